@@ -1,8 +1,7 @@
 #include "wizard/wizard_texts.h"
 
-#include <cstdio>
-
 #include "platform/cp1252.h"
+#include "platform/date_format.h"
 #include "platform/delphi_format.h"
 #include "wizard/import_mode.h"
 
@@ -53,9 +52,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 }  // namespace
 
 std::string FormCaptionWithBuildDate() {
-  char date[16];
-  std::snprintf(date, sizeof date, "%02d.%02d.%04d", kBuildDay, kBuildMonth, kBuildYear);
-  return std::string(kFormCaption) + " vom " + date;
+  return std::string(kFormCaption) + " vom " + DateToStr(EncodeDate(kBuildYear, kBuildMonth, kBuildDay));
 }
 
 std::string RewriteVersionCaption(const std::string& caption, const TargetVersions& versions) {
