@@ -1,0 +1,331 @@
+#include "db/client_data_set.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "db/db_error.h"
+#include "db/diagnosys.h"
+#include "db/provider.h"
+#include "db/query.h"
+#include "db/reject_log.h"
+#include "platform/cp1252.h"
+#include "platform/error.h"
+
+namespace nv {
+namespace {
+
+// Table names come from the program's own fixed lists; anything else is refused
+// before it reaches SQL text.
+void RequireIdentifier(const std::string& name) {
+  const bool ok = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+  });
+  if (!ok) throw Error("Ungültiger Tabellenname: " + Cp1252ToUtf8(name));
+}
+
+std::vector<ColumnDef> ColumnsOf(const fb::MessageBuffer& out) {
+  std::vector<ColumnDef> cols;
+  for (unsigned i = 0; i < out.count(); ++i) {
+    const fb::ColumnInfo& c = out.column(i);
+    ColumnDef d;
+    d.name = c.name;
+    d.type = FieldTypeOf(c.type, c.subType, c.scale);
+    d.size = (d.type == FieldType::String || d.type == FieldType::FixedChar) ? static_cast<int>(c.length) : 0;
+    d.scale = -c.scale;
+    d.required = !c.nullable;
+    cols.push_back(std::move(d));
+  }
+  return cols;
+}
+
+}  // namespace
+
+TRQClientDataSet::TRQClientDataSet(TRQDBProvider& provider, std::string table, QueryStatement* source)
+    : provider_(provider), table_(UpperIso8859_1(table)), source_(source) {
+  displayName_ = table_.empty() && source ? source->SQL() : table_;
+}
+
+TRQClientDataSet::~TRQClientDataSet() = default;
+
+void TRQClientDataSet::LoadLayout() {
+  RequireIdentifier(table_);
+  fb::Statement stmt(provider_.Attachment(), provider_.ReadTransaction(), "SELECT * FROM " + table_);
+  SetColumns(ColumnsOf(stmt.output()));
+}
+
+void TRQClientDataSet::Fill() {
+  fb::Statement* stmt = nullptr;
+  try {
+    Firebird::ITransaction* tra = provider_.ReadTransaction();
+    stmt = &source_->Bind(tra);
+    SetColumns(ColumnsOf(stmt->output()));
+    auto cursor = stmt->OpenCursor(tra);
+    while (fb::FetchNext(cursor.get(), stmt->output())) {
+      Row row;
+      row.values.reserve(stmt->output().count());
+      for (unsigned i = 0; i < stmt->output().count(); ++i)
+        row.values.push_back(stmt->output().Get(i, provider_.Attachment().get(), tra));
+      rows_.push_back(std::move(row));
+    }
+    fb::Call([&](Firebird::ThrowStatusWrapper* st) { cursor->close(st); });
+    cursor.detach();
+    source_->Unprepare();
+  } catch (const std::exception& e) {
+    TDiagnosys::Instance().DoGetRecordsException(e, static_cast<int>(rows_.size()), source_->SQL());
+    source_->Unprepare();
+    rows_.clear();
+    throw;
+  }
+}
+
+void TRQClientDataSet::Open() {
+  if (Active()) return;
+  rows_.clear();
+  deleted_.clear();
+  if (source_) {
+    Fill();
+  } else {
+    LoadLayout();
+  }
+  nullRow_.assign(static_cast<size_t>(FieldCount()), Value());
+  current_ = 0;
+  SetState(State::Browse);
+}
+
+void TRQClientDataSet::Close() {
+  rows_.clear();
+  deleted_.clear();
+  current_ = 0;
+  SetState(State::Inactive);
+}
+
+bool TRQClientDataSet::Eof() const { return current_ >= rows_.size(); }
+
+void TRQClientDataSet::Next() {
+  RequireBrowse("Next");
+  if (current_ < rows_.size()) ++current_;
+}
+
+void TRQClientDataSet::First() {
+  RequireBrowse("First");
+  current_ = 0;
+}
+
+void TRQClientDataSet::RequireBrowse(const char* what) const {
+  if (GetState() == State::Inactive) throw Error("Datenmenge ist geschlossen: " + displayName_);
+  if (GetState() != State::Browse)
+    throw Error(std::string(what) + " ist während der Bearbeitung nicht möglich: " + displayName_);
+}
+
+const Value& TRQClientDataSet::CurrentValue(int i) const {
+  if (GetState() == State::Edit || GetState() == State::Insert) return buffer_.values[static_cast<size_t>(i)];
+  if (current_ >= rows_.size()) return nullRow_[static_cast<size_t>(i)];
+  return rows_[current_].values[static_cast<size_t>(i)];
+}
+
+void TRQClientDataSet::StoreValue(int i, Value v) {
+  buffer_.values[static_cast<size_t>(i)] = std::move(v);
+  buffer_.assigned[static_cast<size_t>(i)] = true;
+}
+
+void TRQClientDataSet::Append() {
+  RequireBrowse("Append");
+  buffer_ = Row{};
+  buffer_.values.assign(static_cast<size_t>(FieldCount()), Value());
+  buffer_.assigned.assign(static_cast<size_t>(FieldCount()), false);
+  buffer_.change = Change::Inserted;
+  appending_ = true;
+  SetState(State::Insert);
+}
+
+void TRQClientDataSet::Insert() {
+  Append();
+  appending_ = false;
+}
+
+void TRQClientDataSet::Edit() {
+  RequireBrowse("Edit");
+  if (current_ >= rows_.size()) throw Error("Kein Datensatz zum Bearbeiten: " + displayName_);
+  buffer_ = rows_[current_];
+  if (buffer_.assigned.empty()) buffer_.assigned.assign(static_cast<size_t>(FieldCount()), false);
+  SetState(State::Edit);
+}
+
+void TRQClientDataSet::Post() {
+  if (GetState() == State::Insert) {
+    const size_t at = appending_ ? rows_.size() : std::min(current_, rows_.size());
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), std::move(buffer_));
+    current_ = at;
+  } else if (GetState() == State::Edit) {
+    Row& row = rows_[current_];
+    if (row.change == Change::None && buffer_.values != row.values) {
+      buffer_.original = row.values;
+      buffer_.change = Change::Modified;
+    }
+    row = std::move(buffer_);
+  } else {
+    return;
+  }
+  buffer_ = Row{};
+  SetState(State::Browse);
+}
+
+void TRQClientDataSet::Cancel() {
+  if (GetState() == State::Insert || GetState() == State::Edit) {
+    buffer_ = Row{};
+    SetState(State::Browse);
+  }
+}
+
+void TRQClientDataSet::Delete() {
+  RequireBrowse("Delete");
+  if (current_ >= rows_.size()) return;
+  Row row = std::move(rows_[current_]);
+  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(current_));
+  if (row.change != Change::Inserted) {
+    if (row.change == Change::Modified) row.values = row.original;
+    deleted_.push_back(std::move(row));
+  }
+}
+
+int TRQClientDataSet::ChangeCount() const {
+  int n = static_cast<int>(deleted_.size());
+  for (const Row& r : rows_)
+    if (r.change != Change::None) ++n;
+  return n;
+}
+
+void TRQClientDataSet::MergeChangeLog() {
+  deleted_.clear();
+  for (Row& r : rows_) {
+    r.change = Change::None;
+    r.original.clear();
+    r.assigned.clear();
+  }
+}
+
+void TRQClientDataSet::EmptyDataSet() {
+  if (GetState() == State::Insert || GetState() == State::Edit) Cancel();
+  rows_.clear();
+  deleted_.clear();
+  current_ = 0;
+}
+
+std::vector<int> TRQClientDataSet::KeyColumns() {
+  std::vector<std::string> keys = keyFields_;
+  if (keys.empty()) keys = provider_.PrimaryKeyOf(table_);
+  if (keys.empty() && FindField("LFDNR")) keys = {"LFDNR"};
+  if (keys.empty()) throw Error("Die Tabelle " + table_ + " hat keinen Schlüssel zum Ändern von Zeilen");
+  std::vector<int> cols;
+  for (const auto& k : keys) cols.push_back(FieldByName(k).Index());
+  return cols;
+}
+
+fb::Statement& TRQClientDataSet::StatementFor(std::map<std::string, std::unique_ptr<fb::Statement>>& cache,
+                                              const std::string& signature, const std::string& sql,
+                                              Firebird::ITransaction* tra) {
+  auto& slot = cache[signature];
+  if (!slot) slot = std::make_unique<fb::Statement>(provider_.Attachment(), tra, sql);
+  return *slot;
+}
+
+void TRQClientDataSet::ApplyRow(const Row& row, Firebird::ITransaction* tra) {
+  Firebird::IAttachment* att = provider_.Attachment().get();
+  const auto& cols = Columns();
+  std::vector<int> set;
+  std::string signature;
+  if (row.change == Change::Inserted) {
+    // Unassigned columns are left out, so the table's defaults apply.
+    for (size_t i = 0; i < cols.size(); ++i)
+      if (row.assigned[i]) set.push_back(static_cast<int>(i));
+  } else {
+    for (size_t i = 0; i < cols.size(); ++i)
+      if (!(row.values[i] == row.original[i])) set.push_back(static_cast<int>(i));
+    if (set.empty()) return;
+  }
+  signature.reserve(set.size() * 2);
+  for (int i : set) signature += std::to_string(i) + ",";
+
+  if (row.change == Change::Inserted) {
+    std::string sql = "INSERT INTO " + table_ + " (";
+    std::string values;
+    for (size_t k = 0; k < set.size(); ++k) {
+      sql += (k ? ", " : "") + cols[static_cast<size_t>(set[k])].name;
+      values += k ? ", ?" : "?";
+    }
+    sql += ") VALUES (" + values + ")";
+    if (set.empty()) sql = "INSERT INTO " + table_ + " DEFAULT VALUES";
+    fb::Statement& stmt = StatementFor(inserts_, signature, sql, tra);
+    for (size_t k = 0; k < set.size(); ++k)
+      stmt.input().Set(static_cast<unsigned>(k), row.values[static_cast<size_t>(set[k])], att, tra);
+    stmt.Execute(tra);
+    return;
+  }
+
+  const std::vector<int> keys = KeyColumns();
+  std::string sql = "UPDATE " + table_ + " SET ";
+  for (size_t k = 0; k < set.size(); ++k) sql += (k ? ", " : "") + cols[static_cast<size_t>(set[k])].name + " = ?";
+  sql += " WHERE ";
+  for (size_t k = 0; k < keys.size(); ++k) sql += (k ? " AND " : "") + cols[static_cast<size_t>(keys[k])].name + " = ?";
+  fb::Statement& stmt = StatementFor(updates_, signature, sql, tra);
+  unsigned p = 0;
+  for (int i : set) stmt.input().Set(p++, row.values[static_cast<size_t>(i)], att, tra);
+  for (int i : keys) stmt.input().Set(p++, row.original[static_cast<size_t>(i)], att, tra);
+  if (stmt.Execute(tra) == 0)
+    throw Error("Der Datensatz wurde nicht gefunden oder von einem anderen Benutzer geändert");
+}
+
+void TRQClientDataSet::ApplyDelete(const Row& row, Firebird::ITransaction* tra) {
+  const std::vector<int> keys = KeyColumns();
+  if (!delete_) {
+    std::string sql = "DELETE FROM " + table_ + " WHERE ";
+    for (size_t k = 0; k < keys.size(); ++k) sql += (k ? " AND " : "") + Columns()[static_cast<size_t>(keys[k])].name + " = ?";
+    delete_ = std::make_unique<fb::Statement>(provider_.Attachment(), tra, sql);
+  }
+  unsigned p = 0;
+  for (int i : keys) delete_->input().Set(p++, row.values[static_cast<size_t>(i)], provider_.Attachment().get(), tra);
+  delete_->Execute(tra);
+}
+
+void TRQClientDataSet::ReportRefusal(const Row& row, const std::string& message) {
+  ++rejected_;
+  RejectSink* sink = provider_.GetRejectSink();
+  if (!sink) return;
+  RejectedRow r;
+  r.table = table_;
+  r.message = message;
+  for (size_t i = 0; i < Columns().size(); ++i) {
+    const Value& v = row.values[i];
+    r.columns.emplace_back(Columns()[i].name, v.IsNull() ? "NULL" : v.AsString());
+  }
+  sink->Rejected(r);
+}
+
+int TRQClientDataSet::ApplyUpdates() {
+  if (GetState() == State::Insert || GetState() == State::Edit) Post();
+  if (ChangeCount() == 0) return 0;
+  int refused = 0;
+  provider_.InWriteTransaction([&](Firebird::ITransaction* tra) {
+    for (const Row& row : deleted_) {
+      try {
+        ApplyDelete(row, tra);
+      } catch (const Error& e) {
+        ReportRefusal(row, e.what());
+        ++refused;
+      }
+    }
+    for (const Row& row : rows_) {
+      if (row.change == Change::None) continue;
+      try {
+        ApplyRow(row, tra);
+      } catch (const Error& e) {
+        ReportRefusal(row, e.what());
+        ++refused;
+      }
+    }
+  });
+  MergeChangeLog();
+  return refused;
+}
+
+}  // namespace nv

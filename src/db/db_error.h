@@ -1,0 +1,26 @@
+#pragma once
+// An error reported by Firebird. The text is the database's own, whole,
+// converted to UTF-8 for the user; the codes let callers tell kinds apart.
+#include <cstdint>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace nv {
+
+class DbError : public Error {
+ public:
+  DbError(const std::string& message, std::vector<intptr_t> codes, int sqlCode)
+      : Error(message), codes_(std::move(codes)), sqlCode_(sqlCode) {}
+
+  // The isc_* codes of the status vector, in order.
+  const std::vector<intptr_t>& codes() const { return codes_; }
+  int sqlCode() const { return sqlCode_; }
+  bool HasCode(intptr_t code) const;
+
+ private:
+  std::vector<intptr_t> codes_;
+  int sqlCode_;
+};
+
+}  // namespace nv

@@ -1,0 +1,416 @@
+#include "db/fb_client.h"
+
+#include <ibase.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/cp1252.h"
+
+namespace nv::fb {
+
+using namespace Firebird;
+
+IMaster* Master() {
+  static IMaster* master = fb_get_master_interface();
+  return master;
+}
+
+IUtil* Util() {
+  static IUtil* util = Master()->getUtilInterface();
+  return util;
+}
+
+void RaiseStatus(const IStatus* status) {
+  char text[4096] = {};
+  Util()->formatStatus(text, sizeof text - 1, const_cast<IStatus*>(status));
+  std::vector<intptr_t> codes;
+  const intptr_t* v = status->getErrors();
+  for (const intptr_t* p = v; p && *p != isc_arg_end;) {
+    const intptr_t kind = p[0];
+    if (kind == isc_arg_gds) codes.push_back(p[1]);
+    p += (kind == isc_arg_cstring) ? 3 : 2;
+  }
+  const int sqlCode = v ? static_cast<int>(isc_sqlcode(const_cast<ISC_STATUS*>(v))) : 0;
+  // Firebird joins its lines with "\n-"; the text stays as the database wrote it.
+  throw DbError(Cp1252ToUtf8(text), std::move(codes), sqlCode);
+}
+
+// ---------------------------------------------------------------- dates
+
+namespace {
+constexpr int kIscDateOf18991230 = 15018;  // days from 1858-11-17
+}
+
+int IscDateFromDateTime(TDateTime v) {
+  return static_cast<int>(std::floor(v)) + kIscDateOf18991230;
+}
+
+unsigned IscTimeFromDateTime(TDateTime v) {
+  const double fraction = std::fabs(v - std::trunc(v));
+  auto t = static_cast<unsigned>(std::llround(fraction * 864000000.0));
+  return t >= 864000000u ? 863999999u : t;
+}
+
+TDateTime DateTimeFromIsc(int date, unsigned time) {
+  const double days = static_cast<double>(date - kIscDateOf18991230);
+  const double fraction = time / 864000000.0;
+  return days >= 0 ? days + fraction : days - fraction;
+}
+
+// ---------------------------------------------------------------- attachment
+
+namespace {
+
+std::vector<unsigned char> BuildDpb(const AttachParams& p, bool create) {
+  return Call([&](ThrowStatusWrapper* st) {
+    Ref<IXpbBuilder> dpb(Util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0));
+    if (!p.user.empty()) dpb->insertString(st, isc_dpb_user_name, p.user.c_str());
+    if (!p.password.empty()) dpb->insertString(st, isc_dpb_password, p.password.c_str());
+    if (!p.role.empty()) dpb->insertString(st, isc_dpb_sql_role_name, p.role.c_str());
+    dpb->insertString(st, isc_dpb_lc_ctype, p.charset.c_str());
+    dpb->insertInt(st, isc_dpb_sql_dialect, p.dialect);
+    if (create) {
+      dpb->insertInt(st, isc_dpb_page_size, 8192);
+      dpb->insertString(st, isc_dpb_set_db_charset, p.charset.c_str());
+    }
+    const unsigned char* buf = dpb->getBuffer(st);
+    return std::vector<unsigned char>(buf, buf + dpb->getBufferLength(st));
+  });
+}
+
+}  // namespace
+
+std::unique_ptr<Attachment> Attachment::Attach(const AttachParams& p) {
+  auto a = std::unique_ptr<Attachment>(new Attachment());
+  const auto dpb = BuildDpb(p, false);
+  a->dialect_ = p.dialect;
+  a->att_.reset(Call([&](ThrowStatusWrapper* st) {
+    Ref<IProvider> prov(Master()->getDispatcher());
+    return prov->attachDatabase(st, p.database.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
+  }));
+  return a;
+}
+
+std::unique_ptr<Attachment> Attachment::Create(const AttachParams& p) {
+  auto a = std::unique_ptr<Attachment>(new Attachment());
+  const auto dpb = BuildDpb(p, true);
+  a->dialect_ = p.dialect;
+  a->att_.reset(Call([&](ThrowStatusWrapper* st) {
+    Ref<IProvider> prov(Master()->getDispatcher());
+    return prov->createDatabase(st, p.database.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
+  }));
+  return a;
+}
+
+Attachment::~Attachment() {
+  if (!att_) return;
+  // A failing detach at teardown has nobody to report to; drop the handle.
+  try {
+    Detach();
+  } catch (const DbError&) {
+  }
+}
+
+void Attachment::Detach() {
+  if (!att_) return;
+  Call([&](ThrowStatusWrapper* st) { att_->detach(st); });
+  att_.detach();  // detach released the interface
+}
+
+Ref<ITransaction> Attachment::StartTransaction(bool readOnly) {
+  const unsigned char tpb[] = {isc_tpb_version3,
+                               static_cast<unsigned char>(readOnly ? isc_tpb_read : isc_tpb_write),
+                               isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
+  return Ref<ITransaction>(
+      Call([&](ThrowStatusWrapper* st) { return att_->startTransaction(st, sizeof tpb, tpb); }));
+}
+
+void Attachment::ExecuteImmediate(ITransaction* tra, const std::string& sql) {
+  Call([&](ThrowStatusWrapper* st) {
+    att_->execute(st, tra, 0, sql.c_str(), static_cast<unsigned>(dialect_), nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
+// ---------------------------------------------------------------- message buffer
+
+MessageBuffer::MessageBuffer(IMessageMetadata* meta) {
+  meta->addRef();
+  meta_.reset(meta);
+  Call([&](ThrowStatusWrapper* st) {
+    const unsigned n = meta->getCount(st);
+    columns_.resize(n);
+    slots_.resize(n);
+    for (unsigned i = 0; i < n; ++i) {
+      ColumnInfo& c = columns_[i];
+      const char* alias = meta->getAlias(st, i);
+      const char* field = meta->getField(st, i);
+      c.name = (field && *field) ? field : (alias ? alias : "");
+      if (alias && *alias && field && std::strcmp(alias, field) != 0) c.name = alias;
+      c.relation = meta->getRelation(st, i) ? meta->getRelation(st, i) : "";
+      c.type = meta->getType(st, i);
+      c.subType = meta->getSubType(st, i);
+      c.length = meta->getLength(st, i);
+      c.scale = meta->getScale(st, i);
+      c.nullable = meta->isNullable(st, i);
+      slots_[i].offset = meta->getOffset(st, i);
+      slots_[i].nullOffset = meta->getNullOffset(st, i);
+    }
+    buffer_.assign(meta->getMessageLength(st), 0);
+  });
+}
+
+void MessageBuffer::SetNull(unsigned i) {
+  *reinterpret_cast<short*>(&buffer_[slots_[i].nullOffset]) = -1;
+}
+
+bool MessageBuffer::IsNull(unsigned i) const {
+  return *reinterpret_cast<const short*>(&buffer_[slots_[i].nullOffset]) != 0;
+}
+
+namespace {
+
+int64_t ScaledInteger(const Value& v, int scale) {
+  if (scale >= 0) return v.AsInteger();
+  const double factor = std::pow(10.0, -scale);
+  if (v.kind() == Value::Kind::Integer) return v.AsInteger() * static_cast<int64_t>(factor);
+  return static_cast<int64_t>(std::llround(v.AsFloat() * factor));
+}
+
+std::string TextOf(const Value& v) { return v.AsString(); }
+
+void WriteBlob(IAttachment* att, ITransaction* tra, ISC_QUAD* id, const std::string& data) {
+  Call([&](ThrowStatusWrapper* st) {
+    Ref<IBlob> blob(att->createBlob(st, tra, id, 0, nullptr));
+    size_t pos = 0;
+    while (pos < data.size()) {
+      const unsigned chunk = static_cast<unsigned>(std::min<size_t>(data.size() - pos, 32768));
+      blob->putSegment(st, chunk, data.data() + pos);
+      pos += chunk;
+    }
+    blob->close(st);
+    blob.detach();  // close released it
+  });
+}
+
+std::string ReadBlob(IAttachment* att, ITransaction* tra, ISC_QUAD id) {
+  return Call([&](ThrowStatusWrapper* st) {
+    std::string data;
+    Ref<IBlob> blob(att->openBlob(st, tra, &id, 0, nullptr));
+    char chunk[32768];
+    for (;;) {
+      unsigned got = 0;
+      const int rc = blob->getSegment(st, sizeof chunk, chunk, &got);
+      if (rc == IStatus::RESULT_OK || rc == IStatus::RESULT_SEGMENT) {
+        data.append(chunk, got);
+        continue;
+      }
+      break;  // RESULT_NO_DATA
+    }
+    blob->close(st);
+    blob.detach();
+    return data;
+  });
+}
+
+}  // namespace
+
+void MessageBuffer::Set(unsigned i, const Value& v, IAttachment* att, ITransaction* tra) {
+  if (v.IsNull()) {
+    SetNull(i);
+    return;
+  }
+  const ColumnInfo& c = columns_[i];
+  unsigned char* p = &buffer_[slots_[i].offset];
+  switch (c.type) {
+    case SQL_VARYING: {
+      const std::string s = TextOf(v);
+      // Longer texts are refused by the caller before the buffer is built.
+      const auto n = static_cast<unsigned short>(std::min<size_t>(s.size(), c.length));
+      std::memcpy(p, &n, 2);
+      std::memcpy(p + 2, s.data(), n);
+      break;
+    }
+    case SQL_TEXT: {
+      const std::string s = TextOf(v);
+      std::memset(p, ' ', c.length);
+      std::memcpy(p, s.data(), std::min<size_t>(s.size(), c.length));
+      break;
+    }
+    case SQL_SHORT: {
+      const auto x = static_cast<int16_t>(ScaledInteger(v, c.scale));
+      std::memcpy(p, &x, 2);
+      break;
+    }
+    case SQL_LONG: {
+      const auto x = static_cast<int32_t>(ScaledInteger(v, c.scale));
+      std::memcpy(p, &x, 4);
+      break;
+    }
+    case SQL_INT64: {
+      const int64_t x = ScaledInteger(v, c.scale);
+      std::memcpy(p, &x, 8);
+      break;
+    }
+    case SQL_FLOAT: {
+      const auto x = static_cast<float>(v.AsFloat());
+      std::memcpy(p, &x, 4);
+      break;
+    }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: {
+      const double x = v.AsFloat();
+      std::memcpy(p, &x, 8);
+      break;
+    }
+    case SQL_TYPE_DATE: {
+      const ISC_DATE d = IscDateFromDateTime(v.AsDateTime());
+      std::memcpy(p, &d, 4);
+      break;
+    }
+    case SQL_TYPE_TIME: {
+      const ISC_TIME t = IscTimeFromDateTime(v.AsDateTime());
+      std::memcpy(p, &t, 4);
+      break;
+    }
+    case SQL_TIMESTAMP: {
+      const TDateTime dt = v.AsDateTime();
+      ISC_TIMESTAMP ts{IscDateFromDateTime(dt), IscTimeFromDateTime(dt)};
+      std::memcpy(p, &ts, sizeof ts);
+      break;
+    }
+    case SQL_BOOLEAN: {
+      const FB_BOOLEAN b = v.AsBoolean() ? FB_TRUE : FB_FALSE;
+      std::memcpy(p, &b, 1);
+      break;
+    }
+    case SQL_BLOB: {
+      ISC_QUAD id{};
+      WriteBlob(att, tra, &id, v.kind() == Value::Kind::Text || v.kind() == Value::Kind::Bytes ? v.RawText()
+                                                                                              : v.AsString());
+      std::memcpy(p, &id, sizeof id);
+      break;
+    }
+    default:
+      throw Error("Nicht unterstützter Parametertyp " + std::to_string(c.type) + " für " + c.name);
+  }
+  *reinterpret_cast<short*>(&buffer_[slots_[i].nullOffset]) = 0;
+}
+
+Value MessageBuffer::Get(unsigned i, IAttachment* att, ITransaction* tra) const {
+  if (IsNull(i)) return Value();
+  const ColumnInfo& c = columns_[i];
+  const unsigned char* p = &buffer_[slots_[i].offset];
+  auto scaled = [&](int64_t x) {
+    if (c.scale >= 0) return Value::Integer(x);
+    return Value::Float(static_cast<double>(x) / std::pow(10.0, -c.scale));
+  };
+  switch (c.type) {
+    case SQL_VARYING: {
+      unsigned short n = 0;
+      std::memcpy(&n, p, 2);
+      return Value::Text(std::string(reinterpret_cast<const char*>(p + 2), n));
+    }
+    case SQL_TEXT: {
+      // CHAR columns come back without their blank padding.
+      size_t n = c.length;
+      while (n > 0 && p[n - 1] == ' ') --n;
+      return Value::Text(std::string(reinterpret_cast<const char*>(p), n));
+    }
+    case SQL_SHORT: {
+      int16_t x;
+      std::memcpy(&x, p, 2);
+      return scaled(x);
+    }
+    case SQL_LONG: {
+      int32_t x;
+      std::memcpy(&x, p, 4);
+      return scaled(x);
+    }
+    case SQL_INT64: {
+      int64_t x;
+      std::memcpy(&x, p, 8);
+      return scaled(x);
+    }
+    case SQL_FLOAT: {
+      float x;
+      std::memcpy(&x, p, 4);
+      return Value::Float(x);
+    }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: {
+      double x;
+      std::memcpy(&x, p, 8);
+      return Value::Float(x);
+    }
+    case SQL_TYPE_DATE: {
+      ISC_DATE d;
+      std::memcpy(&d, p, 4);
+      return Value::DateTime(DateTimeFromIsc(d, 0));
+    }
+    case SQL_TYPE_TIME: {
+      ISC_TIME t;
+      std::memcpy(&t, p, 4);
+      return Value::DateTime(t / 864000000.0);
+    }
+    case SQL_TIMESTAMP: {
+      ISC_TIMESTAMP ts;
+      std::memcpy(&ts, p, sizeof ts);
+      return Value::DateTime(DateTimeFromIsc(ts.timestamp_date, ts.timestamp_time));
+    }
+    case SQL_BOOLEAN:
+      return Value::Integer(*p ? 1 : 0);
+    case SQL_BLOB: {
+      ISC_QUAD id;
+      std::memcpy(&id, p, sizeof id);
+      std::string data = ReadBlob(att, tra, id);
+      return c.subType == 1 ? Value::Text(std::move(data)) : Value::Bytes(std::move(data));
+    }
+    default:
+      throw Error("Nicht unterstützter Spaltentyp " + std::to_string(c.type) + " für " + c.name);
+  }
+}
+
+// ---------------------------------------------------------------- statement
+
+Statement::Statement(Attachment& att, ITransaction* tra, const std::string& sql) : att_(att) {
+  Call([&](ThrowStatusWrapper* st) {
+    stmt_.reset(att.get()->prepare(st, tra, 0, sql.c_str(), static_cast<unsigned>(att.dialect()),
+                                   IStatement::PREPARE_PREFETCH_METADATA));
+    hasCursor_ = (stmt_->getFlags(st) & IStatement::FLAG_HAS_CURSOR) != 0;
+    type_ = stmt_->getType(st);
+    Ref<IMessageMetadata> in(stmt_->getInputMetadata(st));
+    Ref<IMessageMetadata> out(stmt_->getOutputMetadata(st));
+    in_ = MessageBuffer(in.get());
+    out_ = MessageBuffer(out.get());
+  });
+}
+
+Statement::~Statement() {
+  if (!stmt_) return;
+  try {
+    Call([&](ThrowStatusWrapper* st) { stmt_->free(st); });
+    stmt_.detach();
+  } catch (const DbError&) {
+  }
+}
+
+uint64_t Statement::Execute(ITransaction* tra) {
+  return Call([&](ThrowStatusWrapper* st) {
+    stmt_->execute(st, tra, in_.meta(), in_.data(), out_.count() ? out_.meta() : nullptr,
+                   out_.count() ? out_.data() : nullptr);
+    return static_cast<uint64_t>(stmt_->getAffectedRecords(st));
+  });
+}
+
+Ref<IResultSet> Statement::OpenCursor(ITransaction* tra) {
+  return Ref<IResultSet>(Call([&](ThrowStatusWrapper* st) {
+    return stmt_->openCursor(st, tra, in_.meta(), in_.data(), out_.meta(), 0);
+  }));
+}
+
+bool FetchNext(IResultSet* rs, MessageBuffer& out) {
+  return Call([&](ThrowStatusWrapper* st) { return rs->fetchNext(st, out.data()) == IStatus::RESULT_OK; });
+}
+
+}  // namespace nv::fb

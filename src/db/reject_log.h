@@ -1,0 +1,49 @@
+#pragma once
+// Rows the database refused while pending rows were applied. The other rows
+// of the batch are written; each refused row is reported here with every
+// column value and the database's message, and counted.
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace nv {
+
+struct RejectedRow {
+  std::string table;
+  // Column names and values as text (windows-1252), in column order.
+  std::vector<std::pair<std::string, std::string>> columns;
+  std::string message;  // the database's own text (UTF-8)
+};
+
+class RejectSink {
+ public:
+  virtual ~RejectSink() = default;
+  virtual void Rejected(const RejectedRow& row) = 0;
+};
+
+// Counts refusals per table and appends each to a text file (windows-1252,
+// CR LF) made on the first refusal: one line naming the table, the key
+// (LFDNR) and old number where the row has them, and the message, then one
+// line per column.
+class RejectLogFile : public RejectSink {
+ public:
+  explicit RejectLogFile(std::string path) : path_(std::move(path)) {}
+  void Rejected(const RejectedRow& row) override;
+
+  const std::string& path() const { return path_; }
+  int Total() const;
+  const std::map<std::string, int>& PerTable() const { return perTable_; }
+
+ private:
+  std::string path_;
+  std::map<std::string, int> perTable_;
+  mutable std::mutex mutex_;
+};
+
+// "LFDNR=17, NR=   10042" from the key and number columns of a row.
+std::string DescribeRowKey(const RejectedRow& row);
+
+}  // namespace nv

@@ -1,0 +1,61 @@
+#include "db/sql_params.h"
+
+#include <cctype>
+
+#include "platform/cp1252.h"
+
+namespace nv {
+namespace {
+
+bool IsNameChar(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return std::isalnum(b) || c == '_' || c == '$' || b >= 0xC0;
+}
+
+}  // namespace
+
+ParsedSql ParseNamedParameters(const std::string& sql) {
+  ParsedSql out;
+  out.sql.reserve(sql.size());
+  const size_t n = sql.size();
+  for (size_t i = 0; i < n;) {
+    const char c = sql[i];
+    if (c == '\'' || c == '"') {  // literal or quoted identifier, doubled quote escapes
+      const size_t start = i++;
+      while (i < n) {
+        if (sql[i] == c) {
+          if (i + 1 < n && sql[i + 1] == c) {
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        ++i;
+      }
+      out.sql.append(sql, start, i - start);
+    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+      const size_t start = i;
+      while (i < n && sql[i] != '\n') ++i;
+      out.sql.append(sql, start, i - start);
+    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+      const size_t end = sql.find("*/", i + 2);
+      const size_t stop = end == std::string::npos ? n : end + 2;
+      out.sql.append(sql, i, stop - i);
+      i = stop;
+    } else if (c == ':' && i + 1 < n && IsNameChar(sql[i + 1]) &&
+               !(i > 0 && IsNameChar(sql[i - 1]))) {
+      size_t j = i + 1;
+      while (j < n && IsNameChar(sql[j])) ++j;
+      out.names.push_back(UpperIso8859_1(sql.substr(i + 1, j - i - 1)));
+      out.sql.push_back('?');
+      i = j;
+    } else {
+      out.sql.push_back(c);
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace nv

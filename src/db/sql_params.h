@@ -1,0 +1,17 @@
+#pragma once
+// Firebird knows only positional "?" parameters. Statements of the system use
+// named ones (":NR"); they are turned into "?" outside string literals, quoted
+// identifiers and comments, keeping each position's name.
+#include <string>
+#include <vector>
+
+namespace nv {
+
+struct ParsedSql {
+  std::string sql;                 // with "?" in place of each ":NAME"
+  std::vector<std::string> names;  // one per "?", upper case, in order
+};
+
+ParsedSql ParseNamedParameters(const std::string& sql);
+
+}  // namespace nv
