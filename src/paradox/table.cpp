@@ -1,0 +1,754 @@
+#include "paradox/table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <optional>
+
+#include "paradox/blob_file.h"
+#include "paradox/code_pages.h"
+#include "paradox/crypt.h"
+#include "paradox/paradox_error.h"
+#include "paradox/password.h"
+#include "paradox/read_only_file.h"
+#include "paradox/stored_values.h"
+#include "paradox/value_text.h"
+#include "platform/cp1252.h"
+#include "platform/delphi_format.h"
+#include "platform/file_names.h"
+
+namespace nv::paradox {
+
+namespace fs = std::filesystem;
+
+struct IndexEntry {
+  std::string key;
+  uint32_t block;
+  uint32_t slot;
+};
+
+struct SecondaryIndexFile {
+  IndexInfo info;
+  fs::path file;
+};
+
+struct TableState {
+  fs::path dir;
+  fs::path path;
+  std::unique_ptr<ReadOnlyFile> file;
+  TableHeader header;
+  uint32_t blocksInFile = 0;
+  std::optional<uint32_t> cryptKey;
+
+  mutable std::unique_ptr<BlobFile> blob;
+  mutable bool blobSearched = false;
+
+  std::vector<unsigned char> block;
+  uint32_t loadedBlock = 0;
+  int blockRecords = 0;
+
+  bool eof = true;
+  const unsigned char* record = nullptr;
+
+  // Chain scan.
+  uint32_t chainBlock = 0;
+  int chainSlot = 0;
+  uint32_t visited = 0;
+
+  // Ordered access (index selected, key searched or range set).
+  std::string indexName;
+  std::vector<int> indexFields;
+  bool caseInsensitive = false;
+  std::map<std::string, std::shared_ptr<const std::vector<IndexEntry>>> orders;
+  std::shared_ptr<const std::vector<IndexEntry>> order;
+  size_t lo = 0, hi = 0, pos = 0;
+  bool ranged = false;
+
+  mutable std::optional<std::vector<SecondaryIndexFile>> secondaries;
+
+  const std::string& PathText() const { return file->path(); }
+
+  void LoadBlock(uint32_t n) {
+    if (n == loadedBlock) return;
+    if (n < 1 || n > blocksInFile)
+      ThrowCorrupt(PathText(), Format("der Datenblock %d liegt außerhalb der Datei", {static_cast<int64_t>(n)}));
+    const uint64_t offset = static_cast<uint64_t>(header.headerSize) + static_cast<uint64_t>(n - 1) * header.blockSize;
+    loadedBlock = 0;
+    file->ReadAt(offset, block.data(), block.size(), "Ein Datenblock");
+    if (cryptKey) DecryptDataBlock(*cryptKey, block.data(), block.size(), n);
+    const auto add = static_cast<int16_t>(ReadLe16(block.data() + 4));
+    int records = add < 0 ? 0 : add / header.recordSize + 1;
+    if (records * header.recordSize + 6 > header.blockSize)
+      ThrowCorrupt(PathText(), Format("der Datenblock %d gibt eine ungültige Satzanzahl an", {static_cast<int64_t>(n)}));
+    blockRecords = records;
+    loadedBlock = n;
+  }
+
+  uint32_t NextInChain() const { return ReadLe16(block.data()); }
+
+  // Moves the chain position to a record, skipping empty blocks.
+  void SettleChain() {
+    for (;;) {
+      if (chainBlock == 0) {
+        SetEof();
+        return;
+      }
+      LoadBlock(chainBlock);
+      if (chainSlot < blockRecords) {
+        eof = false;
+        record = block.data() + 6 + static_cast<size_t>(chainSlot) * header.recordSize;
+        return;
+      }
+      if (++visited > blocksInFile)
+        ThrowCorrupt(PathText(), "die Kette der Datenblöcke bildet eine Schleife");
+      chainBlock = NextInChain();
+      chainSlot = 0;
+    }
+  }
+
+  void SetEof() {
+    eof = true;
+    record = nullptr;
+  }
+
+  void ChainFirst() {
+    visited = 0;
+    chainSlot = 0;
+    chainBlock = header.fileBlocks == 0 ? 0 : header.firstBlock;
+    SettleChain();
+  }
+
+  void ShowOrdered() {
+    if (pos >= hi) {
+      pos = hi;
+      SetEof();
+      return;
+    }
+    const IndexEntry& e = (*order)[pos];
+    LoadBlock(e.block);
+    if (e.slot >= static_cast<uint32_t>(blockRecords))
+      ThrowCorrupt(PathText(), "ein Datenblock hat sich beim Lesen verändert");
+    eof = false;
+    record = block.data() + 6 + static_cast<size_t>(e.slot) * header.recordSize;
+  }
+
+  void AppendKeyPart(std::string& key, const unsigned char* rec, int field, bool ci) const {
+    const FieldInfo& f = header.fields[static_cast<size_t>(field)];
+    std::string_view raw(reinterpret_cast<const char*>(rec + f.offset), static_cast<size_t>(f.size));
+    if (f.type == FieldType::Alpha) {
+      std::string text = ToCp1252(raw, header.codePage);
+      if (ci) text = UpperIso8859_1(text);
+      key += text;
+    } else {
+      key.append(raw);
+    }
+  }
+
+  std::shared_ptr<const std::vector<IndexEntry>> BuildOrder(const std::vector<int>& fields, bool ci) {
+    auto entries = std::make_shared<std::vector<IndexEntry>>();
+    entries->reserve(header.recordCount < 10'000'000 ? header.recordCount : 0);
+    visited = 0;
+    uint32_t b = header.fileBlocks == 0 ? 0 : header.firstBlock;
+    while (b != 0) {
+      LoadBlock(b);
+      for (int s = 0; s < blockRecords; ++s) {
+        const unsigned char* rec = block.data() + 6 + static_cast<size_t>(s) * header.recordSize;
+        IndexEntry e{{}, b, static_cast<uint32_t>(s)};
+        for (int f : fields) AppendKeyPart(e.key, rec, f, ci);
+        entries->push_back(std::move(e));
+      }
+      if (++visited > blocksInFile) ThrowCorrupt(PathText(), "die Kette der Datenblöcke bildet eine Schleife");
+      b = NextInChain();
+    }
+    std::stable_sort(entries->begin(), entries->end(),
+                     [](const IndexEntry& a, const IndexEntry& c) { return a.key < c.key; });
+    return entries;
+  }
+
+  void EnsureOrder() {
+    if (order) return;
+    std::string id = indexName;
+    for (char& c : id) c = UpperIso8859_1(c);
+    auto it = orders.find(id);
+    if (it == orders.end()) it = orders.emplace(id, BuildOrder(indexFields, caseInsensitive)).first;
+    order = it->second;
+    lo = 0;
+    hi = order->size();
+    pos = 0;
+    ranged = false;
+  }
+
+  // The stored form of a search value, as AppendKeyPart builds keys.
+  std::optional<std::string> EncodeKeyPart(int field, const FieldValue& v) const {
+    const FieldInfo& f = header.fields[static_cast<size_t>(field)];
+    std::string out(static_cast<size_t>(f.size), '\0');
+    auto* p = reinterpret_cast<unsigned char*>(out.data());
+    if (v.IsNull()) return out;
+    auto asText = [&]() -> std::string {
+      if (v.IsText()) return v.Text();
+      if (v.IsInteger()) return std::to_string(v.Integer());
+      if (v.IsFloat()) return FloatText(v.Float());
+      if (v.IsBoolean()) return v.Boolean() ? "True" : "False";
+      if (v.IsBytes()) return v.BytesOf();
+      return DateTimeText(v.DateTimeOf());
+    };
+    auto asDouble = [&]() -> double {
+      if (v.IsInteger()) return static_cast<double>(v.Integer());
+      if (v.IsFloat()) return v.Float();
+      if (v.IsDateTime()) return v.DateTimeOf();
+      if (v.IsBoolean()) return v.Boolean() ? 1 : 0;
+      const std::string t = asText();
+      std::string dotted = t;
+      std::replace(dotted.begin(), dotted.end(), ',', '.');
+      char* end = nullptr;
+      const double d = std::strtod(dotted.c_str(), &end);
+      if (dotted.empty() || *end != '\0')
+        throw ParadoxError(Format("\"%0:s\" ist kein gültiger Wert für das Feld %1:s der Tabelle %2:s",
+                                  {Cp1252ToUtf8(t), Cp1252ToUtf8(f.name), PathText()}));
+      return d;
+    };
+    switch (f.type) {
+      case FieldType::Alpha: {
+        std::string t = asText();
+        if (caseInsensitive) t = UpperIso8859_1(t);
+        if (t.size() > out.size()) return std::nullopt;  // can never match
+        std::memcpy(p, t.data(), t.size());
+        return out;
+      }
+      case FieldType::Short:
+      case FieldType::Long:
+      case FieldType::AutoInc: {
+        const double d = asDouble();
+        if (d != std::floor(d)) return std::nullopt;
+        EncodeInteger(p, f.size, static_cast<int32_t>(d));
+        return out;
+      }
+      case FieldType::Date:
+        EncodeInteger(p, 4, static_cast<int32_t>(std::floor(asDouble()) + kParadoxDayOf18991230));
+        return out;
+      case FieldType::Time: {
+        const double d = asDouble();
+        EncodeInteger(p, 4, static_cast<int32_t>(std::llround((d - std::floor(d)) * 86400000.0)));
+        return out;
+      }
+      case FieldType::Timestamp:
+        EncodeDouble(p, std::round((asDouble() + kParadoxDayOf18991230) * 86400000.0));
+        return out;
+      case FieldType::Number:
+      case FieldType::Money:
+        EncodeDouble(p, asDouble());
+        return out;
+      case FieldType::Logical:
+        p[0] = static_cast<unsigned char>(0x80 | (asDouble() != 0 ? 1 : 0));
+        if (v.IsText()) p[0] = static_cast<unsigned char>(0x80 | (v.Text() == "True" || v.Text() == "J" ? 1 : 0));
+        return out;
+      case FieldType::Bcd:
+        EncodeBcd(p, v.IsText() ? v.Text() : FloatText(asDouble()), f.declaredSize);
+        return out;
+      case FieldType::Bytes: {
+        const std::string t = asText();
+        if (t.size() > out.size()) return std::nullopt;
+        std::memcpy(p, t.data(), t.size());
+        return out;
+      }
+      default:
+        throw ParadoxError(Format("Das Feld %0:s der Tabelle %1:s kann nicht als Schlüssel dienen.",
+                                  {Cp1252ToUtf8(f.name), PathText()}));
+    }
+  }
+
+  std::optional<std::string> EncodePrefix(const std::vector<FieldValue>& values) const {
+    if (values.size() > indexFields.size())
+      throw ParadoxError(Format("Der Index %0:s der Tabelle %1:s hat nur %2:d Felder.",
+                                {indexName.empty() ? std::string("(Primärindex)") : Cp1252ToUtf8(indexName), PathText(),
+                                 static_cast<int64_t>(indexFields.size())}));
+    std::string prefix;
+    for (size_t i = 0; i < values.size(); ++i) {
+      auto part = EncodeKeyPart(indexFields[i], values[i]);
+      if (!part) return std::nullopt;
+      prefix += *part;
+    }
+    return prefix;
+  }
+
+  std::pair<size_t, size_t> EqualRange(const std::string& prefix, size_t from, size_t to) const {
+    const auto begin = order->begin() + static_cast<std::ptrdiff_t>(from);
+    const auto end = order->begin() + static_cast<std::ptrdiff_t>(to);
+    const size_t n = prefix.size();
+    auto first = std::lower_bound(begin, end, prefix, [n](const IndexEntry& e, const std::string& p) {
+      return e.key.compare(0, n, p) < 0;
+    });
+    auto last = std::upper_bound(first, end, prefix, [n](const std::string& p, const IndexEntry& e) {
+      return e.key.compare(0, n, p) > 0;
+    });
+    return {static_cast<size_t>(first - order->begin()), static_cast<size_t>(last - order->begin())};
+  }
+
+  const std::vector<SecondaryIndexFile>& Secondaries() const {
+    if (secondaries) return *secondaries;
+    secondaries.emplace();
+    const std::string stem = path.stem().string();
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+      const std::string name = entry.path().filename().string();
+      const std::string ext = entry.path().extension().string();
+      if (!FileNamesEqualIgnoringCase(entry.path().stem().string(), stem) || ext.size() != 4) continue;
+      const char x = static_cast<char>(std::toupper(static_cast<unsigned char>(ext[1])));
+      if (x != 'X') continue;
+      try {
+        ReadOnlyFile f(entry.path());
+        std::vector<unsigned char> head(static_cast<size_t>(std::min<uint64_t>(f.size(), 65536)));
+        f.ReadAt(0, head.data(), head.size(), "Der Dateikopf");
+        const TableHeader h = ParseHeader(head.data(), head.size(), f.size(), f.path());
+        const bool group = h.kind == FileKind::GroupSecondaryData || h.kind == FileKind::GroupSecondaryDataInc;
+        const bool single = h.kind == FileKind::SecondaryData || h.kind == FileKind::SecondaryDataInc;
+        if (!group && !single) continue;
+        int count = static_cast<int>(h.fields.size()) - header.primaryKeyFields - 1;
+        if (count < 1) count = 1;
+        if (single) count = 1;
+        SecondaryIndexFile s;
+        s.file = entry.path();
+        s.info.caseInsensitive = group && h.caseInsensitive;
+        bool ok = true;
+        for (int i = 0; i < count && ok; ++i) {
+          const int idx = FindFieldIndex(h.fields[static_cast<size_t>(i)].name);
+          if (idx < 0) ok = false;
+          s.info.fields.push_back(idx);
+        }
+        if (!ok) continue;
+        s.info.name = group ? h.tableName : header.fields[static_cast<size_t>(s.info.fields[0])].name;
+        secondaries->push_back(std::move(s));
+      } catch (const ParadoxError&) {
+        // An unreadable index file is left out; its index cannot be selected.
+      }
+    }
+    return *secondaries;
+  }
+
+  int FindFieldIndex(std::string_view name) const {
+    const std::string wanted = UpperIso8859_1(name);
+    for (size_t i = 0; i < header.fields.size(); ++i)
+      if (UpperIso8859_1(header.fields[i].name) == wanted) return static_cast<int>(i);
+    return -1;
+  }
+
+  const BlobFile& Blob() const {
+    if (!blobSearched) {
+      blobSearched = true;
+      const auto found = FindFileIgnoringCase(dir, path.stem().string() + ".mb");
+      if (found) {
+        BlobFile::Decrypt decrypt;
+        if (cryptKey) {
+          const uint32_t key = *cryptKey;
+          decrypt = [key](unsigned char* chunk, size_t length, uint64_t offset) {
+            DecryptBlobChunk(key, chunk, length, offset);
+          };
+        }
+        blob = std::make_unique<BlobFile>(*found, decrypt);
+      }
+    }
+    if (!blob)
+      throw ParadoxError(Format("Die Blob-Datei (.MB) der Tabelle %s fehlt.", {PathText()}));
+    return *blob;
+  }
+};
+
+namespace {
+
+fs::path LocateTable(const fs::path& dir, std::string_view fileName) {
+  std::string name(fileName);
+  std::optional<fs::path> found = FindFileIgnoringCase(dir, name);
+  if (!found && fs::path(name).extension().empty()) found = FindFileIgnoringCase(dir, name + ".db");
+  if (!found)
+    throw ParadoxError(Format("Die Tabelle %s existiert nicht.", {(dir / fs::path(name)).string()}));
+  return *found;
+}
+
+}  // namespace
+
+Table::Table(const fs::path& dir, std::string_view fileName) : state_(std::make_unique<TableState>()) {
+  TableState& s = *state_;
+  s.dir = dir;
+  s.path = LocateTable(dir, fileName);
+  s.file = std::make_unique<ReadOnlyFile>(s.path);
+  std::vector<unsigned char> head(static_cast<size_t>(std::min<uint64_t>(s.file->size(), 65536)));
+  s.file->ReadAt(0, head.data(), head.size(), "Der Dateikopf");
+  s.header = ParseHeader(head.data(), head.size(), s.file->size(), s.file->path());
+  if (s.header.kind != FileKind::KeyedTable && s.header.kind != FileKind::Table)
+    throw ParadoxError(Format("Die Datei %s ist keine Paradox-Tabelle.", {s.PathText()}));
+  if (s.header.kind == FileKind::Table) s.header.primaryKeyFields = 0;
+  s.blocksInFile = static_cast<uint32_t>((s.file->size() - static_cast<uint64_t>(s.header.headerSize)) /
+                                         static_cast<uint64_t>(s.header.blockSize));
+  s.block.resize(static_cast<size_t>(s.header.blockSize));
+  if (s.header.encryption != 0) {
+    const auto passwords = RegisteredPasswords();
+    bool match = passwords.empty();  // the format lets the table open without its password
+    for (const auto& p : passwords)
+      if (PasswordChecksum(p) == s.header.encryption) match = true;
+    if (!match)
+      throw ParadoxError(Format("Die Tabelle %s ist mit einem anderen Kennwort geschützt.", {s.PathText()}));
+    s.cryptKey = s.header.encryption;
+  }
+  for (int i = 0; i < static_cast<int>(s.header.fields.size()); ++i)
+    fields_.push_back(std::unique_ptr<Field>(new Field(state_.get(), i, s.header.fields[static_cast<size_t>(i)])));
+  for (int i = 0; i < s.header.primaryKeyFields; ++i) s.indexFields.push_back(i);
+  First();
+}
+
+Table::~Table() = default;
+
+const fs::path& Table::Path() const { return state_->path; }
+const TableHeader& Table::Header() const { return state_->header; }
+
+void Table::First() {
+  TableState& s = *state_;
+  if (s.order) {
+    s.pos = s.lo;
+    s.ShowOrdered();
+  } else {
+    s.ChainFirst();
+  }
+}
+
+void Table::Next() {
+  TableState& s = *state_;
+  if (s.eof) return;
+  if (s.order) {
+    ++s.pos;
+    s.ShowOrdered();
+  } else {
+    ++s.chainSlot;
+    s.SettleChain();
+  }
+}
+
+bool Table::Eof() const { return state_->eof; }
+
+int64_t Table::RecordCount() const {
+  const TableState& s = *state_;
+  if (s.order && s.ranged) return static_cast<int64_t>(s.hi - s.lo);
+  return s.header.recordCount;
+}
+
+int Table::FieldCount() const { return static_cast<int>(fields_.size()); }
+Field& Table::FieldAt(int index) { return *fields_.at(static_cast<size_t>(index)); }
+const Field& Table::FieldAt(int index) const { return *fields_.at(static_cast<size_t>(index)); }
+
+Field* Table::FindField(std::string_view name) {
+  const int i = state_->FindFieldIndex(name);
+  return i < 0 ? nullptr : fields_[static_cast<size_t>(i)].get();
+}
+
+Field& Table::FieldByName(std::string_view name) {
+  Field* f = FindField(name);
+  if (f == nullptr)
+    throw ParadoxError(Format("Das Feld \"%0:s\" fehlt in der Tabelle %1:s.", {Cp1252ToUtf8(name), state_->PathText()}));
+  return *f;
+}
+
+void Table::SetIndexName(std::string_view name) {
+  TableState& s = *state_;
+  std::vector<int> fields;
+  bool ci = false;
+  std::string chosen;
+  if (name.empty()) {
+    for (int i = 0; i < s.header.primaryKeyFields; ++i) fields.push_back(i);
+  } else {
+    const std::string wanted = UpperIso8859_1(name);
+    bool found = false;
+    for (const auto& sec : s.Secondaries()) {
+      if (UpperIso8859_1(sec.info.name) == wanted) {
+        fields = sec.info.fields;
+        ci = sec.info.caseInsensitive;
+        chosen = sec.info.name;
+        found = true;
+        break;
+      }
+    }
+    if (!found)
+      throw ParadoxError(Format("Die Tabelle %0:s hat keinen Index \"%1:s\".", {s.PathText(), Cp1252ToUtf8(name)}));
+  }
+  s.indexName = chosen;
+  s.indexFields = fields;
+  s.caseInsensitive = ci;
+  s.order.reset();
+  s.ranged = false;
+  if (!name.empty()) s.EnsureOrder();
+  First();
+}
+
+const std::string& Table::IndexName() const { return state_->indexName; }
+
+std::vector<IndexInfo> Table::SecondaryIndexes() const {
+  std::vector<IndexInfo> out;
+  for (const auto& s : state_->Secondaries()) out.push_back(s.info);
+  return out;
+}
+
+std::vector<int> Table::IndexFields() const { return state_->indexFields; }
+
+bool Table::FindKey(const std::vector<FieldValue>& values) {
+  TableState& s = *state_;
+  if (s.indexFields.empty())
+    throw ParadoxError(Format("Die Tabelle %s hat keinen Primärschlüssel.", {s.PathText()}));
+  const auto prefix = s.EncodePrefix(values);
+  if (!prefix) return false;
+  s.EnsureOrder();
+  const auto [first, last] = s.EqualRange(*prefix, s.lo, s.hi);
+  if (first == last) return false;
+  s.pos = first;
+  s.ShowOrdered();
+  return true;
+}
+
+void Table::SetRange(const std::vector<FieldValue>& values) {
+  TableState& s = *state_;
+  if (s.indexFields.empty())
+    throw ParadoxError(Format("Die Tabelle %s hat keinen Primärschlüssel.", {s.PathText()}));
+  const auto prefix = s.EncodePrefix(values);
+  s.EnsureOrder();
+  if (!prefix) {
+    s.lo = s.hi = 0;
+  } else {
+    const auto r = s.EqualRange(*prefix, 0, s.order->size());
+    s.lo = r.first;
+    s.hi = r.second;
+  }
+  s.ranged = true;
+  First();
+}
+
+void Table::CancelRange() {
+  TableState& s = *state_;
+  if (!s.order) return;
+  s.lo = 0;
+  s.hi = s.order->size();
+  s.ranged = false;
+  First();
+}
+
+// ---- Field ----
+
+int Field::Size() const {
+  if (IsBlobType(info_.type)) return info_.size - 10;
+  if (info_.type == FieldType::Bcd) return info_.declaredSize;
+  return info_.size;
+}
+
+const unsigned char* Field::Raw() const {
+  if (state_->eof || state_->record == nullptr) return nullptr;
+  return state_->record + info_.offset;
+}
+
+bool Field::IsNull() const {
+  const unsigned char* p = Raw();
+  if (p == nullptr) return true;
+  switch (info_.type) {
+    case FieldType::Alpha:
+      return p[0] == 0;
+    case FieldType::Logical:
+      return p[0] == 0;
+    case FieldType::Bcd:
+      return p[0] == 0;
+    case FieldType::Memo:
+    case FieldType::FmtMemo:
+    case FieldType::Blob:
+    case FieldType::Ole:
+    case FieldType::Graphic:
+      return ReadLe32(p + info_.size - 6) == 0;
+    default:
+      return AllZero(p, static_cast<size_t>(info_.size));
+  }
+}
+
+void Field::ThrowConversion(const char* target) const {
+  throw ParadoxError(Format("Der Wert \"%0:s\" des Feldes %1:s der Tabelle %2:s ist kein gültiger %3:s.",
+                            {Cp1252ToUtf8(AsString()), Cp1252ToUtf8(info_.name), state_->PathText(), target}));
+}
+
+std::string Field::AsBytes() const {
+  const unsigned char* p = Raw();
+  if (p == nullptr) return {};
+  if (!IsBlobType(info_.type)) {
+    if (info_.type == FieldType::Bytes) {
+      size_t n = static_cast<size_t>(info_.size);
+      return IsNull() ? std::string() : std::string(reinterpret_cast<const char*>(p), n);
+    }
+    return AsString();
+  }
+  const size_t leader = static_cast<size_t>(info_.size - 10);
+  const uint32_t pointer = ReadLe32(p + leader);
+  const uint32_t length = ReadLe32(p + leader + 4);
+  if (length == 0) return {};
+  std::string data;
+  if (pointer == 0) {
+    if (length > leader)
+      ThrowCorrupt(state_->PathText(), Format("der Wert des Feldes %s ist länger als sein Vorspann", {Cp1252ToUtf8(info_.name)}));
+    data.assign(reinterpret_cast<const char*>(p), length);
+  } else {
+    data = state_->Blob().Read(pointer, length);
+  }
+  if (info_.type == FieldType::Memo) data = ToCp1252(data, state_->header.codePage);
+  return data;
+}
+
+std::string Field::AsString() const {
+  if (IsNull()) return {};
+  const unsigned char* p = Raw();
+  switch (info_.type) {
+    case FieldType::Alpha: {
+      const char* s = reinterpret_cast<const char*>(p);
+      return ToCp1252(std::string_view(s, strnlen(s, static_cast<size_t>(info_.size))), state_->header.codePage);
+    }
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc:
+      return std::to_string(AsInteger());
+    case FieldType::Number:
+    case FieldType::Money:
+      return FloatText(AsFloat());
+    case FieldType::Bcd:
+      return FloatText(AsFloat());
+    case FieldType::Date:
+      return DateText(AsDateTime());
+    case FieldType::Time:
+      return TimeText(AsDateTime());
+    case FieldType::Timestamp:
+      return DateTimeText(AsDateTime());
+    case FieldType::Logical:
+      return AsBoolean() ? "True" : "False";
+    default:
+      return AsBytes();
+  }
+}
+
+int64_t Field::AsInteger() const {
+  if (IsNull()) return 0;
+  const unsigned char* p = Raw();
+  switch (info_.type) {
+    case FieldType::Short:
+      return *DecodeInteger(p, 2);
+    case FieldType::Long:
+    case FieldType::AutoInc:
+      return *DecodeInteger(p, 4);
+    case FieldType::Number:
+    case FieldType::Money:
+    case FieldType::Bcd: {
+      const double d = AsFloat();
+      if (!(std::fabs(d) < 9.2e18)) ThrowConversion("Integerwert");
+      return static_cast<int64_t>(std::nearbyint(d));
+    }
+    case FieldType::Logical:
+      return AsBoolean() ? 1 : 0;
+    case FieldType::Alpha:
+    case FieldType::Memo: {
+      std::string t = AsString();
+      const size_t b = t.find_first_not_of(' ');
+      const size_t e = t.find_last_not_of(' ');
+      t = b == std::string::npos ? "" : t.substr(b, e - b + 1);
+      char* end = nullptr;
+      errno = 0;
+      const long long v = std::strtoll(t.c_str(), &end, 10);
+      if (t.empty() || *end != '\0' || errno != 0) ThrowConversion("Integerwert");
+      return v;
+    }
+    default:
+      ThrowConversion("Integerwert");
+  }
+}
+
+double Field::AsFloat() const {
+  if (IsNull()) return 0;
+  const unsigned char* p = Raw();
+  switch (info_.type) {
+    case FieldType::Number:
+    case FieldType::Money:
+      return *DecodeDouble(p);
+    case FieldType::Bcd:
+      return std::strtod(DecodeBcd(p)->c_str(), nullptr);
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc:
+    case FieldType::Logical:
+      return static_cast<double>(AsInteger());
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::Timestamp:
+      return AsDateTime();
+    case FieldType::Alpha:
+    case FieldType::Memo: {
+      std::string t = AsString();
+      std::replace(t.begin(), t.end(), ',', '.');
+      const size_t b = t.find_first_not_of(' ');
+      const size_t e = t.find_last_not_of(' ');
+      t = b == std::string::npos ? "" : t.substr(b, e - b + 1);
+      char* end = nullptr;
+      const double d = std::strtod(t.c_str(), &end);
+      if (t.empty() || *end != '\0') ThrowConversion("Gleitkommawert");
+      return d;
+    }
+    default:
+      ThrowConversion("Gleitkommawert");
+  }
+}
+
+TDateTime Field::AsDateTime() const {
+  if (IsNull()) return 0;
+  const unsigned char* p = Raw();
+  switch (info_.type) {
+    case FieldType::Date:
+      return static_cast<double>(*DecodeInteger(p, 4) - kParadoxDayOf18991230);
+    case FieldType::Time:
+      return static_cast<double>(*DecodeInteger(p, 4)) / 86400000.0;
+    case FieldType::Timestamp: {
+      const double ms = *DecodeDouble(p);
+      const double days = std::floor(ms / 86400000.0);
+      const double fraction = (ms - days * 86400000.0) / 86400000.0;
+      const double d = days - static_cast<double>(kParadoxDayOf18991230);
+      // TDateTime keeps the time as a positive fraction before 1899-12-30 too.
+      return d >= 0 ? d + fraction : d - fraction;
+    }
+    default:
+      ThrowConversion("Datumswert");
+  }
+}
+
+bool Field::AsBoolean() const {
+  if (IsNull()) return false;
+  if (info_.type == FieldType::Logical) return *DecodeLogical(Raw()[0]);
+  if (info_.type == FieldType::Alpha) {
+    const std::string t = UpperIso8859_1(AsString());
+    if (t == "TRUE" || t == "T" || t == "J" || t == "Y") return true;
+    if (t == "FALSE" || t == "F" || t == "N") return false;
+  }
+  ThrowConversion("Wahrheitswert");
+}
+
+FieldValue Field::Value() const {
+  if (IsNull()) return FieldValue::Null();
+  switch (info_.type) {
+    case FieldType::Alpha:
+    case FieldType::Memo:
+    case FieldType::FmtMemo:
+      return FieldValue(AsString());
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc:
+      return FieldValue(AsInteger());
+    case FieldType::Number:
+    case FieldType::Money:
+    case FieldType::Bcd:
+      return FieldValue(AsFloat());
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::Timestamp:
+      return FieldValue::DateTime(AsDateTime());
+    case FieldType::Logical:
+      return FieldValue(AsBoolean());
+    default:
+      return FieldValue::Bytes(AsBytes());
+  }
+}
+
+}  // namespace nv::paradox

@@ -1,0 +1,92 @@
+#pragma once
+// The header block shared by .DB tables and their .PX/.Xnn/.Ynn/.XGn/.YGn
+// index files: record layout, block size, field descriptors and names.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "paradox/field_type.h"
+
+namespace nv::paradox {
+
+enum class FileKind : uint8_t {
+  KeyedTable = 0,
+  PrimaryIndex = 1,
+  Table = 2,
+  SecondaryData = 3,        // .Xnn, single field
+  SecondaryIndex = 4,       // .Ynn
+  SecondaryDataInc = 5,     // .Xnn, incrementing
+  GroupSecondaryData = 6,   // .XGn (composite or case-insensitive)
+  GroupSecondaryIndex = 7,  // .YGn
+  GroupSecondaryDataInc = 8,
+};
+
+struct FieldInfo {
+  std::string name;  // as stored (table code page converted to windows-1252)
+  FieldType type = FieldType::Alpha;
+  int declaredSize = 0;  // the header's size byte
+  int size = 0;          // bytes in the record
+  int offset = 0;        // from the start of the record
+};
+
+struct TableHeader {
+  int recordSize = 0;
+  int headerSize = 0;
+  FileKind kind = FileKind::Table;
+  int blockSize = 0;
+  uint32_t recordCount = 0;
+  int fileBlocks = 0;
+  int firstBlock = 0;
+  int lastBlock = 0;
+  int primaryKeyFields = 0;
+  int version = 0;  // 3 = 3.0, 4 = 3.5, 5..9 = 4.x, 10/11 = 5.x, 12 = 7
+  uint32_t encryption = 0;  // password checksum; 0 when not encrypted
+  int codePage = 437;
+  int indexFieldNumber = 0;  // .Xnn: the table field it indexes (1-based)
+  bool caseInsensitive = false;  // secondary index files only
+  std::string tableName;     // for .XGn files the index's name
+  std::vector<FieldInfo> fields;
+
+  bool IsDataFile() const {
+    return kind == FileKind::KeyedTable || kind == FileKind::Table || kind == FileKind::SecondaryData ||
+           kind == FileKind::SecondaryDataInc || kind == FileKind::GroupSecondaryData ||
+           kind == FileKind::GroupSecondaryDataInc;
+  }
+};
+
+// Reads and checks a header. `data` holds the first bytes of the file (at
+// least 0x80 or the whole file when shorter); `fileSize` is the file's size.
+// Raises ParadoxError naming `path` when the header is damaged.
+TableHeader ParseHeader(const unsigned char* data, size_t size, uint64_t fileSize, const std::string& path);
+
+// Offsets of the fixed header fields this engine reads and writes.
+namespace hdr {
+constexpr int kRecordSize = 0x00;
+constexpr int kHeaderSize = 0x02;
+constexpr int kFileType = 0x04;
+constexpr int kBlockSizeCode = 0x05;
+constexpr int kRecordCount = 0x06;
+constexpr int kUsedBlocks = 0x0A;
+constexpr int kFileBlocks = 0x0C;
+constexpr int kFirstBlock = 0x0E;
+constexpr int kLastBlock = 0x10;
+constexpr int kIndexFieldNumber = 0x15;
+constexpr int kIndexRoot = 0x1E;
+constexpr int kIndexLevels = 0x20;
+constexpr int kFieldCount = 0x21;
+constexpr int kPrimaryKeyFields = 0x23;
+constexpr int kEncryption1 = 0x25;
+constexpr int kSortOrder = 0x29;
+constexpr int kCaseInsensitive = 0x2B;  // this engine's marker in secondary index files
+constexpr int kVersion = 0x39;
+constexpr int kAutoInc = 0x49;
+constexpr int kExtVersion1 = 0x58;
+constexpr int kExtVersion2 = 0x5A;
+constexpr int kEncryption2 = 0x5C;
+constexpr int kHiFieldId = 0x64;
+constexpr int kCodePage = 0x6A;
+constexpr int kFieldInfoOld = 0x58;
+constexpr int kFieldInfoNew = 0x78;
+}  // namespace hdr
+
+}  // namespace nv::paradox
