@@ -1,0 +1,369 @@
+#include "convert/rtf_html_writer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "convert/rtf_errors.h"
+
+namespace nv {
+namespace {
+
+constexpr size_t kLongPending = 100;
+
+// Font names come from the document: inside the attribute they must neither
+// end it nor look like a web address to the link conversion.
+std::string EscapeAttribute(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '"': out += "&quot;"; break;
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case ':': out += "&#58;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string EscapeText(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '"': out += "&quot;"; break;
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string SizeTag(int points) {
+  if (points == 12) return "<FONT SIZE=+0>";
+  const char* step = points <= 8    ? "-2"
+                     : points <= 11 ? "-1"
+                     : points <= 15 ? "+1"
+                     : points <= 20 ? "+2"
+                     : points <= 28 ? "+3"
+                                    : "+4";
+  return std::string("<FONT SIZE=") + step + ">";
+}
+
+std::string EntityText(std::string_view entity) {
+  if (entity == "&pict;") return "<P>[*** picture ***]<P>";
+  if (entity == "&tab;") return "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;";
+  if (entity == "&quote;") return "'";
+  if (entity == "&dblquote;") return "\"";
+  if (entity == "&emspace;") return "&nbsp;&nbsp;";
+  if (entity == "&enspace;" || entity == "&nbsp;") return "&nbsp;";
+  if (entity == "&emdash;") return "--";
+  if (entity == "&endash;") return "-";
+  return {};
+}
+
+bool EndsWithIgnoringCase(const std::string& text, const std::string& lowerPattern) {
+  if (text.size() < lowerPattern.size()) return false;
+  const size_t start = text.size() - lowerPattern.size();
+  for (size_t i = 0; i < lowerPattern.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[start + i])) != lowerPattern[i]) return false;
+  }
+  return true;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+std::string HexTokenText(std::string_view code, bool caps) {
+  if (code == "c4") return "&Auml;";
+  if (code == "d6") return "&Ouml;";
+  if (code == "dc") return "&Uuml;";
+  if (code == "e4") return caps ? "&Auml;" : "&auml;";
+  if (code == "f6") return caps ? "&Ouml;" : "&ouml;";
+  if (code == "fc") return caps ? "&Uuml;" : "&uuml;";
+  if (code == "df") return "&szlig;";
+  if (code == "b7") return "&middot;";
+  const int high = code.size() == 2 ? HexDigit(code[0]) : -1;
+  const int low = code.size() == 2 ? HexDigit(code[1]) : -1;
+  if (high < 0 || low < 0) {
+    throw ERtfConvertError("Ungültiges RTF: \"\\'" + std::string(code) +
+                           "\" ist kein gültiger Hexadezimalwert.");
+  }
+  const char c = static_cast<char>(high * 16 + low);
+  switch (c) {
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '&': return "&amp;";
+    case '"': return "&quot;";
+    default: return std::string(1, c);
+  }
+}
+
+Tr2hWriter::Tr2hWriter(Tr2hState& state, RtfLineSink& sink) : state_(state), sink_(sink) {
+  fixed_ = {"<ul></ul>", "</ul><ul>"};
+}
+
+void Tr2hWriter::RegisterPattern(std::string pattern) {
+  registered_.push_back(Lower(pattern));
+}
+
+void Tr2hWriter::PrepareCleaning() {
+  if (!state_.options.optimize) return;
+  fixed_.clear();
+  for (const char* p : {"<B></B>", "<I></I>", "<U></U>", "</B><B>", "</I><I>", "</U><U>",
+                        "<SUP></SUP>", "<SUB></SUB>", "<S></S>", "</SUP><SUP>", "</SUB><SUB>",
+                        "</S><S>", "<CENTER></CENTER>", "</CENTER><CENTER>",
+                        "<DIV ALIGN=right></DIV>", "</DIV><DIV ALIGN=right>", "<UL></UL>",
+                        "</UL><UL>"}) {
+    fixed_.push_back(Lower(p));
+  }
+  registered_.clear();
+  for (const char* step : {"-2", "-1", "+0", "+1", "+2", "+3", "+4"}) {
+    RegisterPattern(std::string("<FONT SIZE=") + step + "></FONT>");
+  }
+}
+
+void Tr2hWriter::RegisterColorPattern(const std::string& color) {
+  if (!state_.options.optimize) return;
+  RegisterPattern("<FONT COLOR=\"" + color + "\"></FONT>");
+}
+
+void Tr2hWriter::RegisterFontPattern(const std::string& name) {
+  if (!state_.options.optimize) return;
+  const std::string face = "<FONT FACE=\"" + EscapeAttribute(name) + "\">";
+  RegisterPattern(face + "</FONT>");
+  if (!state_.options.onlyDefiniteOpt) RegisterPattern("</FONT>" + face);
+}
+
+const std::string& Tr2hWriter::FontName(int number) const {
+  for (int i = 0; i < Tr2hState::kFontSlots - 1; ++i) {
+    if (state_.FontTable[i].number == number) return state_.FontTable[i].name;
+  }
+  return state_.FontTable[Tr2hState::kFontSlots - 1].name;
+}
+
+std::string Tr2hWriter::OpeningTags(const Tr2hFormat& f) {
+  std::string out;
+  auto open = [&](std::string opening, const char* closing) {
+    out += opening;
+    tagStack_.emplace_back(std::move(opening), closing);
+  };
+  if (f.Bold) open("<B>", "</B>");
+  if (f.Italic) open("<I>", "</I>");
+  if (f.Underline) open("<U>", "</U>");
+  if (f.Subscript) open("<SUB>", "</SUB>");
+  if (f.Superscript) open("<SUP>", "</SUP>");
+  if (f.Strike) open("<S>", "</S>");
+  if (f.Color != "none") open("<FONT COLOR=\"" + f.Color + "\">", "</FONT>");
+  if (f.FontNumber >= 0) open("<FONT FACE=\"" + EscapeAttribute(FontName(f.FontNumber)) + "\">", "</FONT>");
+  if (f.FontSize >= 0) open(SizeTag(f.FontSize), "</FONT>");
+  return out;
+}
+
+std::string Tr2hWriter::CloseAllTags() {
+  std::string out;
+  for (auto it = tagStack_.rbegin(); it != tagStack_.rend(); ++it) out += it->second;
+  tagStack_.clear();
+  return out;
+}
+
+std::string Tr2hWriter::WriteToken(Tr2hToken token, const Tr2hFormat& f) {
+  Tr2hState& s = state_;
+  std::string out;
+  if (s.FormatChanged) out += CloseAllTags();
+  if (s.NewParagraph) {
+    if (f.AlignCenter) {
+      out += "<CENTER>";
+    } else if (f.AlignRight) {
+      out += "<DIV ALIGN=right>";
+    }
+  }
+  if (s.FormatChanged || s.NewParagraph) out += OpeningTags(f);
+  s.FormatChanged = false;
+  s.NewParagraph = false;
+  if (s.TocEntry && s.TocLinkPending && s.TocLevel >= 1 && s.TocLevel <= 9) {
+    s.TocLinkOpen = true;
+    s.TocLinkPending = false;
+    ++s.TocCounters[s.TocLevel];
+    out += "<A HREF=\"#" + std::to_string(s.TocLevel) + "-" + std::to_string(s.TocCounters[s.TocLevel]) + "\">";
+  }
+  if (s.HeadingAnchorPending && s.HeadingLevel >= 1 && s.HeadingLevel <= 9) {
+    ++s.HeadingCounters[s.HeadingLevel];
+    out += "<A NAME=\"" + std::to_string(s.HeadingLevel) + "-" +
+           std::to_string(s.HeadingCounters[s.HeadingLevel]) + "\">";
+  }
+  if (!f.Hidden) {
+    switch (token.kind) {
+      case Tr2hToken::Char: {
+        const char c = token.text.empty() ? '\0' : token.text[0];
+        if (c == '<') {
+          out += "&lt;";
+        } else if (c == '>') {
+          out += "&gt;";
+        } else if (c == '&') {
+          out += "&amp;";
+        } else if (c >= 'a' && c <= 'z' && f.Caps) {
+          out += static_cast<char>(c - 'a' + 'A');
+        } else {
+          out += c;
+        }
+        break;
+      }
+      case Tr2hToken::Hex: out += HexTokenText(token.text, f.Caps); break;
+      case Tr2hToken::Entity: out += EntityText(token.text); break;
+      case Tr2hToken::Literal: out += EscapeText(token.text); break;
+    }
+  }
+  if (s.HeadingAnchorPending) {
+    out += "</A>";
+    s.HeadingAnchorPending = false;
+  }
+  return out;
+}
+
+void Tr2hWriter::AppendCleaned(std::string_view text) {
+  minLength_ = pending_.size();
+  for (char c : text) {
+    pending_.push_back(c);
+    if (c != '>') continue;
+    // Every pattern ends with ">", and the text before was clean, so a
+    // pattern can only end here; removing it leaves a clean text again.
+    // Fixed patterns in their order, then the registered ones newest first.
+    auto removeOne = [&](const std::string& p) {
+      if (!EndsWithIgnoringCase(pending_, p)) return false;
+      pending_.resize(pending_.size() - p.size());
+      minLength_ = std::min(minLength_, pending_.size());
+      return true;
+    };
+    bool removed = false;
+    for (const std::string& p : fixed_) {
+      if ((removed = removeOne(p))) break;
+    }
+    if (removed) continue;
+    for (auto it = registered_.rbegin(); it != registered_.rend(); ++it) {
+      if (removeOne(*it)) break;
+    }
+  }
+}
+
+void Tr2hWriter::Append(std::string_view text) {
+  if (text.empty()) return;
+  std::string before;
+  const bool keepBefore = !rawValid_ && pending_.size() <= 2 * kLongPending;
+  if (keepBefore) before = pending_;
+
+  AppendCleaned(text);
+  // Earlier text held no cut, so a cut ends in the part that changed.
+  const size_t from = minLength_ >= 3 ? minLength_ - 3 : 0;
+  size_t pPos = pending_.find("<P>", from);
+  size_t brPos = pending_.find("<BR>", from);
+  if (pPos == std::string::npos && brPos == std::string::npos && pending_.size() <= kLongPending) {
+    // Short and without a cut: the line waits; the uncleaned text is what the
+    // tail would write if nothing follows.
+    if (!rawValid_) raw_ = keepBefore ? before : pending_.substr(0, minLength_);
+    raw_ += text;
+    rawValid_ = true;
+    return;
+  }
+  rawValid_ = false;
+  raw_.clear();
+
+  size_t start = 0;
+  for (;;) {
+    size_t cut;
+    if (pPos != std::string::npos) {
+      cut = pPos + 3;
+    } else if (brPos != std::string::npos) {
+      cut = brPos + 4;
+    } else {
+      break;
+    }
+    WriteLineWithLinks(std::string_view(pending_).substr(start, cut - start));
+    start = cut;
+    if (pPos != std::string::npos && pPos < start) pPos = pending_.find("<P>", start);
+    if (brPos != std::string::npos && brPos < start) brPos = pending_.find("<BR>", start);
+  }
+  pending_.erase(0, start);
+  const size_t n = pending_.size();
+  if (n > kLongPending && pending_[n - 1] == '>' && pending_[n - 2] != 'L' && pending_[n - 2] != 'A') {
+    WriteLineWithLinks(pending_);
+    pending_.clear();
+  }
+}
+
+void Tr2hWriter::WriteLineWithLinks(std::string_view line) {
+  static constexpr std::string_view kScheme = "http://";
+  size_t pos = line.find(kScheme);
+  if (pos == std::string_view::npos) {
+    sink_.WriteLine(line);
+    return;
+  }
+  std::string out;
+  size_t done = 0;
+  while (pos != std::string_view::npos) {
+    out.append(line.substr(done, pos - done));
+    size_t end = line.find_first_of("< ,", pos + kScheme.size());
+    if (end == std::string_view::npos) end = line.size();
+    const std::string_view address = line.substr(pos, end - pos);
+    std::string target;
+    for (char c : address) {
+      if (c == '"') {
+        target += "&quot;";
+      } else {
+        target += c;
+      }
+    }
+    out += "<A HREF=\"" + target + "\">";
+    out.append(address);
+    out += "</A>";
+    done = end;
+    pos = line.find(kScheme, end);
+  }
+  out.append(line.substr(done));
+  sink_.WriteLine(out);
+}
+
+void Tr2hWriter::WriteHead() {
+  sink_.WriteLine("<HTML>");
+  sink_.WriteLine("<HEAD>");
+  sink_.WriteLine("</HEAD>");
+  sink_.WriteLine(
+      "<BODY TEXT=\"#000000\" BGCOLOR=\"#FFFFFF\" LINK=\"#3333FF\" VLINK=\"#999999\" ALINK=\"#FF0000\">");
+}
+
+void Tr2hWriter::WriteTail(const Tr2hFormat& topLevel) {
+  std::string closing = CloseAllTags();
+  if (topLevel.AlignRight) closing += "</DIV>";
+  if (topLevel.AlignCenter) closing += "</CENTER>";
+  Append(closing);
+
+  std::string lists;
+  if (state_.BulletList && !state_.ListItemPending) lists += "</LI>";
+  for (int i = 0; i < state_.ListDepth; ++i) lists += "</UL>";
+  state_.ListDepth = 0;
+  Append(lists);
+
+  sink_.WriteLine(rawValid_ ? raw_ : pending_);
+  pending_.clear();
+  raw_.clear();
+  rawValid_ = false;
+  sink_.WriteLine("</BODY>");
+  sink_.WriteLine("</HTML>");
+}
+
+}  // namespace nv

@@ -1,0 +1,86 @@
+#pragma once
+// Output side of the RTF to HTML converter: turns text tokens into HTML under
+// the current format, tracks the open inline tags, cuts the produced text into
+// lines, turns web addresses into links and writes the HTML frame.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "convert/rtf_format.h"
+#include "convert/rtf_state.h"
+
+namespace nv {
+
+// Receives finished output lines; the line end (CR LF) is the sink's.
+class RtfLineSink {
+ public:
+  virtual ~RtfLineSink() = default;
+  virtual void WriteLine(std::string_view line) = 0;
+};
+
+// A text token of the reader.
+struct Tr2hToken {
+  enum Kind {
+    Char,     // one character of text
+    Hex,      // two characters from an escape \'xx
+    Entity,   // a pseudo-entity: "&pict;", "&tab;", "&quote;", ...
+    Literal,  // list numbering text, written as it stands (escaped)
+  };
+  Kind kind;
+  std::string_view text;
+};
+
+class Tr2hWriter {
+ public:
+  Tr2hWriter(Tr2hState& state, RtfLineSink& sink);
+
+  // With "optimize": starts the cleaning pattern list with the empty size pairs.
+  void PrepareCleaning();
+  // With "optimize": the empty pair of a colour or font, registered by the tables.
+  void RegisterColorPattern(const std::string& color);
+  void RegisterFontPattern(const std::string& name);
+
+  // HTML text for one token under `format`; owed closing/opening tags, the
+  // alignment tag, table-of-contents links and heading anchors come first.
+  std::string WriteToken(Tr2hToken token, const Tr2hFormat& format);
+  std::string WriteToken(char c, const Tr2hFormat& format) {
+    return WriteToken(Tr2hToken{Tr2hToken::Char, std::string_view(&c, 1)}, format);
+  }
+
+  // The closing tags of everything open, newest first; nothing stays open.
+  std::string CloseAllTags();
+
+  // Adds text to the pending output and writes every complete line.
+  void Append(std::string_view text);
+
+  void WriteHead();
+  // Closes what is open and writes the rest and the frame's tail.
+  void WriteTail(const Tr2hFormat& topLevel);
+
+ private:
+  std::string OpeningTags(const Tr2hFormat& format);
+  const std::string& FontName(int number) const;
+  void AppendCleaned(std::string_view text);
+  size_t FindCut(size_t from, size_t& pPos, size_t& brPos);
+  void WriteLineWithLinks(std::string_view line);
+  void RegisterPattern(std::string pattern);
+
+  Tr2hState& state_;
+  RtfLineSink& sink_;
+  std::vector<std::pair<std::string, std::string>> tagStack_;
+  // The pending output, always cleaned. `raw_` keeps the uncleaned text for
+  // as long as the pending text is short and not written (`rawValid_`).
+  std::string pending_;
+  std::string raw_;
+  bool rawValid_ = false;
+  size_t minLength_ = 0;  // shortest length of pending_ during one append
+  std::vector<std::string> fixed_;       // lower case, checked in order
+  std::vector<std::string> registered_;  // lower case, checked newest first
+};
+
+// The HTML text of a two-digit hexadecimal code such as "e4"; raises
+// ERtfConvertError when a character is not a hexadecimal digit.
+std::string HexTokenText(std::string_view code, bool caps);
+
+}  // namespace nv

@@ -1,0 +1,1004 @@
+#include "convert/rtf_reader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "convert/rtf_errors.h"
+
+namespace nv {
+namespace {
+
+constexpr size_t npos = std::string::npos;
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsWordChar(char c) { return IsLower(c) || IsDigit(c) || c == '-'; }
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// An optional "-" and at least one digit, nothing else; saturates instead
+// of overflowing.
+bool ParseNumber(std::string_view text, int& value) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && text[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  if (i == text.size()) return false;
+  long long v = 0;
+  for (; i < text.size(); ++i) {
+    if (!IsDigit(text[i])) return false;
+    v = std::min<long long>(v * 10 + (text[i] - '0'), 1000000000LL);
+  }
+  value = static_cast<int>(negative ? -v : v);
+  return true;
+}
+
+// The number after `prefix` in a word; false when the rest is no number.
+bool WordNumber(std::string_view word, size_t prefix, int& value) {
+  return ParseNumber(word.substr(prefix), value);
+}
+
+int HexValue(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool IsReaderSkippedDestination(std::string_view w) {
+  static constexpr std::string_view kWords[] = {
+      "bkmkstart", "bkmkend",   "filetbl",  "footer",     "footerf", "footnote",
+      "header",    "headerf",   "info",     "levelnumbers", "leveltext", "list",
+      "listlevel", "listname",  "listoverridetable", "listtable", "pict", "pntext",
+      "revtbl",    "sp",        "template"};
+  return std::find(std::begin(kWords), std::end(kWords), w) != std::end(kWords);
+}
+
+bool IsTableSkippedDestination(std::string_view w) {
+  static constexpr std::string_view kWords[] = {
+      "bkmkstart", "bkmkend",  "filetbl",   "footer",   "footerf", "footnote",
+      "header",    "headerf",  "levelnumbers", "leveltext", "list", "listlevel",
+      "listname",  "listoverridetable", "listtable", "pict", "pntxtb", "pntxta",
+      "revtbl",    "sp",       "template"};
+  return std::find(std::begin(kWords), std::end(kWords), w) != std::end(kWords);
+}
+
+// Words that write text. A style's control words only format: these are
+// passed over when a style is applied, so a style reference cannot repeat
+// text taken from the style sheet.
+bool IsTextWord(std::string_view w) {
+  static constexpr std::string_view kWords[] = {
+      "par",     "sect",    "line",      "page",      "tab",       "emdash",   "endash",
+      "emspace", "enspace", "lquote",    "rquote",    "ldblquote", "rdblquote"};
+  return std::find(std::begin(kWords), std::end(kWords), w) != std::end(kWords);
+}
+
+std::string ColorText(int red, int green, int blue) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", std::clamp(red, 0, 255), std::clamp(green, 0, 255),
+                std::clamp(blue, 0, 255));
+  return text;
+}
+
+int ColorComponent(std::string_view entry, std::string_view name) {
+  const size_t at = entry.find(name);
+  if (at == std::string_view::npos) return 0;
+  size_t end = at + name.size();
+  while (end < entry.size() && IsDigit(entry[end])) ++end;
+  int value = 0;
+  return ParseNumber(entry.substr(at + name.size(), end - at - name.size()), value) ? value : 0;
+}
+
+// The last digit 1 to 9 of `name` from index `from` on, or 0.
+int LevelDigit(const std::string& name, size_t from) {
+  int level = 0;
+  for (size_t i = from; i < name.size(); ++i) {
+    if (name[i] >= '1' && name[i] <= '9') level = name[i] - '0';
+  }
+  return level;
+}
+
+std::vector<std::string> SplitWords(const std::string& words) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while (pos < words.size()) {
+    size_t next = words.find('\\', pos + 1);
+    if (next == npos) next = words.size();
+    out.push_back(words.substr(pos, next - pos));
+    pos = next;
+  }
+  return out;
+}
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool IsIndentWord(const std::string& w) {
+  return (StartsWith(w, "\\fi") || StartsWith(w, "\\li")) && w.size() > 3 &&
+         (IsDigit(w[3]) || w[3] == '-');
+}
+
+}  // namespace
+
+std::string MergeStyleWords(const std::string& base, const std::string& words) {
+  static constexpr std::string_view kDropped[] = {"\\widctlpar", "\\adjustright", "\\nowidctlpar",
+                                                  "\\keepn", "\\cgrid", "\\widctl"};
+  static constexpr std::string_view kDroppedPrefixes[] = {
+      "\\sbasedon", "\\snext", "\\sa", "\\sb", "\\lang", "\\slmult", "\\sl",
+      "\\outlinelevel", "\\kerning", "\\expndtw", "\\expnd", "\\tx"};
+  std::string own;
+  bool ownIndent = false;
+  for (const std::string& w : SplitWords(words)) {
+    const std::string lower = LowerAscii(w);
+    if (std::find(std::begin(kDropped), std::end(kDropped), lower) != std::end(kDropped)) continue;
+    bool dropped = false;
+    for (std::string_view prefix : kDroppedPrefixes) dropped = dropped || StartsWith(w, prefix);
+    if (dropped) continue;
+    ownIndent = ownIndent || IsIndentWord(w);
+    own += w;
+  }
+  std::string inherited;
+  if (own.find(base) == npos) {
+    bool baseIndent = false;
+    for (const std::string& w : SplitWords(base)) baseIndent = baseIndent || IsIndentWord(w);
+    for (const std::string& w : SplitWords(base)) {
+      if (baseIndent && ownIndent && IsIndentWord(w)) continue;
+      inherited += w;
+    }
+  }
+  std::string merged = inherited + own;
+  if (merged.size() > Tr2hReader::kMaxStyleWordsLength) {
+    merged.resize(merged.rfind('\\', Tr2hReader::kMaxStyleWordsLength));
+  }
+  return merged;
+}
+
+Tr2hReader::Tr2hReader(std::string input, Tr2hState& state, Tr2hWriter& writer)
+    : buf_(std::move(input)), state_(state), writer_(writer) {}
+
+void Tr2hReader::Run(Tr2hFormat& top) {
+  pos_ = 0;
+  depth_ = 0;
+  Read(top);
+}
+
+// ---------------------------------------------------------------- helpers
+
+std::string Tr2hReader::ReadWord() {
+  const size_t start = pos_;
+  while (pos_ < buf_.size() && IsWordChar(buf_[pos_])) ++pos_;
+  std::string word = buf_.substr(start, pos_ - start);
+  if (pos_ < buf_.size() && buf_[pos_] == ' ') ++pos_;
+  return word;
+}
+
+// The two characters after \' (line ends are nothing and passed over).
+std::string Tr2hReader::ReadHexCode() {
+  std::string code;
+  while (code.size() < 2 && pos_ < buf_.size()) {
+    const char c = buf_[pos_++];
+    if (!IsLineEnd(c)) code += c;
+  }
+  if (code.size() < 2) {
+    throw ERtfConvertError("Ungültiges RTF: das Zeichen nach \"\\'\" fehlt am Ende des Textes.");
+  }
+  return code;
+}
+
+void Tr2hReader::SkipLineEnds() {
+  while (pos_ < buf_.size() && IsLineEnd(buf_[pos_])) ++pos_;
+}
+
+// Passes over the rest of the current group and stops at its closing brace.
+void Tr2hReader::SkipGroup() {
+  int depth = 0;
+  while (pos_ < buf_.size()) {
+    const char c = buf_[pos_];
+    if (c == '{') {
+      ++depth;
+      ++pos_;
+    } else if (c == '}') {
+      if (depth == 0) return;
+      --depth;
+      ++pos_;
+    } else if (c == '\\') {
+      if (pos_ + 1 < buf_.size() && IsLower(buf_[pos_ + 1])) {
+        ++pos_;
+        const std::string word = ReadWord();
+        int count = 0;
+        if (StartsWith(word, "bin") && WordNumber(word, 3, count)) {
+          // Binary data: the next `count` characters, line ends not counted.
+          while (count > 0 && pos_ < buf_.size()) {
+            if (!IsLineEnd(buf_[pos_])) --count;
+            ++pos_;
+          }
+        }
+      } else {
+        pos_ += 2;
+      }
+    } else {
+      ++pos_;
+    }
+  }
+  pos_ = std::min(pos_, buf_.size());
+}
+
+bool Tr2hReader::FollowedByIntbl() {
+  size_t p = pos_;
+  while (p < buf_.size() && IsLineEnd(buf_[p])) ++p;
+  return buf_.compare(p, 6, "\\intbl") == 0 && (p + 6 >= buf_.size() || !IsWordChar(buf_[p + 6]));
+}
+
+void Tr2hReader::CloseTocLink() {
+  if (state_.TocLinkOpen) {
+    writer_.Append("</A>");
+    state_.TocLinkOpen = false;
+  }
+}
+
+// An owed list item or paragraph number goes before the first text of a
+// paragraph, whatever kind of token that text is.
+void Tr2hReader::BeforeText(const Tr2hFormat& f) {
+  if (state_.ListItemPending) {
+    writer_.Append("<LI type=disc>");
+    state_.ListItemPending = false;
+  }
+  if (state_.NumberedList && state_.NewParagraph && !state_.NumberText.empty()) {
+    const std::string number = std::move(state_.NumberText);
+    state_.NumberText.clear();
+    writer_.Append(writer_.WriteToken(Tr2hToken{Tr2hToken::Literal, number}, f));
+  }
+}
+
+std::string Tr2hReader::Token(Tr2hToken token, const Tr2hFormat& f, bool inReader) {
+  if (inReader) BeforeText(f);
+  return writer_.WriteToken(token, f);
+}
+
+void Tr2hReader::TextToken(Tr2hToken token, const Tr2hFormat& f) {
+  writer_.Append(Token(token, f, true));
+}
+
+// ---------------------------------------------------------------- reader
+
+void Tr2hReader::Read(Tr2hFormat& f) {
+  if (++depth_ > kMaxDepth) {
+    throw ERtfConvertError("Ungültiges RTF: die Gruppen sind tiefer als " + std::to_string(kMaxDepth) +
+                           " Ebenen verschachtelt.");
+  }
+  const bool topLevel = depth_ == 1;
+  while (pos_ < buf_.size()) {
+    const char c = buf_[pos_];
+    if (IsLineEnd(c)) {
+      ++pos_;
+    } else if (c == '{') {
+      ++pos_;
+      CloseTocLink();
+      const Tr2hFormat saved = f;
+      Read(f);
+      if (FormatsDiffer(f, saved)) {
+        const std::string closing = writer_.CloseAllTags();
+        state_.FormatChanged = true;
+        writer_.Append(closing);
+        f = saved;
+      }
+      if (topLevel) break;  // the outermost group is closed: the document ends
+    } else if (c == '}') {
+      ++pos_;
+      CloseTocLink();
+      break;
+    } else if (c == '\\') {
+      ReadEscape(f);
+    } else {
+      TextToken(Tr2hToken{Tr2hToken::Char, std::string_view(&buf_[pos_], 1)}, f);
+      ++pos_;
+    }
+  }
+  --depth_;
+}
+
+void Tr2hReader::ReadEscape(Tr2hFormat& f) {
+  if (pos_ + 1 >= buf_.size()) {
+    pos_ = buf_.size();
+    return;
+  }
+  const char n = buf_[pos_ + 1];
+  if (n == '\\' || n == '{' || n == '}') {
+    const std::string text(1, n);
+    pos_ += 2;
+    if (!f.Hidden) TextToken(Tr2hToken{Tr2hToken::Char, text}, f);
+  } else if (n == '~') {
+    pos_ += 2;
+    if (!f.Hidden) TextToken(Tr2hToken{Tr2hToken::Entity, "&nbsp;"}, f);
+  } else if (n == '_') {
+    pos_ += 2;
+    if (!f.Hidden) TextToken(Tr2hToken{Tr2hToken::Char, "-"}, f);
+  } else if (n == '\'') {
+    pos_ += 2;
+    const std::string code = ReadHexCode();
+    TextToken(Tr2hToken{Tr2hToken::Hex, code}, f);
+  } else if (n == '*') {
+    pos_ += 2;
+    ReadDestination(f);
+  } else if (IsLower(n)) {
+    ++pos_;
+    ReadControlWord(ReadWord(), f);
+  } else {
+    pos_ += 2;  // "\-" and everything else: nothing
+  }
+}
+
+// After "\*": list numbering, a bookmark, or a group to pass over.
+void Tr2hReader::ReadDestination(Tr2hFormat& f) {
+  size_t p = pos_;
+  while (p < buf_.size() && (buf_[p] == ' ' || IsLineEnd(buf_[p]))) ++p;
+  if (p < buf_.size() && buf_[p] == '\\') {
+    const std::string_view rest = std::string_view(buf_).substr(p + 1);
+    if (StartsWith(rest, "pn") && rest.size() > 2 &&
+        (rest[2] == ' ' || rest[2] == '\\' || IsLineEnd(rest[2]))) {
+      pos_ = p;
+      ReadNumbering(f);
+      return;
+    }
+    if (StartsWith(rest, "bkmk") && !state_.BookmarkMarked) {
+      writer_.Append("<P>");
+      state_.BookmarkMarked = true;
+    }
+  }
+  SkipGroup();
+}
+
+void Tr2hReader::ReadControlWord(const std::string& word, Tr2hFormat& f) {
+  if (word == "fonttbl") {
+    ReadFontTable();
+  } else if (word == "colortbl") {
+    ReadColorTable();
+  } else if (word == "stylesheet") {
+    ReadStyleSheet();
+  } else if (word.size() > 1 && word[0] == 's' && IsDigit(word[1])) {
+    int number = 0;
+    if (WordNumber(word, 1, number)) StyleReference(number, f);
+  } else if (word == "trowd") {
+    writer_.Append(writer_.CloseAllTags());
+    std::string lists;
+    if (state_.BulletList && !state_.ListItemPending) lists += "</LI>";
+    for (int i = 0; i < state_.ListDepth; ++i) lists += "</UL>";
+    state_.ListDepth = 0;
+    writer_.Append(lists);
+    ReadTable();
+  } else if (IsReaderSkippedDestination(word)) {
+    SkipGroup();
+    if (word == "pict") TextToken(Tr2hToken{Tr2hToken::Entity, "&pict;"}, f);
+  } else {
+    CloseTocLink();
+    writer_.Append(ApplyWord(word, f, true));
+  }
+}
+
+std::string Tr2hReader::ApplyWord(std::string_view w, Tr2hFormat& f, bool inReader) {
+  Tr2hState& s = state_;
+  auto set = [&](bool& field, bool value) {
+    if (field != value) {
+      field = value;
+      s.FormatChanged = true;
+    }
+  };
+  auto entity = [&](const char* name) -> std::string {
+    if (f.Hidden) return {};
+    return Token(Tr2hToken{Tr2hToken::Entity, name}, f, inReader);
+  };
+  int n = 0;
+
+  if (w == "plain") {
+    ResetFormat(f, Tr2hReset::Text);
+    s.FormatChanged = true;
+    return writer_.CloseAllTags();
+  }
+  if (w == "pard" || w == "sectd") {
+    ResetFormat(f, Tr2hReset::Par);
+    s.NumberText.clear();
+    s.TocEntry = s.BulletList = s.ListItemPending = s.NumberStyleSet = s.NumberedList = false;
+    s.IndentTotal = 0;
+    s.IndentOpen = true;
+    s.NumberCounter = -1;
+    std::string out;
+    for (int i = 0; i < s.ListDepth; ++i) out += "</UL>";
+    s.ListDepth = 0;
+    return out;
+  }
+  if (w == "v") f.Hidden = true;
+  else if (w == "v0") f.Hidden = false;
+  else if (w == "caps") f.Caps = true;
+  else if (w == "caps0") f.Caps = false;
+  else if (w == "tab") return entity("&tab;");
+  else if (w == "qc") f.AlignCenter = true;
+  else if (w == "qr") f.AlignRight = true;
+  else if (w == "par" || w == "sect") {
+    std::string out = writer_.CloseAllTags();
+    if (f.AlignRight) {
+      out += "</DIV>";
+    } else if (f.AlignCenter) {
+      out += "</CENTER>";
+    }
+    s.FormatChanged = s.TocLinkPending = s.NewParagraph = true;
+    if (s.BulletList) {
+      out += "</LI>";
+      s.ListItemPending = true;
+    } else {
+      out += "<BR>";
+      s.BookmarkMarked = false;
+      if (s.NumberCounter >= 0 && s.NumberCounter < 1000000000) {
+        ++s.NumberCounter;
+        s.NumberText = s.NumberBefore + std::to_string(s.NumberCounter) + s.NumberAfter;
+      }
+    }
+    return out;
+  }
+  else if (w == "line") return "<BR>";
+  else if (w == "page") return "<BR><HR><BR>";
+  else if (w == "emdash") return entity("&emdash;");
+  else if (w == "endash") return entity("&endash;");
+  else if (w == "emspace") return entity("&emspace;");
+  else if (w == "enspace") return entity("&enspace;");
+  else if (w == "lquote" || w == "rquote") return entity("&quote;");
+  else if (w == "ldblquote" || w == "rdblquote") return entity("&dblquote;");
+  else if (w == "b") set(f.Bold, true);
+  else if (w == "b0") set(f.Bold, false);
+  else if (w == "i") set(f.Italic, true);
+  else if (w == "i0") set(f.Italic, false);
+  else if (w == "ul" || w == "uld" || w == "uldash" || w == "uldashd" || w == "uldashdd" || w == "uldb" ||
+           w == "ulth" || w == "ulwave") set(f.Underline, true);
+  else if (w == "ulnone" || w == "ul0") set(f.Underline, false);
+  else if (w == "super" || StartsWith(w, "up")) set(f.Superscript, true);
+  else if (w == "sub" || StartsWith(w, "dn")) set(f.Subscript, true);
+  else if (w == "nosupersub") {
+    set(f.Superscript, false);
+    set(f.Subscript, false);
+  }
+  else if (w == "strike" || w == "strikedl") set(f.Strike, true);
+  else if (w == "strike0" || w == "strikedl0") set(f.Strike, false);
+  else if (StartsWith(w, "li") && w.size() > 2 && IsDigit(w[2])) {
+    if (s.IndentOpen && WordNumber(w, 2, n)) {
+      s.IndentTotal = std::clamp(s.IndentTotal + n, -1000000000, 1000000000);
+      s.IndentOpen = false;
+      std::string out;
+      while (s.ListDepth <= 20 && s.ListDepth * Tr2hState::kIndentStep < s.IndentTotal) {
+        out += "<UL>";
+        ++s.ListDepth;
+      }
+      return out;
+    }
+  } else if (StartsWith(w, "fi") && w.size() > 2 && (IsDigit(w[2]) || w[2] == '-')) {
+    if (s.IndentOpen && WordNumber(w, 2, n)) s.IndentTotal = std::clamp(s.IndentTotal + n, -1000000000, 1000000000);
+  } else if (w.size() > 1 && w[0] == 'f' && IsDigit(w[1])) {
+    if (!s.options.noFonts && WordNumber(w, 1, n) && f.FontNumber != n) {
+      f.FontNumber = n;
+      s.FormatChanged = true;
+    }
+  } else if (StartsWith(w, "fs")) {
+    if (WordNumber(w, 2, n) && f.FontSize != n / 2) {
+      f.FontSize = n / 2;
+      s.FormatChanged = true;
+    }
+  } else if (StartsWith(w, "cf")) {
+    if (WordNumber(w, 2, n)) {
+      if (s.ColorTable.empty()) {
+        throw ERtfListIndexError("Listenindex überschreitet das Maximum (" + std::to_string(n) + ")");
+      }
+      const std::string& color =
+          n >= 0 && static_cast<size_t>(n) < s.ColorTable.size() ? s.ColorTable[n] : s.ColorTable[0];
+      if (f.Color != color) {
+        f.Color = color;
+        s.FormatChanged = true;
+      }
+    }
+  }
+  return {};
+}
+
+// A style's words as if they stood in the text, without those that write text.
+std::string Tr2hReader::ApplyStyleWords(std::string_view words, Tr2hFormat& f, bool inReader) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < words.size()) {
+    if (words[pos] != '\\') {
+      ++pos;
+      continue;
+    }
+    size_t end = pos + 1;
+    while (end < words.size() && IsWordChar(words[end])) ++end;
+    const std::string_view word = words.substr(pos + 1, end - pos - 1);
+    pos = std::max(end, pos + 1);
+    if (word.empty() || IsTextWord(word)) continue;
+    if (word.size() > 1 && word[0] == 's' && IsDigit(word[1])) continue;
+    out += ApplyWord(word, f, inReader);
+  }
+  return out;
+}
+
+void Tr2hReader::StyleReference(int number, Tr2hFormat& f) {
+  for (int level = 1; level <= 9; ++level) {
+    if (state_.TocStyles[level] == number) {
+      if (state_.HeadingStyles[level] >= 0) {
+        state_.TocEntry = true;
+        state_.TocLinkPending = true;
+        state_.TocLevel = level;
+      }
+      break;
+    }
+    if (state_.HeadingStyles[level] == number) {
+      state_.HeadingAnchorPending = true;
+      state_.HeadingLevel = level;
+    }
+  }
+  if (number >= 0 && number <= Tr2hState::kMaxStyle) {
+    const std::string words = state_.StyleTable[number].words;
+    writer_.Append(ApplyStyleWords(words, f, true));
+  }
+}
+
+// ---------------------------------------------------------------- tables of the header
+
+void Tr2hReader::ReadFontTable() {
+  while (pos_ < buf_.size()) {
+    const char c = buf_[pos_];
+    if (c == '}') return;  // the brace that ends the table ends its group
+    if (c == '{') {
+      ++pos_;
+      ReadFontEntry(true);
+    } else if (c == '\\' && pos_ + 2 < buf_.size() && buf_[pos_ + 1] == 'f' && IsDigit(buf_[pos_ + 2])) {
+      ReadFontEntry(false);
+    } else if (c == '\\') {
+      pos_ += 2;
+    } else {
+      ++pos_;
+    }
+  }
+}
+
+// One entry {\fN ... name;}; `braced` when it has its own group, whose
+// closing brace is consumed. Without braces the entry ends at its ";".
+void Tr2hReader::ReadFontEntry(bool braced) {
+  SkipLineEnds();
+  int number = 0;
+  bool valid = buf_.compare(pos_, 2, "\\f") == 0 && pos_ + 2 < buf_.size() && IsDigit(buf_[pos_ + 2]);
+  if (valid) {
+    pos_ += 2;
+    const size_t start = pos_;
+    while (pos_ < buf_.size() && IsDigit(buf_[pos_])) ++pos_;
+    valid = ParseNumber(std::string_view(buf_).substr(start, pos_ - start), number);
+  }
+  std::string name;
+  if (valid) {
+    // The name follows the first blank or the first group after the number.
+    while (pos_ < buf_.size() && buf_[pos_] != ' ' && buf_[pos_] != '{' && buf_[pos_] != ';' &&
+           buf_[pos_] != '}') {
+      ++pos_;
+    }
+    if (pos_ < buf_.size() && buf_[pos_] == ' ') {
+      ++pos_;
+    } else if (pos_ < buf_.size() && buf_[pos_] == '{') {
+      while (pos_ < buf_.size() && buf_[pos_] != '}') ++pos_;
+      if (pos_ < buf_.size()) ++pos_;
+    }
+    while (pos_ < buf_.size() && buf_[pos_] != ';' && buf_[pos_] != '{' && buf_[pos_] != '\\' &&
+           buf_[pos_] != '}') {
+      if (!IsLineEnd(buf_[pos_]) && name.size() < kMaxNameLength) name += buf_[pos_];
+      ++pos_;
+    }
+    static constexpr std::string_view kAlternative = "{\\*\\falt";
+    if (buf_.compare(pos_, kAlternative.size(), kAlternative) == 0) {
+      pos_ += kAlternative.size();
+      if (pos_ < buf_.size() && buf_[pos_] == ' ') ++pos_;
+      name.clear();
+      while (pos_ < buf_.size() && buf_[pos_] != '}') {
+        if (!IsLineEnd(buf_[pos_]) && name.size() < kMaxNameLength) name += buf_[pos_];
+        ++pos_;
+      }
+    }
+  }
+  if (braced) {
+    SkipGroup();
+    if (pos_ < buf_.size()) ++pos_;
+  } else {
+    while (pos_ < buf_.size() && buf_[pos_] != ';' && buf_[pos_] != '}') ++pos_;
+    if (pos_ < buf_.size() && buf_[pos_] == ';') ++pos_;
+  }
+  if (!valid || state_.options.noFonts) return;
+  if (state_.FontCount >= Tr2hState::kFontSlots) {
+    throw ERtfRangeError("Ungültiges RTF: die Schriftartentabelle hat mehr als " +
+                         std::to_string(Tr2hState::kFontSlots) + " Einträge.");
+  }
+  state_.FontTable[state_.FontCount] = Tr2hFont{name, number};
+  if (++state_.FontCount <= 3) writer_.RegisterFontPattern(name);
+}
+
+void Tr2hReader::ReadColorTable() {
+  constexpr size_t kRegisteredColors = 256;
+  auto add = [&](std::string color) {
+    if (state_.ColorTable.size() < kRegisteredColors) writer_.RegisterColorPattern(color);
+    state_.ColorTable.push_back(std::move(color));
+  };
+  SkipLineEnds();
+  if (pos_ < buf_.size() && buf_[pos_] == ';') {
+    add("#000000");  // the automatic colour
+    ++pos_;
+  }
+  while (pos_ < buf_.size()) {
+    while (pos_ < buf_.size() && (IsLineEnd(buf_[pos_]) || buf_[pos_] == ' ')) ++pos_;
+    if (pos_ >= buf_.size() || buf_[pos_] == '}') return;
+    const size_t end = buf_.find_first_of(";}", pos_);
+    if (end == npos) {
+      pos_ = buf_.size();
+      return;
+    }
+    if (buf_[end] == '}') {
+      pos_ = end;  // an entry without ";" is no colour
+      return;
+    }
+    const std::string_view entry = std::string_view(buf_).substr(pos_, end - pos_);
+    add(ColorText(ColorComponent(entry, "red"), ColorComponent(entry, "green"), ColorComponent(entry, "blue")));
+    pos_ = end + 1;
+  }
+}
+
+void Tr2hReader::ReadStyleSheet() {
+  while (pos_ < buf_.size()) {
+    const char c = buf_[pos_];
+    if (c == '}') return;
+    if (c == '{') {
+      ReadStyleEntry();
+    } else if (c == '\\') {
+      pos_ += 2;
+    } else {
+      ++pos_;
+    }
+  }
+}
+
+void Tr2hReader::ReadStyleEntry() {
+  ++pos_;  // "{"
+  SkipLineEnds();
+  const std::string_view rest = std::string_view(buf_).substr(pos_);
+  if (StartsWith(rest, "\\*") ||
+      (StartsWith(rest, "\\ds") && (rest.size() == 3 || !IsLower(rest[3])))) {
+    SkipGroup();  // section and character styles
+    if (pos_ < buf_.size()) ++pos_;
+    return;
+  }
+  int number = 0;
+  if (StartsWith(rest, "\\s") && rest.size() > 2 && IsDigit(rest[2])) {
+    size_t end = 2;
+    while (end < rest.size() && IsDigit(rest[end])) ++end;
+    if (!ParseNumber(rest.substr(2, end - 2), number)) number = Tr2hState::kMaxStyle;
+  }
+  if (number > Tr2hState::kMaxStyle) {
+    throw ERtfRangeError("Ungültiges RTF: die Formatvorlage " + std::to_string(number) +
+                         " liegt außerhalb des Bereichs 0 bis " + std::to_string(Tr2hState::kMaxStyle) + ".");
+  }
+
+  std::string words;
+  std::string name;
+  bool nameDone = false;
+  int mergeAtEnd = -1;
+  while (pos_ < buf_.size()) {
+    const char c = buf_[pos_];
+    if (IsLineEnd(c)) {
+      ++pos_;
+    } else if (c == '}') {
+      ++pos_;
+      break;
+    } else if (c == '{') {
+      ++pos_;
+      SkipGroup();
+      if (pos_ < buf_.size()) ++pos_;
+    } else if (c == '\\' && pos_ + 1 < buf_.size() && IsLower(buf_[pos_ + 1])) {
+      ++pos_;
+      const size_t start = pos_;
+      while (pos_ < buf_.size() && IsWordChar(buf_[pos_])) ++pos_;
+      const std::string word = buf_.substr(start, pos_ - start);
+      const bool blank = pos_ < buf_.size() && buf_[pos_] == ' ';
+      if (blank) ++pos_;
+      if (words.size() + word.size() < kMaxStyleWordsLength) words += "\\" + word;
+      if (!nameDone) name.clear();
+      int base = -1;
+      if (StartsWith(word, "sbasedon") && WordNumber(word, 8, base) && base >= 0 && base < number) {
+        if (blank) {
+          words = MergeStyleWords(state_.StyleTable[base].words, words);
+        } else {
+          mergeAtEnd = base;
+        }
+      }
+    } else if (c == '\\' && pos_ + 1 < buf_.size() && buf_[pos_ + 1] == '\'') {
+      pos_ += 2;
+      std::string code;
+      while (code.size() < 2 && pos_ < buf_.size()) code += buf_[pos_++];
+      const int high = code.size() == 2 ? HexValue(code[0]) : -1;
+      const int low = code.size() == 2 ? HexValue(code[1]) : -1;
+      if (high >= 0 && low >= 0 && !nameDone && name.size() < kMaxNameLength) {
+        name += static_cast<char>(high * 16 + low);
+      }
+    } else if (c == '\\') {
+      if (pos_ + 1 < buf_.size() && !nameDone && name.size() < kMaxNameLength) name += buf_[pos_ + 1];
+      pos_ += 2;
+    } else if (c == ';') {
+      nameDone = true;
+      ++pos_;
+    } else {
+      if (!nameDone && name.size() < kMaxNameLength) name += c;
+      ++pos_;
+    }
+  }
+  if (mergeAtEnd >= 0) words = MergeStyleWords(state_.StyleTable[mergeAtEnd].words, words);
+  state_.StyleTable[number] = Tr2hStyle{name, words};
+  if (name.find("toc") != npos) {
+    if (const int level = LevelDigit(name, 3)) state_.TocStyles[level] = number;
+  }
+  if (name.find("heading") != npos) {
+    if (const int level = LevelDigit(name, 7)) state_.HeadingStyles[level] = number;
+  }
+}
+
+// ---------------------------------------------------------------- list numbering
+
+// The text after \pntxta or \pntxtb up to the next "}", escapes decoded.
+std::string Tr2hReader::ReadNumberingText() {
+  std::string text;
+  while (pos_ < buf_.size() && buf_[pos_] != '}') {
+    const char c = buf_[pos_];
+    if (c == '\\' && pos_ + 1 < buf_.size()) {
+      const char n = buf_[pos_ + 1];
+      if (n == '\'') {
+        pos_ += 2;
+        std::string code;
+        while (code.size() < 2 && pos_ < buf_.size() && buf_[pos_] != '}') code += buf_[pos_++];
+        const int high = code.size() == 2 ? HexValue(code[0]) : -1;
+        const int low = code.size() == 2 ? HexValue(code[1]) : -1;
+        if (high >= 0 && low >= 0) text += static_cast<char>(high * 16 + low);
+      } else if (IsLower(n)) {
+        ++pos_;
+        ReadWord();
+      } else {
+        if (n != '{' && n != '}' && !IsLineEnd(n)) text += n;
+        pos_ += 2;
+      }
+    } else if (c == '{') {
+      ++pos_;
+    } else {
+      if (!IsLineEnd(c)) text += c;
+      ++pos_;
+    }
+  }
+  if (text.size() > kMaxNameLength) text.resize(kMaxNameLength);
+  return text;
+}
+
+void Tr2hReader::ReadNumbering(Tr2hFormat& f) {
+  Tr2hState& s = state_;
+  s.NumberBefore.clear();
+  s.NumberAfter.clear();
+  std::string before, after, start;
+  bool startSeen = false;
+  int depth = 0;
+  while (pos_ < buf_.size()) {
+    const char c = buf_[pos_];
+    if (c == '{') {
+      ++depth;
+      ++pos_;
+    } else if (c == '}') {
+      if (depth == 0) break;
+      --depth;
+      ++pos_;
+    } else if (c == '\\' && pos_ + 1 < buf_.size() && IsLower(buf_[pos_ + 1])) {
+      ++pos_;
+      const std::string w = ReadWord();
+      const bool level = StartsWith(w, "pnlvl") && w.size() == 6;
+      if (w == "pnlvlblt" || (level && w[5] >= '5' && w[5] <= '9')) {
+        s.NumberedList = false;
+        s.BulletList = true;
+        ++s.ListDepth;
+        writer_.Append("<UL><LI type=disc>");
+      } else if (w == "pnlvlcont" || w == "pnlvlbody" || (level && w[5] >= '1' && w[5] <= '4')) {
+        s.NumberedList = w == "pnlvlbody";
+        s.BulletList = false;
+      } else if (w == "pndec" || w == "pncard" || w == "pnucltr" || w == "pnucrm" || w == "pnlcltr" ||
+                 w == "pnlcrm" || w == "pnord" || w == "pnordt") {
+        s.NumberStyleSet = true;
+      } else if (StartsWith(w, "pnstart")) {
+        startSeen = true;
+        start = w.substr(7);
+      } else if (w == "pntxta") {
+        after = ReadNumberingText();
+      } else if (w == "pntxtb") {
+        before = ReadNumberingText();
+      }
+    } else if (c == '\\') {
+      pos_ += 2;
+    } else {
+      ++pos_;
+    }
+  }
+  pos_ = std::min(pos_, buf_.size());
+  // The numbering words count in any order: rich-edit controls write
+  // \pnstart before the numbering style.
+  if (s.NumberedList) {
+    s.NumberBefore = before;
+    s.NumberAfter = after;
+  }
+  std::string startText;
+  if (startSeen && s.NumberStyleSet && s.NumberedList) {
+    startText = start;
+    int value = 1;
+    s.NumberCounter = ParseNumber(start, value) ? value : 1;
+  }
+  if (s.NumberedList && !s.BulletList) {
+    const std::string text = s.NumberBefore + startText + s.NumberAfter;
+    if (!text.empty()) writer_.Append(writer_.WriteToken(Tr2hToken{Tr2hToken::Literal, text}, f));
+  }
+}
+
+// ---------------------------------------------------------------- tables
+
+void Tr2hReader::ReadTable() {
+  Tr2hFormat tf;
+  ResetFormat(tf, Tr2hReset::All);
+  std::vector<Tr2hFormat> saved;
+  std::string cell;
+  int state = 1;  // 1 first cell of a row, 2 a later cell, 3 after a row
+  size_t lookStart = npos;
+  std::vector<Range> skipped;
+
+  writer_.Append("<BR><TABLE BORDER=2><TR><TD>");
+  auto emit = [&](const std::string& text) {
+    if (state == 1) {
+      writer_.Append(text);
+    } else {
+      cell += text;
+    }
+  };
+  auto token = [&](Tr2hToken t) { emit(writer_.WriteToken(t, tf)); };
+  auto endLookAhead = [&] {
+    lookStart = npos;
+    skipped.clear();
+  };
+  auto skip = [&] {
+    const size_t from = pos_;
+    SkipGroup();
+    if (lookStart != npos) skipped.emplace_back(from, pos_);
+  };
+
+  while (pos_ < buf_.size()) {
+    const char c = buf_[pos_];
+    if (IsLineEnd(c)) {
+      ++pos_;
+    } else if (c == '{') {
+      if (saved.size() >= static_cast<size_t>(kMaxDepth)) {
+        throw ERtfConvertError("Ungültiges RTF: die Gruppen sind tiefer als " + std::to_string(kMaxDepth) +
+                               " Ebenen verschachtelt.");
+      }
+      ++pos_;
+      saved.push_back(tf);
+    } else if (c == '}') {
+      if (saved.empty()) break;  // the group around the table closes
+      ++pos_;
+      if (FormatsDiffer(tf, saved.back())) {
+        const std::string closing = writer_.CloseAllTags();
+        state_.FormatChanged = true;
+        emit(closing);
+        tf = saved.back();
+      }
+      saved.pop_back();
+    } else if (c != '\\') {
+      token(Tr2hToken{Tr2hToken::Char, std::string_view(&buf_[pos_], 1)});
+      ++pos_;
+    } else if (pos_ + 1 >= buf_.size()) {
+      pos_ = buf_.size();
+    } else {
+      const char n = buf_[pos_ + 1];
+      if (n == '\\' || n == '{' || n == '}') {
+        const std::string text(1, n);
+        pos_ += 2;
+        if (!tf.Hidden) token(Tr2hToken{Tr2hToken::Char, text});
+      } else if (n == '~') {
+        pos_ += 2;
+        if (!tf.Hidden) token(Tr2hToken{Tr2hToken::Entity, "&nbsp;"});
+      } else if (n == '_') {
+        pos_ += 2;
+        if (!tf.Hidden) token(Tr2hToken{Tr2hToken::Char, "-"});
+      } else if (n == '\'') {
+        pos_ += 2;
+        const std::string code = ReadHexCode();
+        token(Tr2hToken{Tr2hToken::Hex, code});
+      } else if (n == '*') {
+        pos_ += 2;
+        skip();
+      } else if (!IsLower(n)) {
+        pos_ += 2;
+      } else {
+        const size_t wordStart = pos_;
+        ++pos_;
+        const std::string w = ReadWord();
+        if (IsTableSkippedDestination(w)) {
+          skip();
+          if (w == "pict") token(Tr2hToken{Tr2hToken::Entity, "&pict;"});
+        } else if (w == "par" || w == "sect") {
+          if (state != 3) {
+            std::string out = writer_.CloseAllTags();
+            if (tf.AlignRight) {
+              out += "</DIV>";
+            } else if (tf.AlignCenter) {
+              out += "</CENTER>";
+            }
+            emit(out + "<BR>");
+          }
+        } else if (w == "cell") {
+          endLookAhead();
+          if (state == 1) {
+            writer_.Append(writer_.CloseAllTags() + "</TD>");
+          } else {
+            writer_.Append((state == 2 ? "<TD>" : "<TR><TD>") + cell + writer_.CloseAllTags() + "</TD>");
+          }
+          ResetFormat(tf, Tr2hReset::All);
+          cell.clear();
+          state = 2;
+        } else if (w == "row") {
+          endLookAhead();
+          ResetFormat(tf, Tr2hReset::All);
+          cell.clear();
+          writer_.Append("</TR>");
+          state = 3;
+        } else if (w == "trowd" && state == 3) {
+          endLookAhead();
+          cell.clear();
+          writer_.Append("<TR><TD>");
+          ResetFormat(tf, Tr2hReset::All);
+          state = 1;
+        } else if (w == "intbl") {
+          endLookAhead();
+        } else {
+          if (state == 3 && (w == "pard" || w == "widctlpar") && !FollowedByIntbl()) {
+            if (lookStart == npos) {
+              lookStart = wordStart;
+            } else {
+              writer_.Append("</TABLE><BR>");
+              LeaveTable(lookStart, wordStart, skipped);
+              return;
+            }
+          }
+          emit(ApplyWord(w, tf, false));
+        }
+      }
+    }
+  }
+  // The input (or the group around the table) ended inside the table.
+  if (lookStart != npos) LeaveTable(lookStart, pos_, skipped);
+}
+
+// Reading goes on at the word that started the look-ahead: the paragraphs
+// after the table are read once more as ordinary text, without the groups
+// that the look-ahead passed over.
+void Tr2hReader::LeaveTable(size_t regionStart, size_t regionEnd, const std::vector<Range>& skipped) {
+  std::string kept;
+  kept.reserve(regionEnd - regionStart);
+  size_t p = regionStart;
+  for (const Range& range : skipped) {
+    if (range.first < p || range.second > regionEnd) continue;
+    kept.append(buf_, p, range.first - p);
+    p = range.second;
+  }
+  kept.append(buf_, p, regionEnd - p);
+  const size_t newStart = regionEnd - kept.size();
+  buf_.replace(newStart, kept.size(), kept);
+  pos_ = newStart;
+}
+
+}  // namespace nv

@@ -1,0 +1,76 @@
+#pragma once
+// Input side of the RTF to HTML converter: a single left-to-right pass over
+// the RTF text that keeps no document tree. It reads groups, control words,
+// the font, colour and style tables, list numbering and tables, and hands
+// text tokens and tags to the writer as it goes.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "convert/rtf_format.h"
+#include "convert/rtf_html_writer.h"
+#include "convert/rtf_state.h"
+
+namespace nv {
+
+class Tr2hReader {
+ public:
+  // Groups nested deeper than this end the conversion with ERtfConvertError
+  // instead of exhausting the stack.
+  static constexpr int kMaxDepth = 500;
+  // Texts taken from the document and repeated in the output are cut to this
+  // length, so that a small input cannot produce an enormous output.
+  static constexpr size_t kMaxNameLength = 255;
+  static constexpr size_t kMaxStyleWordsLength = 1024;
+
+  Tr2hReader(std::string input, Tr2hState& state, Tr2hWriter& writer);
+
+  // Reads the document up to the brace that closes its outermost group, or
+  // to the end of the input. `top` is the top-level format.
+  void Run(Tr2hFormat& top);
+
+ private:
+  using Range = std::pair<size_t, size_t>;
+
+  void Read(Tr2hFormat& f);
+  void ReadEscape(Tr2hFormat& f);
+  void ReadDestination(Tr2hFormat& f);
+  void ReadControlWord(const std::string& word, Tr2hFormat& f);
+  std::string ApplyWord(std::string_view word, Tr2hFormat& f, bool inReader);
+  std::string ApplyStyleWords(std::string_view words, Tr2hFormat& f, bool inReader);
+  std::string Token(Tr2hToken token, const Tr2hFormat& f, bool inReader);
+  void TextToken(Tr2hToken token, const Tr2hFormat& f);
+  void BeforeText(const Tr2hFormat& f);
+  void CloseTocLink();
+
+  void ReadFontTable();
+  void ReadFontEntry(bool braced);
+  void ReadColorTable();
+  void ReadStyleSheet();
+  void ReadStyleEntry();
+  void StyleReference(int number, Tr2hFormat& f);
+  void ReadNumbering(Tr2hFormat& f);
+  std::string ReadNumberingText();
+  void ReadTable();
+  void LeaveTable(size_t regionStart, size_t regionEnd, const std::vector<Range>& skipped);
+
+  std::string ReadWord();
+  std::string ReadHexCode();
+  void SkipGroup();
+  void SkipLineEnds();
+  bool FollowedByIntbl();
+
+  std::string buf_;
+  size_t pos_ = 0;
+  int depth_ = 0;
+  Tr2hState& state_;
+  Tr2hWriter& writer_;
+};
+
+// Merges the control words of a base style into those of a style based on
+// it: drops words that only matter to a word processor from `words`, drops
+// the base when it is contained already and keeps only one set of indents.
+std::string MergeStyleWords(const std::string& base, const std::string& words);
+
+}  // namespace nv
