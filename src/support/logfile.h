@@ -3,6 +3,7 @@
 // the line and closes it again, so the file is complete on disk after each
 // line, also when the process ends abnormally. Lines are windows-1252 and end
 // in CR LF.
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -59,6 +60,7 @@ class TosCustomLogfile {
 
  private:
   std::filesystem::path fileName_;
+  bool inDocumentsFolder_ = false;  // placed there by name only: the folder may be created
   std::FILE* file_ = nullptr;
 };
 
