@@ -35,7 +35,7 @@ void BlobFile::ReadChunks(uint64_t offset, unsigned char* out, size_t length) co
   }
 }
 
-std::string BlobFile::Read(uint32_t pointer, uint32_t length) const {
+std::string BlobFile::Read(uint32_t pointer, uint32_t length, uint32_t prefix) const {
   const uint32_t index = pointer & 0xFF;
   const uint64_t block = pointer & 0xFFFFFF00u;
   if (block == 0 || block >= file_.size())
@@ -48,9 +48,9 @@ std::string BlobFile::Read(uint32_t pointer, uint32_t length) const {
     if (head[0] != 2) ThrowCorrupt(path(), Format("an Position %d steht kein Einzel-Blob", {static_cast<int64_t>(block)}));
     const uint32_t stored = ReadLe32(head + 3);
     const uint64_t capacity = static_cast<uint64_t>(ReadLe16(head + 1)) * kChunk;
-    if (stored < length || 9 + static_cast<uint64_t>(length) > capacity)
+    if (stored < length || 9 + static_cast<uint64_t>(prefix) + length > capacity)
       ThrowCorrupt(path(), Format("die Länge des Blobs an Position %d stimmt nicht", {static_cast<int64_t>(block)}));
-    if (length > 0) ReadChunks(block + 9, reinterpret_cast<unsigned char*>(out.data()), length);
+    if (length > 0) ReadChunks(block + 9 + prefix, reinterpret_cast<unsigned char*>(out.data()), length);
     return out;
   }
   if (head[0] != 3 || index > 63)

@@ -18,8 +18,9 @@ class BlobFile {
   using Decrypt = std::function<void(unsigned char* chunk, size_t length, uint64_t fileOffset)>;
   BlobFile(const std::filesystem::path& path, Decrypt decrypt);
 
-  // The value that a record's 10-byte descriptor points at.
-  std::string Read(uint32_t pointer, uint32_t length) const;
+  // The value that a record's 10-byte descriptor points at. Graphic values
+  // carry 8 more bytes in front of their data (`prefix`).
+  std::string Read(uint32_t pointer, uint32_t length, uint32_t prefix = 0) const;
 
   const std::string& path() const { return file_.path(); }
 

@@ -64,8 +64,8 @@ int FieldStorageSize(FieldType type, int declared) {
     case FieldType::Logical: return 1;
     case FieldType::Bcd: return 17;
     case FieldType::Memo:
-    case FieldType::FmtMemo:
       return declared >= 11 ? declared : 0;
+    case FieldType::FmtMemo:
     case FieldType::Blob:
     case FieldType::Ole:
     case FieldType::Graphic:

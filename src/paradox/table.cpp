@@ -75,11 +75,14 @@ struct TableState {
       ThrowCorrupt(PathText(), Format("der Datenblock %d liegt außerhalb der Datei", {static_cast<int64_t>(n)}));
     const uint64_t offset = static_cast<uint64_t>(header.headerSize) + static_cast<uint64_t>(n - 1) * header.blockSize;
     loadedBlock = 0;
-    file->ReadAt(offset, block.data(), block.size(), "Ein Datenblock");
+    // The last block of a table may be cut short after its records.
+    const size_t available = static_cast<size_t>(std::min<uint64_t>(block.size(), file->size() - offset));
+    std::fill(block.begin() + static_cast<std::ptrdiff_t>(available), block.end(), 0);
+    file->ReadAt(offset, block.data(), available, "Ein Datenblock");
     if (cryptKey) DecryptDataBlock(*cryptKey, block.data(), block.size(), n);
     const auto add = static_cast<int16_t>(ReadLe16(block.data() + 4));
     int records = add < 0 ? 0 : add / header.recordSize + 1;
-    if (records * header.recordSize + 6 > header.blockSize)
+    if (records * header.recordSize + 6 > static_cast<int>(available))
       ThrowCorrupt(PathText(), Format("der Datenblock %d gibt eine ungültige Satzanzahl an", {static_cast<int64_t>(n)}));
     blockRecords = records;
     loadedBlock = n;
@@ -378,7 +381,8 @@ Table::Table(const fs::path& dir, std::string_view fileName) : state_(std::make_
   if (s.header.kind != FileKind::KeyedTable && s.header.kind != FileKind::Table)
     throw ParadoxError(Format("Die Datei %s ist keine Paradox-Tabelle.", {s.PathText()}));
   if (s.header.kind == FileKind::Table) s.header.primaryKeyFields = 0;
-  s.blocksInFile = static_cast<uint32_t>((s.file->size() - static_cast<uint64_t>(s.header.headerSize)) /
+  s.blocksInFile = static_cast<uint32_t>((s.file->size() - static_cast<uint64_t>(s.header.headerSize) +
+                                          static_cast<uint64_t>(s.header.blockSize) - 7) /
                                          static_cast<uint64_t>(s.header.blockSize));
   s.block.resize(static_cast<size_t>(s.header.blockSize));
   if (s.header.encryption != 0) {
@@ -587,7 +591,7 @@ std::string Field::AsBytes() const {
       ThrowCorrupt(state_->PathText(), Format("der Wert des Feldes %s ist länger als sein Vorspann", {Cp1252ToUtf8(info_.name)}));
     data.assign(reinterpret_cast<const char*>(p), length);
   } else {
-    data = state_->Blob().Read(pointer, length);
+    data = state_->Blob().Read(pointer, length, info_.type == FieldType::Graphic ? 8 : 0);
   }
   if (info_.type == FieldType::Memo) data = ToCp1252(data, state_->header.codePage);
   return data;
