@@ -8,20 +8,12 @@
 #include "db/provider.h"
 #include "db/query.h"
 #include "db/reject_log.h"
+#include "db/sql_params.h"
 #include "platform/cp1252.h"
 #include "platform/error.h"
 
 namespace nv {
 namespace {
-
-// Table names come from the program's own fixed lists; anything else is refused
-// before it reaches SQL text.
-void RequireIdentifier(const std::string& name) {
-  const bool ok = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
-  });
-  if (!ok) throw Error("Ungültiger Tabellenname: " + Cp1252ToUtf8(name));
-}
 
 std::vector<ColumnDef> ColumnsOf(const fb::MessageBuffer& out) {
   std::vector<ColumnDef> cols;
@@ -45,10 +37,16 @@ TRQClientDataSet::TRQClientDataSet(TRQDBProvider& provider, std::string table, Q
   displayName_ = table_.empty() && source ? source->SQL() : table_;
 }
 
+TRQClientDataSet::TRQClientDataSet(TRQDBProvider& provider, std::string table,
+                                   std::unique_ptr<QueryStatement> source)
+    : TRQClientDataSet(provider, std::move(table), source.get()) {
+  ownedSource_ = std::move(source);
+}
+
 TRQClientDataSet::~TRQClientDataSet() = default;
 
 void TRQClientDataSet::LoadLayout() {
-  RequireIdentifier(table_);
+  RequireSqlIdentifier(table_);
   fb::Statement stmt(provider_.Attachment(), provider_.ReadTransaction(), "SELECT * FROM " + table_);
   SetColumns(ColumnsOf(stmt.output()));
 }

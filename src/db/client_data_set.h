@@ -22,6 +22,8 @@ class TRQClientDataSet : public DataSet {
   // statement whose rows Open fetches. Without a source Open only reads
   // the table's column layout and holds no rows.
   TRQClientDataSet(TRQDBProvider& provider, std::string table, QueryStatement* source = nullptr);
+  // The same with a statement the dataset owns.
+  TRQClientDataSet(TRQDBProvider& provider, std::string table, std::unique_ptr<QueryStatement> source);
   ~TRQClientDataSet() override;
 
   void Open() override;
@@ -82,6 +84,7 @@ class TRQClientDataSet : public DataSet {
 
   TRQDBProvider& provider_;
   std::string table_;
+  std::unique_ptr<QueryStatement> ownedSource_;
   QueryStatement* source_;
   std::vector<Row> rows_;
   std::vector<Row> deleted_;

@@ -118,6 +118,11 @@ void Attachment::Detach() {
   att_.detach();  // detach released the interface
 }
 
+void Attachment::Drop() {
+  Call([&](ThrowStatusWrapper* st) { att_->dropDatabase(st); });
+  att_.detach();  // dropping released the interface
+}
+
 Ref<ITransaction> Attachment::StartTransaction(bool readOnly) {
   const unsigned char tpb[] = {isc_tpb_version3,
                                static_cast<unsigned char>(readOnly ? isc_tpb_read : isc_tpb_write),

@@ -95,6 +95,8 @@ class Attachment {
   Firebird::IAttachment* get() const { return att_.get(); }
   int dialect() const { return dialect_; }
   void Detach();
+  // Drops the database and ends the attachment.
+  void Drop();
 
   // Read committed, record version, wait; read-only when asked.
   Ref<Firebird::ITransaction> StartTransaction(bool readOnly = false);

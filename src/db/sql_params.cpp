@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/cp1252.h"
+#include "platform/error.h"
 
 namespace nv {
 namespace {
@@ -56,6 +57,12 @@ ParsedSql ParseNamedParameters(const std::string& sql) {
     }
   }
   return out;
+}
+
+void RequireSqlIdentifier(const std::string& name) {
+  bool ok = !name.empty();
+  for (char c : name) ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$');
+  if (!ok) throw Error("Ungültiger Tabellenname: " + Cp1252ToUtf8(name));
 }
 
 }  // namespace nv

@@ -14,4 +14,8 @@ struct ParsedSql {
 
 ParsedSql ParseNamedParameters(const std::string& sql);
 
+// Table names reach SQL text only from the program's own fixed lists; this
+// refuses anything that is not a plain identifier (nv::Error).
+void RequireSqlIdentifier(const std::string& name);
+
 }  // namespace nv

@@ -1,0 +1,80 @@
+// Runs the provider against a real Firebird server on 127.0.0.1. The test
+// script starts the server and exports NV_TEST_SERVER and the test user's
+// credentials; without them the test skips itself.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "db/db_error.h"
+#include "db/fb_client.h"
+#include "db/generator.h"
+#include "db/query.h"
+#include "db/target_tables.h"
+#include "temp_database.h"
+
+#include <unistd.h>
+
+namespace nv {
+namespace {
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+TEST(RealServer, ProviderWorksOverTcp) {
+  const std::string server = Env("NV_TEST_SERVER");
+  if (server.empty()) GTEST_SKIP() << "no Firebird server started (run the suite through ./run test)";
+  ASSERT_EQ(server, "127.0.0.1");
+  const std::string user = Env("NV_TEST_DB_USER");
+  const std::string password = Env("NV_TEST_DB_PASSWORD");
+  const std::string path = "/var/lib/firebird/3.0/data/nv-test-" + std::to_string(::getpid()) + ".fdb";
+
+  {  // create through the server, as the test user
+    fb::AttachParams p{server + ":" + path, user, password, "", "ISO8859_1", 3};
+    auto att = fb::Attachment::Create(p);
+    auto tra = att->StartTransaction();
+    att->ExecuteImmediate(tra.get(), "CREATE TABLE T (LFDNR INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))");
+    att->ExecuteImmediate(tra.get(), "CREATE GENERATOR GEN_LFDNR");
+    fb::Call([&](Firebird::ThrowStatusWrapper* st) { tra->commit(st); });
+    tra.detach();
+  }
+
+  TRQDBDBXProvider p;
+  testing::ConfigureDbx(p, server, path, "Norvane03", password);  // user names are case-insensitive
+  EXPECT_EQ(p.SQLConnection().Params.Values("Database"), server + ":" + path);
+  p.Open();
+  TSQLGenerator gen("GEN_LFDNR", &p);
+  auto ds = OpenAppendTable(p, "T");
+  ds->Append();
+  ds->FieldByName("LFDNR").SetAsInteger(gen.NextValue());
+  ds->FieldByName("NAME").SetAsString("Stra\xDF" "e \x80");
+  ds->Post();
+  EXPECT_EQ(ds->ApplyUpdates(), 0);
+  auto q = p.CreateQuery("SELECT NAME, CURRENT_USER FROM T");
+  q->Open();
+  EXPECT_EQ(q->GetDataSet().Field(0).AsString(), "Stra\xDF" "e \x80");
+  EXPECT_EQ(q->GetDataSet().Field(1).AsString(), "NORVANE03");
+  q.reset();
+  ds.reset();
+
+  {  // a wrong password gives the server's message and never shows the password
+    TRQDBDBXProvider wrong;
+    testing::ConfigureDbx(wrong, server, path, user, "not-the-password");
+    try {
+      wrong.Open();
+      ADD_FAILURE() << "wrong password accepted";
+    } catch (const DbError& e) {
+      EXPECT_NE(std::string(e.what()).find("password"), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find("not-the-password"), std::string::npos);
+    }
+  }
+
+  auto att = fb::Attachment::Attach(fb::AttachParams{server + ":" + path, user, password, "", "ISO8859_1", 3});
+  p.Close();
+  att->Drop();
+}
+
+}  // namespace
+}  // namespace nv
