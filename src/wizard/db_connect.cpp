@@ -31,7 +31,7 @@ std::optional<fs::path> FileIn(const fs::path& dir, const std::string& name) {
 }  // namespace
 
 const char* const kTargetLoginName = "Norvane03";
-const char* const kDefaultScrambledPassword = "23752320004096040006276922767938640";
+const char* const kDefaultScrambledPassword = "4371836147429925327849712";
 
 TVersionNumber ReadLastVersion(const Registry& registry, std::string_view product) {
   const RegistryKey* key =

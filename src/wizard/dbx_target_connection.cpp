@@ -1,0 +1,27 @@
+#include "wizard/dbx_target_connection.h"
+
+#include "db/provider.h"
+
+namespace nv {
+
+void DbxTargetConnection::Configure(const TargetConnectionSettings& s) {
+  provider_.Close();
+  TSQLConnection& c = provider_.SQLConnection();
+  c.LoadParamsOnConnect = false;
+  c.ConnectionName.clear();
+  c.DriverName = s.DriverName;
+  c.LibraryName = s.LibraryName;  // data only: the Firebird client is linked
+  c.GetDriverFunc = s.DriverFunc;
+  c.VendorLib = s.VendorLib;
+  c.LoginPrompt = false;
+  c.Params.SetValue("ServerCharSet", s.ServerCharSet);
+  c.Params.SetValue("SQLDialect", s.SQLDialect);
+  c.Params.SetValue("Trim Char", s.TrimChar);
+  provider_.SetServer(s.Server);
+  provider_.SetDatabase(s.DatabaseFile);
+  provider_.SetUserName(s.UserName);
+  provider_.SetRoleName(s.RoleName);
+  provider_.SetPassword(s.Password);
+}
+
+}  // namespace nv

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <unistd.h>
+
+#include "platform/ini_file.h"
+#include "wizard/location_history.h"
+#include "wizard/wizard_settings.h"
+#include "wizard_fixture.h"
+
+namespace nv {
+namespace {
+
+using Histories = LocationHistories;
+
+TEST(WizardSettings, MissingFileGivesDefaults) {
+  WizardSettings s = LoadWizardSettings(IniFile::FromText(""));
+  EXPECT_FALSE(s.Debug);
+  EXPECT_FALSE(s.DebugPkImport);
+  EXPECT_TRUE(s.UseCache);
+  EXPECT_FALSE(s.TargetPassword.has_value());
+  for (const auto& h : s.Histories) EXPECT_TRUE(h.empty());
+}
+
+TEST(WizardSettings, HistoryStopsAtTheFirstGapAndSkipsDuplicates) {
+  WizardSettings s = LoadWizardSettings(IniFile::FromText(
+      "[Main]\r\nDebug=0x1\r\nDebugPkImport=7\r\nUseCache=0\r\n"
+      "[datapath]\r\n00=C:\\A\r\n01=C:\\B\r\n03=C:\\D\r\n"
+      "[DBServer]\r\n00=srv\r\n01=srv\r\n02=SRV\r\n"));
+  EXPECT_TRUE(s.Debug);
+  EXPECT_TRUE(s.DebugPkImport);
+  EXPECT_FALSE(s.UseCache);
+  EXPECT_EQ(s.Histories[0], (std::vector<std::string>{"C:\\A", "C:\\B"}));
+  EXPECT_EQ(s.Histories[4], (std::vector<std::string>{"srv", "SRV"}));
+}
+
+TEST(WizardSettings, SavePromotesTheTextAndWritesAtMostFifteen) {
+  IniFile ini = IniFile::FromText("[Main]\r\nDebug=1\r\n[DataPath]\r\n00=alt\r\n20=bleibt nicht\r\n");
+  Histories histories;
+  for (int i = 0; i < 20; ++i) histories[0].push_back("C:\\Pfad" + std::to_string(i));
+  histories[5] = {"a.fdb", "B.FDB"};
+  std::array<std::string, 6> texts = {"C:\\Neu", "", "", "", "", "b.fdb"};
+  SaveWizardSettings(ini, false, histories, texts);
+
+  EXPECT_EQ(ini.ReadString("Main", "UseCache"), "0");
+  EXPECT_EQ(ini.ReadString("Main", "Debug"), "1");
+  EXPECT_EQ(ini.ReadSection("DataPath").size(), 15u);
+  EXPECT_EQ(ini.ReadString("DataPath", "00"), "C:\\Neu");
+  EXPECT_EQ(ini.ReadString("DataPath", "0E"), "C:\\Pfad13");
+  EXPECT_FALSE(ini.ValueExists("DataPath", "20"));
+  // An entry equal without regard to case moves up and keeps its spelling.
+  EXPECT_EQ(histories[5], (std::vector<std::string>{"B.FDB", "a.fdb"}));
+  EXPECT_EQ(ini.ReadString("DBName", "00"), "B.FDB");
+  EXPECT_FALSE(ini.SectionExists("MailDataPath"));
+
+  WizardSettings again = LoadWizardSettings(IniFile::FromText(ini.ToBytes()));
+  EXPECT_EQ(again.Histories[0].size(), 15u);
+  EXPECT_EQ(again.Histories[5], histories[5]);
+}
+
+TEST(WizardSettings, UnwritableFileGivesTheMessage) {
+  // A "folder" that is a plain file cannot hold the settings, not even for root.
+  auto blocker = std::filesystem::temp_directory_path() / ("nv-blocker-" + std::to_string(::getpid()));
+  { std::ofstream(blocker) << "x"; }
+  IniFile ini(blocker / "ImportTK2NK.ini");
+  Histories histories;
+  try {
+    SaveWizardSettings(ini, true, histories, {});
+    ADD_FAILURE() << "no error";
+  } catch (const IniFileWriteError& e) {
+    EXPECT_EQ(std::string(e.what()), "Nach " + (blocker / "ImportTK2NK.ini").string() + " kann nicht geschrieben werden.");
+  }
+  std::filesystem::remove(blocker);
+}
+
+TEST(WizardSettings, SettingsFileLiesBesideAWritableProgramElsePerUser) {
+  FakeEnvironment env;
+  auto base = std::filesystem::temp_directory_path() / ("nv-set-" + std::to_string(::getpid()));
+  env.executable = base / "bin" / "ImportTK2NK";
+  env.userData = base / "user";
+  std::filesystem::create_directories(base / "bin");
+  EXPECT_EQ(SettingsFilePath(env, std::nullopt), base / "bin" / "ImportTK2NK.ini");
+  EXPECT_EQ(SettingsFilePath(env, std::string("/x/y.ini")), std::filesystem::path("/x/y.ini"));
+  env.executable = base / "fehlt" / "ImportTK2NK";
+  EXPECT_EQ(SettingsFilePath(env, std::nullopt), base / "user" / "ImportTK2NK.ini");
+  std::filesystem::remove_all(base);
+}
+
+TEST(LocationHistory, NamesAndKeys) {
+  EXPECT_EQ(HistorySectionName("edtMailDataPath"), "MailDataPath");
+  EXPECT_EQ(HistoryKey(0), "00");
+  EXPECT_EQ(HistoryKey(14), "0E");
+  EXPECT_TRUE(SameTextIgnoringCase("C:\\B\xDCRO", "c:\\b\xFCro"));
+}
+
+}  // namespace
+}  // namespace nv
