@@ -604,6 +604,7 @@ void Tr2hReader::ReadFontEntry(bool braced) {
         if (!IsLineEnd(buf_[pos_]) && name.size() < kMaxNameLength) name += buf_[pos_];
         ++pos_;
       }
+      if (pos_ < buf_.size()) ++pos_;  // the alternative's own brace
     }
   }
   if (braced) {
