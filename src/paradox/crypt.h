@@ -2,14 +2,16 @@
 // Table encryption of the Paradox format. The header keeps a checksum of the
 // master password; the cipher that scrambles data blocks and blob chunks is
 // derived from that checksum alone, which is why protected tables can be read
-// without their password. The engine still asks for the password (when one
-// is registered) so that a wrong one is reported.
+// without their password.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace nv::paradox {
 
+// The key this engine stores for tables it writes with a password. (The
+// BDE's own password checksum is not publicly documented; reading never
+// needs it.)
 uint32_t PasswordChecksum(std::string_view password);
 
 // Data blocks of the .DB and index files, by their block number (1 = first).

@@ -1,7 +1,8 @@
 #pragma once
 // The table password of the process. The old products protected their tables
 // with one password; it is registered once, before the first table opens, and
-// never shown or logged.
+// never shown or logged. Reading does not depend on it: the format lets a
+// protected table be decrypted from its header alone.
 #include <string>
 #include <vector>
 

@@ -10,7 +10,6 @@
 #include "paradox/code_pages.h"
 #include "paradox/crypt.h"
 #include "paradox/paradox_error.h"
-#include "paradox/password.h"
 #include "paradox/read_only_file.h"
 #include "paradox/stored_values.h"
 #include "paradox/value_text.h"
@@ -385,15 +384,9 @@ Table::Table(const fs::path& dir, std::string_view fileName) : state_(std::make_
                                           static_cast<uint64_t>(s.header.blockSize) - 7) /
                                          static_cast<uint64_t>(s.header.blockSize));
   s.block.resize(static_cast<size_t>(s.header.blockSize));
-  if (s.header.encryption != 0) {
-    const auto passwords = RegisteredPasswords();
-    bool match = passwords.empty();  // the format lets the table open without its password
-    for (const auto& p : passwords)
-      if (PasswordChecksum(p) == s.header.encryption) match = true;
-    if (!match)
-      throw ParadoxError(Format("Die Tabelle %s ist mit einem anderen Kennwort geschützt.", {s.PathText()}));
-    s.cryptKey = s.header.encryption;
-  }
+  // The cipher follows from the checksum in the header, so a protected table
+  // opens with or without the registered password.
+  if (s.header.encryption != 0) s.cryptKey = s.header.encryption;
   for (int i = 0; i < static_cast<int>(s.header.fields.size()); ++i)
     fields_.push_back(std::unique_ptr<Field>(new Field(state_.get(), i, s.header.fields[static_cast<size_t>(i)])));
   for (int i = 0; i < s.header.primaryKeyFields; ++i) s.indexFields.push_back(i);
