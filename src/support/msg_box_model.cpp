@@ -156,7 +156,10 @@ std::string MsgBoxClipboardText(const MsgBoxContent& content) {
 }
 
 MsgBoxGeometry ComputeMsgBoxGeometry(const MsgBoxMeasures& m) {
-  constexpr int kMargin = 10;
+  constexpr int kMargin = 10;        // icon and text start here
+  constexpr int kRightMargin = 16;
+  constexpr int kBottomMargin = 12;
+  constexpr int kButtonGapAbove = 16;
   constexpr int kMinClientWidth = 180;
   MsgBoxGeometry g;
   const int textLeft = m.icon ? 55 : kMargin;
@@ -175,14 +178,14 @@ MsgBoxGeometry ComputeMsgBoxGeometry(const MsgBoxMeasures& m) {
   const int n = m.buttonCount;
   const int rowWidth = n > 0 ? n * kMsgBoxButtonWidth + (n - 1) * kMsgBoxButtonGap : 0;
   const int contentWidth = std::max({m.headline.width, m.text.width, m.checkBox ? m.checkBoxSize.width : 0});
-  g.client.width = std::max({textLeft + contentWidth + kMargin, rowWidth + 2 * kMargin, kMinClientWidth});
-  const int buttonsTop = contentBottom + 14;
+  g.client.width = std::max({textLeft + contentWidth + kRightMargin, rowWidth + 2 * kRightMargin, kMinClientWidth});
+  const int buttonsTop = contentBottom + kButtonGapAbove;
   int x = (g.client.width - rowWidth) / 2;
   for (int i = 0; i < n; ++i) {
     g.buttons.push_back({x, buttonsTop, kMsgBoxButtonWidth, kMsgBoxButtonHeight});
     x += kMsgBoxButtonWidth + kMsgBoxButtonGap;
   }
-  g.client.height = std::max(75, (n > 0 ? buttonsTop + kMsgBoxButtonHeight : contentBottom) + kMargin);
+  g.client.height = std::max(75, (n > 0 ? buttonsTop + kMsgBoxButtonHeight : contentBottom) + kBottomMargin);
   return g;
 }
 

@@ -85,11 +85,11 @@ TEST(MsgBoxGeometry, ButtonRowAndMinimumHeight) {
   m.buttonCount = 2;
   const MsgBoxGeometry g = ComputeMsgBoxGeometry(m);
   EXPECT_EQ(g.text.left, 55);
-  EXPECT_EQ(g.client.width, 365);
+  EXPECT_EQ(g.client.width, 371);
   ASSERT_EQ(g.buttons.size(), 2u);
   EXPECT_EQ(g.buttons[1].left - g.buttons[0].right(), 6);
   EXPECT_EQ(g.buttons[0].width, 75);
-  EXPECT_EQ(g.buttons[0].left, (365 - 156) / 2);
+  EXPECT_EQ(g.buttons[0].left, (371 - 156) / 2);
   MsgBoxMeasures small;
   small.text = {50, 13};
   small.buttonCount = 1;
