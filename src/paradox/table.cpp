@@ -149,7 +149,9 @@ struct TableState {
 
   std::shared_ptr<const std::vector<IndexEntry>> BuildOrder(const std::vector<int>& fields, bool ci) {
     auto entries = std::make_shared<std::vector<IndexEntry>>();
-    entries->reserve(header.recordCount < 10'000'000 ? header.recordCount : 0);
+    // The header's count is only a hint; a damaged one must not reserve memory.
+    const uint64_t fits = static_cast<uint64_t>(blocksInFile) * static_cast<uint64_t>((header.blockSize - 6) / header.recordSize);
+    entries->reserve(static_cast<size_t>(std::min<uint64_t>(header.recordCount, fits)));
     visited = 0;
     uint32_t b = header.fileBlocks == 0 ? 0 : header.firstBlock;
     while (b != 0) {
