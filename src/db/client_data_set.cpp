@@ -230,8 +230,8 @@ fb::Statement& TRQClientDataSet::StatementFor(std::map<std::string, std::unique_
 void TRQClientDataSet::ApplyRow(const Row& row, Firebird::ITransaction* tra) {
   Firebird::IAttachment* att = provider_.Attachment().get();
   const auto& cols = Columns();
-  std::vector<int> set;
-  std::string signature;
+  std::vector<int>& set = setScratch_;
+  set.clear();
   if (row.change == Change::Inserted) {
     // Unassigned columns are left out, so the table's defaults apply.
     for (size_t i = 0; i < cols.size(); ++i)
@@ -241,22 +241,29 @@ void TRQClientDataSet::ApplyRow(const Row& row, Firebird::ITransaction* tra) {
       if (!(row.values[i] == row.original[i])) set.push_back(static_cast<int>(i));
     if (set.empty()) return;
   }
-  signature.reserve(set.size() * 2);
-  for (int i : set) signature += std::to_string(i) + ",";
+  std::string signature(cols.size(), '0');
+  for (int i : set) signature[static_cast<size_t>(i)] = '1';
 
   if (row.change == Change::Inserted) {
-    std::string sql = "INSERT INTO " + table_ + " (";
-    std::string values;
-    for (size_t k = 0; k < set.size(); ++k) {
-      sql += (k ? ", " : "") + cols[static_cast<size_t>(set[k])].name;
-      values += k ? ", ?" : "?";
+    // Pending rows of one table mostly assign the same columns: one prepared
+    // INSERT serves them all.
+    fb::Statement* stmt = signature == lastInsertSignature_ ? lastInsert_ : nullptr;
+    if (!stmt) {
+      std::string sql = "INSERT INTO " + table_ + " (";
+      std::string values;
+      for (size_t k = 0; k < set.size(); ++k) {
+        sql += (k ? ", " : "") + cols[static_cast<size_t>(set[k])].name;
+        values += k ? ", ?" : "?";
+      }
+      sql += ") VALUES (" + values + ")";
+      if (set.empty()) sql = "INSERT INTO " + table_ + " DEFAULT VALUES";
+      stmt = &StatementFor(inserts_, signature, sql, tra);
+      lastInsert_ = stmt;
+      lastInsertSignature_ = signature;
     }
-    sql += ") VALUES (" + values + ")";
-    if (set.empty()) sql = "INSERT INTO " + table_ + " DEFAULT VALUES";
-    fb::Statement& stmt = StatementFor(inserts_, signature, sql, tra);
     for (size_t k = 0; k < set.size(); ++k)
-      stmt.input().Set(static_cast<unsigned>(k), row.values[static_cast<size_t>(set[k])], att, tra);
-    stmt.Execute(tra);
+      stmt->input().Set(static_cast<unsigned>(k), row.values[static_cast<size_t>(set[k])], att, tra);
+    stmt->Execute(tra, false);
     return;
   }
 

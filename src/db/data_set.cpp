@@ -16,10 +16,10 @@ const Value& DataField::AsValue() const {
   return owner_.CurrentValue(index_);
 }
 
-void DataField::SetValue(const Value& v) {
+void DataField::SetValue(Value v) {
   if (owner_.state_ != DataSet::State::Edit && owner_.state_ != DataSet::State::Insert)
     throw Error("Datenmenge ist nicht im Bearbeitungsmodus: " + owner_.displayName_);
-  owner_.StoreValue(index_, owner_.Coerce(index_, v));
+  owner_.StoreValue(index_, owner_.Coerce(index_, std::move(v)));
 }
 
 DataSet::~DataSet() = default;
@@ -56,12 +56,14 @@ void DataSet::Cancel() {}
 void DataSet::Delete() { RaiseReadOnly(); }
 void DataSet::StoreValue(int, Value) { RaiseReadOnly(); }
 
-Value DataSet::Coerce(int i, const Value& v) const {
+Value DataSet::Coerce(int i, Value v) const {
   if (v.IsNull()) return v;
   const ColumnDef& c = columns_[static_cast<size_t>(i)];
   switch (c.type) {
     case FieldType::String:
     case FieldType::FixedChar: {
+      if (v.kind() == Value::Kind::Text && (c.size <= 0 || v.RawText().size() <= static_cast<size_t>(c.size)))
+        return v;  // the common case: no copy
       std::string s = v.AsString();
       if (c.size > 0 && s.size() > static_cast<size_t>(c.size)) {
         if (onTruncate_) onTruncate_(c.name, s, c.size);

@@ -52,8 +52,8 @@ class DataField {
   // Setters convert to the column's kind; a text longer than a text column
   // is cut to its width and reported to the dataset's truncation handler.
   // Only in edit or insert state.
-  void SetValue(const Value& v);
-  void SetAsString(const std::string& v) { SetValue(Value::Text(v)); }
+  void SetValue(Value v);
+  void SetAsString(std::string v) { SetValue(Value::Text(std::move(v))); }
   void SetAsInteger(int64_t v) { SetValue(Value::Integer(v)); }
   void SetAsFloat(double v) { SetValue(Value::Float(v)); }
   void SetAsDateTime(TDateTime v) { SetValue(Value::DateTime(v)); }
@@ -107,7 +107,7 @@ class DataSet {
   void SetState(State s) { state_ = s; }
   [[noreturn]] void RaiseReadOnly() const;
   // Converts v to the kind of column i (cutting over-long text).
-  Value Coerce(int i, const Value& v) const;
+  Value Coerce(int i, Value v) const;
 
   std::string displayName_;  // for messages: table name or statement
 

@@ -73,6 +73,7 @@ std::vector<unsigned char> BuildDpb(const AttachParams& p, bool create) {
     if (create) {
       dpb->insertInt(st, isc_dpb_page_size, 8192);
       dpb->insertString(st, isc_dpb_set_db_charset, p.charset.c_str());
+      if (p.createWithAsyncWrites) dpb->insertInt(st, isc_dpb_force_write, 0);
     }
     const unsigned char* buf = dpb->getBuffer(st);
     return std::vector<unsigned char>(buf, buf + dpb->getBufferLength(st));
@@ -182,9 +183,21 @@ int64_t ScaledInteger(const Value& v, int scale) {
   return static_cast<int64_t>(std::llround(v.AsFloat() * factor));
 }
 
-std::string TextOf(const Value& v) { return v.AsString(); }
+// The text of a value without copying when it already is text.
+struct TextView {
+  std::string owned;
+  std::string_view view;
+  explicit TextView(const Value& v) {
+    if (v.kind() == Value::Kind::Text || v.kind() == Value::Kind::Bytes) {
+      view = v.RawText();
+    } else {
+      owned = v.AsString();
+      view = owned;
+    }
+  }
+};
 
-void WriteBlob(IAttachment* att, ITransaction* tra, ISC_QUAD* id, const std::string& data) {
+void WriteBlob(IAttachment* att, ITransaction* tra, ISC_QUAD* id, std::string_view data) {
   Call([&](ThrowStatusWrapper* st) {
     Ref<IBlob> blob(att->createBlob(st, tra, id, 0, nullptr));
     size_t pos = 0;
@@ -229,7 +242,8 @@ void MessageBuffer::Set(unsigned i, const Value& v, IAttachment* att, ITransacti
   unsigned char* p = &buffer_[slots_[i].offset];
   switch (c.type) {
     case SQL_VARYING: {
-      const std::string s = TextOf(v);
+      const TextView text(v);
+      const std::string_view s = text.view;
       // Longer texts are refused by the caller before the buffer is built.
       const auto n = static_cast<unsigned short>(std::min<size_t>(s.size(), c.length));
       std::memcpy(p, &n, 2);
@@ -237,7 +251,8 @@ void MessageBuffer::Set(unsigned i, const Value& v, IAttachment* att, ITransacti
       break;
     }
     case SQL_TEXT: {
-      const std::string s = TextOf(v);
+      const TextView text(v);
+      const std::string_view s = text.view;
       std::memset(p, ' ', c.length);
       std::memcpy(p, s.data(), std::min<size_t>(s.size(), c.length));
       break;
@@ -291,8 +306,8 @@ void MessageBuffer::Set(unsigned i, const Value& v, IAttachment* att, ITransacti
     }
     case SQL_BLOB: {
       ISC_QUAD id{};
-      WriteBlob(att, tra, &id, v.kind() == Value::Kind::Text || v.kind() == Value::Kind::Bytes ? v.RawText()
-                                                                                              : v.AsString());
+      const TextView text(v);
+      WriteBlob(att, tra, &id, text.view);
       std::memcpy(p, &id, sizeof id);
       break;
     }
@@ -400,11 +415,11 @@ Statement::~Statement() {
   }
 }
 
-uint64_t Statement::Execute(ITransaction* tra) {
+uint64_t Statement::Execute(ITransaction* tra, bool countRows) {
   return Call([&](ThrowStatusWrapper* st) {
     stmt_->execute(st, tra, in_.meta(), in_.data(), out_.count() ? out_.meta() : nullptr,
                    out_.count() ? out_.data() : nullptr);
-    return static_cast<uint64_t>(stmt_->getAffectedRecords(st));
+    return countRows ? static_cast<uint64_t>(stmt_->getAffectedRecords(st)) : 0;
   });
 }
 

@@ -82,6 +82,10 @@ struct AttachParams {
   std::string role;
   std::string charset = "ISO8859_1";
   int dialect = 3;
+  // Only when creating a scratch database of the project's own (benchmarks):
+  // made with asynchronous writes. Never used on attaching, since Firebird
+  // stores the setting in the database.
+  bool createWithAsyncWrites = false;
 };
 
 // One attachment. Holds no transaction of its own.
@@ -162,7 +166,7 @@ class Statement {
 
   // Executes a statement without cursor (or a singleton EXECUTE PROCEDURE);
   // returns the affected rows of INSERT/UPDATE/DELETE, else 0.
-  uint64_t Execute(Firebird::ITransaction* tra);
+  uint64_t Execute(Firebird::ITransaction* tra, bool countRows = true);
   Ref<Firebird::IResultSet> OpenCursor(Firebird::ITransaction* tra);
   Firebird::IStatement* get() const { return stmt_.get(); }
   Attachment& attachment() const { return att_; }
