@@ -13,7 +13,6 @@
 #include <QStyle>
 
 #include "app/widgets/html_label.h"
-#include "platform/error.h"
 
 namespace nv {
 namespace {
@@ -171,9 +170,11 @@ QString TfrmMsgBox::messageText() const { return QString::fromUtf8(MsgBoxMessage
 void TfrmMsgBox::keyPressEvent(QKeyEvent* event) {
   const bool ctrl = event->modifiers() & Qt::ControlModifier;
   if (ctrl && (event->key() == Qt::Key_C || event->key() == Qt::Key_Insert || event->key() == Qt::Key_T)) {
+    // No exception may leave a Qt event handler: a missing clipboard is
+    // reported in a box of its own instead.
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard) throw Error("Die Zwischenablage kann nicht geöffnet werden");
-    clipboard->setText(event->key() == Qt::Key_T ? messageText() : clipboardText());
+    if (clipboard) clipboard->setText(event->key() == Qt::Key_T ? messageText() : clipboardText());
+    else ErrorBox("Die Zwischenablage kann nicht geöffnet werden");
     return;
   }
   QDialog::keyPressEvent(event);
