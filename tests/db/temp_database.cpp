@@ -32,6 +32,7 @@ TempDatabase::TempDatabase(const std::string& script) {
   fb::AttachParams p;
   p.database = path_.string();
   p.user = "NORVANE03";
+  p.createWithAsyncWrites = true;  // a scratch file: no need to wait for the disk
   auto att = fb::Attachment::Create(p);
   if (!script.empty()) RunSqlScript(*att, script);
   att->Detach();
