@@ -104,27 +104,48 @@ IniFile IniFile::FromText(std::string_view fileBytes) {
 }
 
 void IniFile::Parse(std::string_view bytes) {
-  std::string text;
+  // Split into lines in the file's own encoding, then read each as windows-1252.
+  struct RawLine {
+    std::string text;
+    std::string original;
+  };
+  std::vector<RawLine> rawLines;
   if (HasUtf16LeBom(bytes)) {
     encoding_ = Encoding::Utf16Le;
-    text = Utf16LeToCp1252(bytes.substr(2));
-  } else if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-    encoding_ = Encoding::Utf8Bom;
-    text = Utf8ToCp1252(bytes.substr(3));
+    std::string_view units = bytes.substr(2);
+    size_t pos = 0;
+    while (pos + 1 < units.size()) {
+      size_t end = pos;
+      while (end + 1 < units.size() && !(units[end] == '\n' && units[end + 1] == '\0')) end += 2;
+      std::string_view line = units.substr(pos, end - pos);
+      if (line.size() >= 2 && line[line.size() - 2] == '\r' && line.back() == '\0') line.remove_suffix(2);
+      rawLines.push_back({Utf16LeToCp1252(line), std::string(line)});
+      pos = end + 2;
+    }
   } else {
+    std::string_view text = bytes;
     encoding_ = Encoding::Ansi;
-    text.assign(bytes);
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+      encoding_ = Encoding::Utf8Bom;
+      text.remove_prefix(3);
+    }
+    size_t pos = 0;
+    while (pos < text.size()) {
+      size_t end = text.find('\n', pos);
+      if (end == std::string_view::npos) end = text.size();
+      std::string_view line = text.substr(pos, end - pos);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (encoding_ == Encoding::Utf8Bom) rawLines.push_back({Utf8ToCp1252(line), std::string(line)});
+      else rawLines.push_back({std::string(line), {}});
+      pos = end + 1;
+    }
   }
   lines_.clear();
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string_view raw(text.data() + pos, end - pos);
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    pos = end + 1;
-
+  for (auto& rawLine : rawLines) {
+    const std::string_view raw = rawLine.text;
     Line line;
+    line.original = std::move(rawLine.original);
+    line.keepOriginal = encoding_ != Encoding::Ansi;
     line.raw.assign(raw);
     const std::string_view trimmed = TrimBlanks(raw);
     if (!trimmed.empty() && trimmed.front() == '[') {
@@ -278,17 +299,24 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key) {
 }
 
 std::string IniFile::ToBytes() const {
-  std::string text;
+  std::string out;
+  if (encoding_ == Encoding::Utf16Le) out = "\xFF\xFE";
+  if (encoding_ == Encoding::Utf8Bom) out = "\xEF\xBB\xBF";
   for (const Line& line : lines_) {
-    text += line.raw;
-    text += "\r\n";
+    const std::string text = line.raw + "\r\n";
+    switch (encoding_) {
+      case Encoding::Utf16Le:
+        out += line.keepOriginal ? line.original + Cp1252ToUtf16Le("\r\n") : Cp1252ToUtf16Le(text);
+        break;
+      case Encoding::Utf8Bom:
+        out += line.keepOriginal ? line.original + "\r\n" : Cp1252ToUtf8(text);
+        break;
+      case Encoding::Ansi:
+        out += text;
+        break;
+    }
   }
-  switch (encoding_) {
-    case Encoding::Utf16Le: return "\xFF\xFE" + Cp1252ToUtf16Le(text);
-    case Encoding::Utf8Bom: return "\xEF\xBB\xBF" + Cp1252ToUtf8(text);
-    case Encoding::Ansi: break;
-  }
-  return text;
+  return out;
 }
 
 void IniFile::Save() const {

@@ -73,6 +73,10 @@ class IniFile {
     std::string raw;    // the line as read, windows-1252, without its line end
     std::string name;   // section or key name, trimmed
     std::string value;  // key value, trimmed and unquoted
+    // A Unicode file's line as it was read, written back unchanged unless the
+    // line was replaced, so characters outside windows-1252 survive.
+    std::string original;
+    bool keepOriginal = false;
   };
 
   IniFile() = default;

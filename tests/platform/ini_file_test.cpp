@@ -74,9 +74,16 @@ TEST(IniFile, ReadsUtf16WithBom) {
     bytes.push_back(c);
     bytes.push_back('\0');
   }
-  const auto ini = IniFile::FromText(bytes);
+  const std::string chinese = std::string("N\0=\0\x2D\x4E\r\0\n\0", 10);  // "N=" U+4E2D
+  bytes += chinese;
+  auto ini = IniFile::FromText(bytes);
   EXPECT_EQ(ini.ReadString("path", "data"), "C:\\Daten\\\xFC");
+  EXPECT_EQ(ini.ReadString("path", "n"), "?");
   EXPECT_EQ(ini.ToBytes(), bytes);
+  // Writing another key keeps the character that windows-1252 lacks.
+  ini.WriteString("Path", "Data", "D:\\");
+  EXPECT_NE(ini.ToBytes().find(chinese), std::string::npos);
+  EXPECT_EQ(IniFile::FromText(ini.ToBytes()).ReadString("Path", "Data"), "D:\\");
 }
 
 TEST(IniFile, WritingKeepsOtherLinesAndUsesCrLf) {
