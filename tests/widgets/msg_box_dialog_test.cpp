@@ -1,6 +1,7 @@
 #include "app/widgets/msg_box_dialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QLabel>
@@ -49,6 +50,19 @@ TEST(TfrmMsgBox, EnterAndEscAnswerAsTheButtonTableSays) {
   EXPECT_EQ(ShowAndPress(0x4000134, Qt::Key_Return), IDNO);
   EXPECT_EQ(ShowAndPress(0x23, Qt::Key_Escape), IDCANCEL);
   EXPECT_EQ(ShowAndPress(0x0, Qt::Key_Return), IDOK);
+}
+
+TEST(TfrmMsgBox, TickedNeverShowAgainNegatesTheResult) {
+  InstallMsgBoxDialog();
+  WhileShown([](TfrmMsgBox& box) {
+    ASSERT_NE(box.neverShowAgain(), nullptr);
+    EXPECT_EQ(box.neverShowAgain()->text(), QString::fromUtf8("&Diesen Dialog zukünftig nicht mehr anzeigen"));
+    box.neverShowAgain()->setChecked(true);
+    box.buttons()[1]->click();
+  });
+  EXPECT_EQ(MsgBox("Frage?", 0xF0000024), -IDNO);
+  SetMsgBoxPresenter({});
+  EXPECT_EQ(TfrmMsgBox(MsgBoxRequest{.flags = 0x24}).neverShowAgain(), nullptr);
 }
 
 TEST(TfrmMsgBox, ButtonsIconAndPlainText) {
