@@ -15,6 +15,8 @@ WizardSettings LoadWizardSettings(const IniFile& ini) {
   settings.Debug = ini.ReadBool("Main", "Debug", false);
   settings.UseCache = ini.ReadBool("Main", "UseCache", true);
   if (ini.ValueExists("Ziel", "Passwort")) settings.TargetPassword = ini.ReadString("Ziel", "Passwort");
+  // The server box offers "localhost" before any history.
+  settings.Histories[4].push_back("localhost");
   for (size_t box = 0; box < kLocationBoxNames.size(); ++box) {
     const std::string section = HistorySectionName(kLocationBoxNames[box]);
     for (int i = 0; i < kMaxHistoryEntries; ++i) {

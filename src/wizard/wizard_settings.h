@@ -25,7 +25,7 @@ struct WizardSettings {
   // The target database's password as stored ([Ziel] "Passwort"); nothing
   // keeps the built-in one. Never written back by the wizard.
   std::optional<std::string> TargetPassword;
-  LocationHistories Histories;
+  LocationHistories Histories;  // the server's list starts with "localhost"
 };
 
 // Missing file, sections or keys give the defaults. Each history stops at

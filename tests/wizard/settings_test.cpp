@@ -19,7 +19,8 @@ TEST(WizardSettings, MissingFileGivesDefaults) {
   EXPECT_FALSE(s.DebugPkImport);
   EXPECT_TRUE(s.UseCache);
   EXPECT_FALSE(s.TargetPassword.has_value());
-  for (const auto& h : s.Histories) EXPECT_TRUE(h.empty());
+  for (size_t i = 0; i < s.Histories.size(); ++i)
+    EXPECT_EQ(s.Histories[i], (i == 4 ? std::vector<std::string>{"localhost"} : std::vector<std::string>{}));
 }
 
 TEST(WizardSettings, HistoryStopsAtTheFirstGapAndSkipsDuplicates) {
@@ -31,7 +32,7 @@ TEST(WizardSettings, HistoryStopsAtTheFirstGapAndSkipsDuplicates) {
   EXPECT_TRUE(s.DebugPkImport);
   EXPECT_FALSE(s.UseCache);
   EXPECT_EQ(s.Histories[0], (std::vector<std::string>{"C:\\A", "C:\\B"}));
-  EXPECT_EQ(s.Histories[4], (std::vector<std::string>{"srv", "SRV"}));
+  EXPECT_EQ(s.Histories[4], (std::vector<std::string>{"localhost", "srv", "SRV"}));
 }
 
 TEST(WizardSettings, SavePromotesTheTextAndWritesAtMostFifteen) {

@@ -1,0 +1,541 @@
+#include "app/import_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+
+#include "app/qt_text.h"
+#include "app/widgets/html_label.h"
+#include "platform/ini_file.h"
+#include "support/logfile.h"
+#include "support/msg_box.h"
+#include "wizard/import_mode.h"
+#include "wizard/wizard_session.h"
+#include "wizard/wizard_texts.h"
+
+#if __has_include("db/provider.h")
+#include "db/provider.h"
+#include "wizard/dbx_target_connection.h"
+#define NV_HAVE_DB 1
+#endif
+
+namespace nv {
+namespace {
+
+// Geometry of the pages (pixels). All pages share the window, which is
+// fitted to the close button of page 1.
+constexpr int kButtonTop = 505, kButtonHeight = 25, kButtonWidth = 80;
+constexpr int kCloseLeft = 605;
+constexpr int kPageMargin = 15, kPanelWidth = 670;
+// Page 2 rows: label, combo and browse button.
+constexpr int kRowLabelLeft = 12, kRowLabelWidth = 104, kComboLeft = 120, kComboWidth = 505, kComboHeight = 24;
+constexpr int kBrowseLeft = 630, kBrowseWidth = 26;
+
+QColor InfoTipColor(const QWidget* w) { return w->palette().color(QPalette::ToolTipBase); }
+
+QFrame* MakeInfoPanel(QWidget* parent, const QRect& geometry) {
+  auto* panel = new QFrame(parent);
+  panel->setGeometry(geometry);
+  panel->setFrameShape(QFrame::StyledPanel);
+  panel->setAutoFillBackground(true);
+  QPalette pal = panel->palette();
+  pal.setColor(QPalette::Window, InfoTipColor(panel));
+  panel->setPalette(pal);
+  return panel;
+}
+
+TosHtmlLabel* MakeMarkupLabel(QWidget* parent, const char* name, int left, int top) {
+  auto* label = new TosHtmlLabel(parent);
+  label->setObjectName(name);
+  label->move(left, top);
+  label->setAutoSize(true);
+  return label;
+}
+
+struct CounterLine {
+  const char* caption;
+  const char* processed;
+  const char* total;  // nullptr: no total panel
+  const char* pass;   // nullptr: no pass label
+};
+
+// One line per migrated table: left column, then right column.
+constexpr CounterLine kLeftCounters[] = {
+    {"Kunden", "panKun", "panKunAnz", "lblKunPass"},
+    {"Gruppen", "panGrp", nullptr, nullptr},
+    {"Gr.-Zuordnungen", "panGrZuord", nullptr, "lblGrZuordPass"},
+    {"Ansprechpartner", "panAP", "panAPAnz", nullptr},
+    {"Lieferanten", "panLfr", "panLfrAnz", nullptr},
+    {"Mitarbeiter", "panMab", "panMabAnz", nullptr},
+    {"Kontakte", "panKon", "panKonAnz", nullptr},
+    {"Artikel", "panArt", "panArtAnz", "lblArtPass"},
+    {"Artikelgruppen", "panArtgrp", "panArtGrpAnz", nullptr},
+    {"Artikelpreise", "panArtPreis", "panArtPreisAnz", nullptr},
+    {"Stückliste", "panArtstlst", "panArtstlstAnz", nullptr},
+    {"Aufträge", "panAtr", "panAtrAnz", "lblAtrPass"},
+    {"Auftragspositionen", "panAtrpos", "panAtrposAnz", nullptr},
+    {"Offene Posten Kd.", "panOPAtr", "panOPAtrAnz", nullptr},
+    {"Bestellungen", "panBst", "panBstAnz", "lblBstPass"},
+    {"Bestellpositionen", "panBstpos", "panBstposAnz", nullptr},
+    {"Offene Posten Lfr.", "panOPBst", "panOPBstAnz", nullptr},
+    {"Lieferadressen", "panKunLief", "panKunliefAnz", nullptr},
+};
+constexpr CounterLine kRightCounters[] = {
+    {"Mahnparameter", "panMahnpar", "panMahnparAnz", nullptr},
+    {"Zahlungen Kunden", "panKunZahl", "panKunZahlAnz", nullptr},
+    {"Zahlungen Lieferanten", "panLfrZahl", "panLfrZahlAnz", nullptr},
+    {"Fibu", "panFibu", "panFibuAnz", nullptr},
+    {"Fibu-Archiv", "panFibuArchiv", "panFibuArchivAnz", nullptr},
+    {"Steuersätze", "panStSatz", "panStSatzAnz", nullptr},
+    {"Druckformulare", "panFormulare", "panFormulareAnz", nullptr},
+    {"Einstellungen", "panSetup", "panSetupAnz", nullptr},
+    {"PK-Benutzer", "panUser", "panUserTotal", nullptr},
+    {"PK-Benutzerrechte", "panUserRights", nullptr, nullptr},
+    {"Mailordner", "panMailFolder", nullptr, nullptr},
+    {"Mailkonten", "panAccounts", "panAccountsTotal", nullptr},
+    {"Mailregeln", "panMailRules", "panMailRulesTotal", nullptr},
+    {"Aufgaben", "panTask", "panTaskTotal", nullptr},
+    {"E-Mails", "panEMails", "panEMailsTotal", "lblEMail2ndRun"},
+    {"Textbausteine", "panBoilerplates", "panBoilerplatesTotal", nullptr},
+    {"Briefanrede", "panSalut", "panSalutTotal", nullptr},
+};
+
+struct ColumnGeometry {
+  int label, labelWidth, processed, total, pass;
+};
+constexpr ColumnGeometry kLeftColumn{12, 110, 124, 218, 308};
+constexpr ColumnGeometry kRightColumn{350, 126, 478, 572, 662};
+constexpr int kPanelWidthCounter = 88, kCounterTop = 98, kCounterStep = 19, kCounterHeight = 17;
+
+QLabel* MakeCounterPanel(QWidget* page, const char* name, int left, int top) {
+  auto* panel = new QLabel(page);
+  panel->setObjectName(name);
+  panel->setGeometry(left, top, kPanelWidthCounter, kCounterHeight);
+  panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  panel->setIndent(3);
+  return panel;
+}
+
+void BuildCounterColumn(QWidget* page, const ColumnGeometry& col, const CounterLine* lines, size_t count) {
+  QFont bold = page->font();
+  bold.setBold(true);
+  struct Heading {
+    const char* text;
+    int left, width;
+    Qt::Alignment align;
+  } headings[] = {{"Datenbank", col.label, col.labelWidth, Qt::AlignLeft},
+                  {"Bearbeitet", col.processed, kPanelWidthCounter - 3, Qt::AlignRight},
+                  {"Gesamtanzahl", col.total - 12, kPanelWidthCounter + 9, Qt::AlignRight}};
+  for (const Heading& h : headings) {
+    auto* label = new QLabel(QString::fromUtf8(h.text), page);
+    label->setFont(bold);
+    label->setGeometry(h.left, kCounterTop - 20, h.width, 16);
+    label->setAlignment(h.align | Qt::AlignVCenter);
+  }
+  for (size_t i = 0; i < count; ++i) {
+    const int top = kCounterTop + static_cast<int>(i) * kCounterStep;
+    auto* caption = new QLabel(QString::fromUtf8(lines[i].caption), page);
+    caption->setGeometry(col.label, top, col.labelWidth, kCounterHeight);
+    MakeCounterPanel(page, lines[i].processed, col.processed, top);
+    if (lines[i].total) MakeCounterPanel(page, lines[i].total, col.total, top);
+    if (lines[i].pass) {
+      auto* pass = new QLabel(QString::fromUtf8(std::string(lines[i].pass) == "lblEMail2ndRun" ? "2.Lauf" : "2. Lauf"),
+                              page);
+      pass->setObjectName(lines[i].pass);
+      pass->setGeometry(col.pass, top, 38, kCounterHeight);
+      pass->setVisible(false);
+    }
+  }
+}
+
+}  // namespace
+
+TfrmImport::TfrmImport(WizardSession& session, QWidget* parent) : QWidget(parent), session_(session) {
+#ifdef NV_HAVE_DB
+  dbxProvider_ = std::make_unique<TRQDBDBXProvider>();
+  connection_ = std::make_unique<DbxTargetConnection>(*dbxProvider_);
+#endif
+  state_ = std::make_unique<WizardState>(session_.registry, session_.paths, *session_.environment, connection_.get());
+
+  pctMain = new QStackedWidget(this);
+  tshNKPKImportStart = new QWidget;
+  tshAuswahl = new QWidget;
+  tshImportKassero = new QWidget;
+  for (QWidget* page : {tshNKPKImportStart, tshAuswahl, tshImportKassero}) pctMain->addWidget(page);
+  tshNKPKImportStart->setObjectName("tshNKPKImportStart");
+  tshAuswahl->setObjectName("tshAuswahl");
+  tshImportKassero->setObjectName("tshImportKassero");
+  BuildPageStart();
+  BuildPageLocations();
+  BuildPageImport();
+  FormCreate();
+}
+
+TfrmImport::~TfrmImport() = default;
+
+QPushButton* TfrmImport::AddButton(QWidget* page, const char* caption, int left, int width) {
+  auto* button = new QPushButton(QString::fromUtf8(caption), page);
+  button->setGeometry(left, kButtonTop, width, kButtonHeight);
+  return button;
+}
+
+void TfrmImport::BuildPageStart() {
+  QWidget* page = tshNKPKImportStart;
+  lblTopInfo = MakeMarkupLabel(page, "lblTopInfo", kPageMargin, 15);
+  lblTopInfo->setCaption(std::string(kTopInfoCaption));
+
+  gbxImport = new QGroupBox(QString::fromUtf8(kImportGroupCaption), page);
+  gbxImport->setGeometry(kPageMargin, 150, kPanelWidth, 82);
+  cbxPkImport = new QCheckBox(QString::fromUtf8(kPkImportCaption), gbxImport);
+  cbxPkImport->setGeometry(15, 26, 640, 22);
+  cbxNKImport = new QCheckBox(QString::fromUtf8(kNkImportCaption), gbxImport);
+  cbxNKImport->setGeometry(15, 51, 640, 22);
+  cbxPkImport->setProperty("Tag", kModeMail);
+  cbxNKImport->setProperty("Tag", kModeInvoicing);
+
+  lblTKImportinfo = new QLabel(PlainCaption(kTkImportInfoCaption), page);
+  lblTKImportinfo->setGeometry(kPageMargin + 2, 248, kPanelWidth, 54);
+  lblTKImportinfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  panFirstHint = MakeInfoPanel(page, QRect(kPageMargin, 318, kPanelWidth, 48));
+  lblFirstHint = MakeMarkupLabel(panFirstHint, "lblFirstHint", 10, 8);
+  panFirstHint->setVisible(false);
+
+  btnNext01 = AddButton(page, kNextCaption, kCloseLeft - 85, kButtonWidth);
+  btnNext01->setEnabled(false);
+  btnClose01 = AddButton(page, kCloseCaption, kCloseLeft, kButtonWidth);
+
+  connect(cbxPkImport, &QCheckBox::clicked, this, [this] { cbxPkImportClick(); });
+  connect(cbxNKImport, &QCheckBox::clicked, this, [this] { cbxPkImportClick(); });
+  connect(btnNext01, &QPushButton::clicked, this, [this] { btnNext01Click(); });
+  connect(btnClose01, &QPushButton::clicked, this, [this] { btnClose03Click(); });
+}
+
+void TfrmImport::BuildPageLocations() {
+  QWidget* page = tshAuswahl;
+  lblDirChoice = new QLabel(PlainCaption(kDirChoiceCaption), page);
+  QFont bold = lblDirChoice->font();
+  bold.setBold(true);
+  lblDirChoice->setFont(bold);
+  lblDirChoice->setGeometry(kPageMargin, 15, kPanelWidth, 54);
+  lblDirChoice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  gbxPaths = new QGroupBox(QStringLiteral("Quelle"), page);
+  gbxPaths->setGeometry(kPageMargin, 85, kPanelWidth, 122);
+  gbxZiel = new QGroupBox(QStringLiteral("Ziel"), page);
+  gbxZiel->setGeometry(kPageMargin, 222, kPanelWidth, 95);
+
+  auto makeRow = [](QGroupBox* box, const char* caption, int top, int comboWidth, QLabel*& label, QComboBox*& combo,
+                    QToolButton** browse) {
+    combo = new QComboBox(box);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setMaxVisibleItems(15);
+    combo->setGeometry(kComboLeft, top, comboWidth, kComboHeight);
+    label = new QLabel(QString::fromUtf8(caption), box);
+    label->setGeometry(kRowLabelLeft, top + 2, kRowLabelWidth, 20);
+    label->setBuddy(combo);
+    if (browse) {
+      *browse = new QToolButton(box);
+      (*browse)->setText(QStringLiteral("..."));
+      (*browse)->setGeometry(kBrowseLeft, top, kBrowseWidth, kComboHeight);
+    }
+  };
+  makeRow(gbxPaths, "&Daten-Pfad", 28, kComboWidth, lblDataPath, edtDataPath, &btnDataPath);
+  makeRow(gbxPaths, "&Maildaten-Pfad", 55, kComboWidth, lblMailDataPath, edtMailDataPath, &btnMailDataPath);
+  makeRow(gbxPaths, "&User-Pfad", 82, kComboWidth, lblUserPath, edtUserPath, &btnUserPath);
+  makeRow(gbxPaths, "&Formular-Pfad", 82, kComboWidth, lblFormPath, edtFormPath, &btnFormPath);
+  makeRow(gbxZiel, "DB-&Server", 28, 250, lblDBServer, edtDBServer, nullptr);
+  makeRow(gbxZiel, "DB-&Name", 58, kComboWidth, lblDBName, edtDBName, &btnDBName);
+  edtDataPath->setObjectName("edtDataPath");
+  edtMailDataPath->setObjectName("edtMailDataPath");
+  edtUserPath->setObjectName("edtUserPath");
+  edtFormPath->setObjectName("edtFormPath");
+  edtDBServer->setObjectName("edtDBServer");
+  edtDBName->setObjectName("edtDBName");
+
+  panImportHint = MakeInfoPanel(page, QRect(kPageMargin, 335, kPanelWidth, 64));
+  lblImportHint = MakeMarkupLabel(panImportHint, "lblImportHint", 10, 8);
+
+  btnBack02 = AddButton(page, kBackCaption, kCloseLeft - 170, kButtonWidth);
+  btnNext02 = AddButton(page, kNextCaption, kCloseLeft - 85, kButtonWidth);
+  btnClose02 = AddButton(page, kCloseCaption, kCloseLeft, kButtonWidth);
+
+  connect(btnDataPath, &QToolButton::clicked, this, [this] { btnDataPathClick(); });
+  connect(btnMailDataPath, &QToolButton::clicked, this, [this] { btnMailDataPathClick(); });
+  connect(btnUserPath, &QToolButton::clicked, this, [this] { btnUserPathClick(); });
+  connect(btnFormPath, &QToolButton::clicked, this, [this] { btnFormPathClick(); });
+  connect(btnDBName, &QToolButton::clicked, this, [this] { btnDBNameClick(); });
+  connect(btnBack02, &QPushButton::clicked, this, [this] { btnBack03Click(); });
+  connect(btnNext02, &QPushButton::clicked, this, [this] { btnNext02Click(); });
+  connect(btnClose02, &QPushButton::clicked, this, [this] { btnClose03Click(); });
+}
+
+void TfrmImport::BuildPageImport() {
+  QWidget* page = tshImportKassero;
+  sbxHeader = new QFrame(page);
+  sbxHeader->setGeometry(10, 8, 680, 60);
+  sbxHeader->setFrameShape(QFrame::StyledPanel);
+  lblHeader1 = MakeMarkupLabel(sbxHeader, "lblHeader1", 8, 5);
+  lblHeader2 = MakeMarkupLabel(sbxHeader, "lblHeader2", 8, 5);
+
+  BuildCounterColumn(page, kLeftColumn, kLeftCounters, std::size(kLeftCounters));
+  BuildCounterColumn(page, kRightColumn, kRightCounters, std::size(kRightCounters));
+
+  panKeyProgress = new QFrame(page);
+  panKeyProgress->setGeometry(12, 446, 676, 24);
+  panKeyProgress->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  lblSchluesselwert = new QLabel(QStringLiteral(" Eingelesener Datensatz: "), panKeyProgress);
+  lblSchluesselwert->setGeometry(2, 3, 150, 18);
+  lblKeyValue = new QLabel(panKeyProgress);
+  lblKeyValue->setObjectName("lblKeyValue");
+  lblKeyValue->setGeometry(152, 3, 520, 18);
+
+  cbxCache = new QCheckBox(QString::fromUtf8(kCacheCaption), page);
+  cbxCache->setGeometry(12, 477, 400, 22);
+  cbxCache->setChecked(true);
+
+  btnCheckPKLog = new QToolButton(page);
+  btnCheckPKLog->setObjectName("btnCheckPKLog");
+  btnCheckPKLog->setAutoRaise(true);
+  btnCheckPKLog->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+  btnCheckPKLog->setToolTip(QStringLiteral("Protokoll des Mailimports prüfen"));
+  btnCheckPKLog->setGeometry(664, 476, 24, 24);
+
+  btn2 = new QToolButton(page);  // no caption, no picture
+  btn2->setObjectName("btn2");
+  btn2->setAutoRaise(true);
+  btn2->setGeometry(12, kButtonTop, 22, kButtonHeight);
+
+  btnBack03 = AddButton(page, kBackCaption, kCloseLeft - 195, kButtonWidth);
+  btnImport = AddButton(page, kImportCaption, kCloseLeft - 110, 105);
+  btnClose03 = AddButton(page, kCloseCaption, kCloseLeft, kButtonWidth);
+  connect(btnBack03, &QPushButton::clicked, this, [this] { btnBack03Click(); });
+  connect(btnImport, &QPushButton::clicked, this, [this] { btnImportClick(); });
+  connect(btnClose03, &QPushButton::clicked, this, [this] { btnClose03Click(); });
+}
+
+QLabel* TfrmImport::CounterPanel(const QString& name) const {
+  return tshImportKassero->findChild<QLabel*>(name);
+}
+
+QComboBox* TfrmImport::LocationBox(LocationField field) const {
+  switch (field) {
+    case LocationField::DataPath: return edtDataPath;
+    case LocationField::MailDataPath: return edtMailDataPath;
+    case LocationField::UserPath: return edtUserPath;
+    case LocationField::FormPath: return edtFormPath;
+    case LocationField::DBServer: return edtDBServer;
+    case LocationField::DBName: break;
+  }
+  return edtDBName;
+}
+
+template <typename F>
+void TfrmImport::Guarded(F&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    ErrorBox(e.what());
+  }
+}
+
+void TfrmImport::FormCreate() {
+  debugLog_.reset();
+
+  // Fit the window to its buttons; it may grow, never shrink below that.
+  const int width = btnClose01->x() + btnClose01->width() + 15;
+  const int height = btnClose01->y() + btnClose01->height() + 15;
+  resize(width, height);
+  pctMain->setGeometry(0, 0, width, height);
+  setMinimumSize(width, height);
+
+  setWindowTitle(FromUtf8(FormCaptionWithBuildDate()));
+
+  Guarded([this] {
+    state_->Create();
+    if (!state_->Versions().AreDefaults()) {
+      lblTopInfo->setCaption(state_->Caption(kTopInfoCaption));
+      cbxPkImport->setText(FromUtf8(state_->Caption(kPkImportCaption)));
+      cbxNKImport->setText(FromUtf8(state_->Caption(kNkImportCaption)));
+      lblTKImportinfo->setText(PlainCaption(state_->Caption(kTkImportInfoCaption)));
+      lblDirChoice->setText(PlainCaption(state_->Caption(kDirChoiceCaption)));
+    }
+  });
+  cbxNKImport->setProperty("Tag", kModeInvoicing);
+  cbxPkImport->setProperty("Tag", kModeMail);
+  pctMain->setCurrentIndex(0);
+  Guarded([this] { LoadSettings(); });
+}
+
+void TfrmImport::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (pctMain) pctMain->setGeometry(rect());
+}
+
+void TfrmImport::LoadSettings() {
+  IniFile ini(session_.settingsFile);
+  state_->LoadSettings(ini);
+  const WizardSettings& settings = state_->Settings();
+  if (settings.DebugPkImport) pkLogFileName_ = session_.pkLogFile.string();
+  if (settings.Debug) debugLog_ = std::make_unique<TosLogfile>(session_.debugLogFile.string());
+  cbxCache->setChecked(settings.UseCache);
+  ShowHistories();
+}
+
+void TfrmImport::ShowHistories() {
+  for (LocationField field : {LocationField::DataPath, LocationField::MailDataPath, LocationField::UserPath,
+                              LocationField::FormPath, LocationField::DBServer, LocationField::DBName}) {
+    QComboBox* box = LocationBox(field);
+    const QString text = box->currentText();
+    box->clear();
+    for (const std::string& entry : state_->History(field)) box->addItem(FromCp1252(entry));
+    box->setCurrentText(text);
+  }
+}
+
+void TfrmImport::ShowLocations() {
+  const LocationTexts& texts = state_->Locations();
+  for (LocationField field : {LocationField::DataPath, LocationField::MailDataPath, LocationField::UserPath,
+                              LocationField::FormPath, LocationField::DBServer, LocationField::DBName})
+    LocationBox(field)->setCurrentText(FromCp1252(texts.Text(field)));
+}
+
+void TfrmImport::TakeLocations() {
+  LocationTexts& texts = state_->Locations();
+  for (LocationField field : {LocationField::DataPath, LocationField::MailDataPath, LocationField::UserPath,
+                              LocationField::FormPath, LocationField::DBServer, LocationField::DBName})
+    texts.Text(field) = ToCp1252(LocationBox(field)->currentText());
+}
+
+void TfrmImport::cbxPkImportClick() {
+  state_->SetChecks(cbxNKImport->isChecked(), cbxPkImport->isChecked());
+  btnNext01->setEnabled(state_->NextEnabled());
+  if (auto hint = state_->FirstHint()) {
+    lblFirstHint->setCaption(*hint);
+    panFirstHint->setVisible(true);
+  } else {
+    panFirstHint->setVisible(false);
+  }
+}
+
+void TfrmImport::btnNext01Click() {
+  if (state_->ImportMode() == kModeNone) {
+    QApplication::beep();
+    return;
+  }
+  Guarded([this] {
+    TakeLocations();  // the target boxes keep their texts when loading fails
+    pctMain->setCurrentIndex(1);
+    LayoutLocationsForMode();
+    try {
+      state_->Next01();
+    } catch (...) {
+      ShowLocations();
+      throw;
+    }
+    ShowLocations();
+  });
+}
+
+void TfrmImport::LayoutLocationsForMode() {
+  const SourceLayout layout = state_->Layout();
+  gbxPaths->setTitle(FromUtf8(layout.PathsCaption));
+  lblImportHint->setCaption(layout.ImportHint);
+
+  auto placeBelow = [](QComboBox* above, QComboBox* combo, QLabel* label, QToolButton* button) {
+    const int top = above->y() + above->height() + 3;
+    combo->move(combo->x(), top);
+    label->move(label->x(), top + 2);
+    button->move(button->x(), top);
+  };
+  for (QWidget* w : {static_cast<QWidget*>(edtMailDataPath), static_cast<QWidget*>(lblMailDataPath),
+                     static_cast<QWidget*>(btnMailDataPath)})
+    w->setVisible(layout.MailDataRowVisible);
+  for (QWidget* w : {static_cast<QWidget*>(edtUserPath), static_cast<QWidget*>(lblUserPath),
+                     static_cast<QWidget*>(btnUserPath)})
+    w->setVisible(layout.UserRowVisible);
+  if (layout.MailDataRowVisible) {
+    placeBelow(edtDataPath, edtMailDataPath, lblMailDataPath, btnMailDataPath);
+    placeBelow(edtMailDataPath, edtFormPath, lblFormPath, btnFormPath);
+  } else {
+    placeBelow(edtDataPath, edtFormPath, lblFormPath, btnFormPath);
+  }
+}
+
+void TfrmImport::btnNext02Click() {
+  Guarded([this] {
+    TakeLocations();
+    auto problem = state_->Next02();
+    ShowLocations();  // normalised texts stay, also after a failed check
+    if (problem) {
+      LocationBox(problem->Field)->setFocus();
+      ErrorBox(problem->Message);
+      return;
+    }
+    lblHeader1->setCaption(state_->HeaderLeft());
+    lblHeader2->setCaption(state_->HeaderRight());
+    lblHeader2->move(lblHeader1->x() + lblHeader1->width(), lblHeader2->y());
+    pctMain->setCurrentIndex(2);
+  });
+}
+
+void TfrmImport::btnBack03Click() {
+  state_->Back();
+  pctMain->setCurrentIndex(static_cast<int>(state_->Page()));
+}
+
+void TfrmImport::btnClose03Click() {
+  close();
+  QApplication::quit();
+}
+
+void TfrmImport::btnImportClick() {
+  // The run begins by saving the settings; the table imports plug in here.
+  Guarded([this] {
+    TakeLocations();
+    state_->UseCache = cbxCache->isChecked();
+    IniFile ini(session_.settingsFile);
+    state_->SaveSettings(ini);
+    ShowHistories();
+  });
+}
+
+void TfrmImport::BrowseFolder(QComboBox* box) {
+  const std::string current = ToCp1252(box->currentText());
+  QString start;
+  if (auto local = session_.paths.ToLocal(current)) start = QString::fromStdString(local->string());
+  const QString chosen = QFileDialog::getExistingDirectory(this, QString(), start, QFileDialog::ShowDirsOnly);
+  if (chosen.isEmpty()) return;
+  box->setCurrentText(FromCp1252(session_.paths.ToWindows(std::filesystem::path(chosen.toStdString()))));
+}
+
+void TfrmImport::btnDBNameClick() {
+  QFileDialog odDBName(this, QStringLiteral("Datenbankauswahl"));
+  odDBName.setObjectName("odDBName");
+  odDBName.setNameFilter(QStringLiteral("Firebird Datenbanken (*.fdb)"));
+  odDBName.setDefaultSuffix(QStringLiteral("fdb"));
+  odDBName.setFileMode(QFileDialog::ExistingFile);
+  odDBName.setOption(QFileDialog::ReadOnly, false);
+  odDBName.selectFile(edtDBName->currentText());
+  if (odDBName.exec() != QDialog::Accepted || odDBName.selectedFiles().isEmpty()) return;
+  edtDBName->setCurrentText(odDBName.selectedFiles().first());
+}
+
+void TfrmImport::ImportKeyProgress(const std::string& keyValue) {
+  if (debugLog_ && !keyValue.empty()) debugLog_->LogFmt("KeyValue: %s", {keyValue});
+  lblKeyValue->setText(FromCp1252(keyValue));
+  lblKeyValue->repaint();
+}
+
+}  // namespace nv

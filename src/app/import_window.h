@@ -1,0 +1,127 @@
+#pragma once
+// TfrmImport: the wizard's main window with its three pages. The state and
+// every rule live in WizardState; this window lays out the controls, shows
+// what the state computes and hands the user's input back to it.
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "wizard/wizard_state.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace nv {
+
+class IniFile;
+class TosHtmlLabel;
+class TosLogfile;
+class TRQDBDBXProvider;
+class TargetConnection;
+struct WizardSession;
+
+class TfrmImport : public QWidget {
+  Q_OBJECT
+ public:
+  // `session` outlives the window.
+  explicit TfrmImport(WizardSession& session, QWidget* parent = nullptr);
+  ~TfrmImport() override;
+
+  WizardState& State() { return *state_; }
+
+  // Pages and controls, by the names the system gives them (tests use them).
+  QStackedWidget* pctMain = nullptr;
+  QWidget* tshNKPKImportStart = nullptr;
+  QWidget* tshAuswahl = nullptr;
+  QWidget* tshImportKassero = nullptr;
+
+  TosHtmlLabel* lblTopInfo = nullptr;
+  QGroupBox* gbxImport = nullptr;
+  QCheckBox* cbxPkImport = nullptr;
+  QCheckBox* cbxNKImport = nullptr;
+  QLabel* lblTKImportinfo = nullptr;
+  QFrame* panFirstHint = nullptr;
+  TosHtmlLabel* lblFirstHint = nullptr;
+  QPushButton* btnNext01 = nullptr;
+  QPushButton* btnClose01 = nullptr;
+
+  QLabel* lblDirChoice = nullptr;
+  QGroupBox* gbxPaths = nullptr;
+  QGroupBox* gbxZiel = nullptr;
+  QLabel *lblDataPath = nullptr, *lblMailDataPath = nullptr, *lblUserPath = nullptr, *lblFormPath = nullptr;
+  QLabel *lblDBServer = nullptr, *lblDBName = nullptr;
+  QComboBox *edtDataPath = nullptr, *edtMailDataPath = nullptr, *edtUserPath = nullptr, *edtFormPath = nullptr;
+  QComboBox *edtDBServer = nullptr, *edtDBName = nullptr;
+  QToolButton *btnDataPath = nullptr, *btnMailDataPath = nullptr, *btnUserPath = nullptr, *btnFormPath = nullptr;
+  QToolButton* btnDBName = nullptr;
+  QFrame* panImportHint = nullptr;
+  TosHtmlLabel* lblImportHint = nullptr;
+  QPushButton *btnBack02 = nullptr, *btnNext02 = nullptr, *btnClose02 = nullptr;
+
+  QFrame* sbxHeader = nullptr;
+  TosHtmlLabel* lblHeader1 = nullptr;
+  TosHtmlLabel* lblHeader2 = nullptr;
+  QFrame* panKeyProgress = nullptr;
+  QLabel* lblSchluesselwert = nullptr;
+  QLabel* lblKeyValue = nullptr;
+  QCheckBox* cbxCache = nullptr;
+  QToolButton* btnCheckPKLog = nullptr;
+  QToolButton* btn2 = nullptr;
+  QPushButton *btnBack03 = nullptr, *btnImport = nullptr, *btnClose03 = nullptr;
+
+  // A counter panel of page 3 by its name ("panKun", "panKunAnz", ...).
+  QLabel* CounterPanel(const QString& name) const;
+
+  // The handlers of the system, callable by tests.
+  void cbxPkImportClick();
+  void btnNext01Click();
+  void btnNext02Click();
+  void btnBack03Click();
+  void btnClose03Click();
+  void btnImportClick();
+  void btnDataPathClick() { BrowseFolder(edtDataPath); }
+  void btnMailDataPathClick() { BrowseFolder(edtMailDataPath); }
+  void btnUserPathClick() { BrowseFolder(edtUserPath); }
+  void btnFormPathClick() { BrowseFolder(edtFormPath); }
+  void btnDBNameClick();
+  void ImportKeyProgress(const std::string& keyValue);
+
+  // The combo of a location field.
+  QComboBox* LocationBox(LocationField field) const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void BuildPageStart();
+  void BuildPageLocations();
+  void BuildPageImport();
+  QPushButton* AddButton(QWidget* page, const char* caption, int left, int width);
+  void FormCreate();
+  void LoadSettings();
+  void LayoutLocationsForMode();
+  void ShowLocations();
+  void TakeLocations();
+  void ShowHistories();
+  void BrowseFolder(QComboBox* box);
+  // Runs a handler; an error that escapes it is shown, never thrown into Qt.
+  template <typename F>
+  void Guarded(F&& handler);
+
+  WizardSession& session_;
+  std::unique_ptr<TRQDBDBXProvider> dbxProvider_;
+  std::unique_ptr<TargetConnection> connection_;
+  std::unique_ptr<WizardState> state_;
+  std::unique_ptr<TosLogfile> debugLog_;
+  std::string pkLogFileName_;
+};
+
+}  // namespace nv

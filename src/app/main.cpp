@@ -1,0 +1,60 @@
+// The wizard with its window: "Import von TK7 + PK2".
+#include <QApplication>
+
+#include <iostream>
+
+#include "app/app_look.h"
+#include "app/import_window.h"
+#include "app/widgets/msg_box_dialog.h"
+#include "support/msg_box.h"
+#include "wizard/command_line.h"
+#include "wizard/wizard_session.h"
+
+namespace {
+
+// Errors must not travel through Qt's event code; until the exception
+// dialog exists they are shown in an error box.
+class ImportApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+      nv::ErrorBox(e.what());
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ImportApplication app(argc, argv);
+  nv::ApplyApplicationLook(app);
+  nv::InstallMsgBoxDialog();
+
+  std::vector<std::string> args, rest;
+  for (const QString& arg : app.arguments().mid(1)) args.push_back(arg.toStdString());
+  nv::WizardOptions options;
+  try {
+    options = nv::ParseWizardOptions(args, &rest);
+  } catch (const nv::EWizardOptionError& e) {
+    std::cerr << e.what() << "\n";
+    return 2;
+  }
+  for (const std::string& arg : rest) {
+    if (arg == "--help" || arg == "-h") {
+      std::cout << "ImportTK2NK: " << nv::kApplicationTitle << "\n\nAufruf: ImportTK2NK [Optionen]\n"
+                << nv::WizardOptionsHelp();
+      return 0;
+    }
+    std::cerr << "Unbekannte Option: " << arg << "\n";
+    return 2;
+  }
+
+  nv::WizardSession session = nv::OpenWizardSession(options);
+  nv::TfrmImport frmImport(session);
+  frmImport.show();
+  return app.exec();
+}
