@@ -20,6 +20,7 @@ class TosHtmlLabel : public QWidget {
   // The caption with markup (UTF-8 or QString).
   void setCaption(const QString& caption);
   void setCaption(const std::string& utf8Caption);
+  void setCaption(const char* utf8Caption) { setCaption(QString::fromUtf8(utf8Caption)); }
   QString caption() const { return caption_; }
   // The caption without tags.
   QString plainText() const;
