@@ -695,16 +695,30 @@ double Field::AsFloat() const {
 TDateTime Field::AsDateTime() const {
   if (IsNull()) return 0;
   const unsigned char* p = Raw();
+  // Values outside the years 1 to 9999 (or a time outside one day) only come
+  // from damaged records.
+  constexpr double kFirst = -693593.0, kLast = 2958466.0;
+  auto check = [this](bool ok) {
+    if (!ok) ThrowCorrupt(state_->PathText(), Format("das Feld %s enthält kein gültiges Datum", {Cp1252ToUtf8(info_.name)}));
+  };
   switch (info_.type) {
-    case FieldType::Date:
-      return static_cast<double>(*DecodeInteger(p, 4) - kParadoxDayOf18991230);
-    case FieldType::Time:
-      return static_cast<double>(*DecodeInteger(p, 4)) / 86400000.0;
+    case FieldType::Date: {
+      const double d = static_cast<double>(*DecodeInteger(p, 4) - kParadoxDayOf18991230);
+      check(d >= kFirst && d < kLast);
+      return d;
+    }
+    case FieldType::Time: {
+      const int32_t ms = *DecodeInteger(p, 4);
+      check(ms >= 0 && ms < 86400000);
+      return static_cast<double>(ms) / 86400000.0;
+    }
     case FieldType::Timestamp: {
       const double ms = *DecodeDouble(p);
+      check(std::isfinite(ms));
       const double days = std::floor(ms / 86400000.0);
       const double fraction = (ms - days * 86400000.0) / 86400000.0;
       const double d = days - static_cast<double>(kParadoxDayOf18991230);
+      check(d >= kFirst && d < kLast);
       // TDateTime keeps the time as a positive fraction before 1899-12-30 too.
       return d >= 0 ? d + fraction : d - fraction;
     }
