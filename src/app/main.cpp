@@ -1,5 +1,6 @@
 // The wizard with its window: "Import von TK7 + PK2".
 #include <QApplication>
+#include <QScreen>
 
 #include <iostream>
 
@@ -27,9 +28,20 @@ class ImportApplication : public QApplication {
   }
 };
 
+void PrintHelp() {
+  std::cout << "ImportTK2NK: " << nv::kApplicationTitle << "\n\nAufruf: ImportTK2NK [Optionen]\n"
+            << nv::WizardOptionsHelp();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Help needs no display.
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+      PrintHelp();
+      return 0;
+    }
   ImportApplication app(argc, argv);
   nv::ApplyApplicationLook(app);
   nv::InstallMsgBoxDialog();
@@ -44,17 +56,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (const std::string& arg : rest) {
-    if (arg == "--help" || arg == "-h") {
-      std::cout << "ImportTK2NK: " << nv::kApplicationTitle << "\n\nAufruf: ImportTK2NK [Optionen]\n"
-                << nv::WizardOptionsHelp();
-      return 0;
-    }
     std::cerr << "Unbekannte Option: " << arg << "\n";
     return 2;
   }
 
   nv::WizardSession session = nv::OpenWizardSession(options);
   nv::TfrmImport frmImport(session);
+  if (QScreen* screen = app.primaryScreen())  // the window opens centred
+    frmImport.move(screen->availableGeometry().center() - frmImport.rect().center());
   frmImport.show();
   return app.exec();
 }

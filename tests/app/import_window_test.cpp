@@ -235,5 +235,17 @@ TEST_F(ImportWindow, PageThreeHeadersCountersAndSavedHistories) {
   EXPECT_EQ(frm->pctMain->currentIndex(), 1);
 }
 
+TEST_F(ImportWindow, UnknownProductShowsItsErrorOnPageTwoWithTheSourcesFilled) {
+  session->registry.LoadBytes(
+      "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvane\\Kassero]\r\n\"Letzte Version\"=\"7.5\"\r\n");
+  frm = std::make_unique<TfrmImport>(*session);
+  frm->edtDBServer->setCurrentText("vorher");
+  ToPageTwo(true, false);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Unbekanntes Produkt");
+  EXPECT_EQ(frm->edtDataPath->currentText(), "C:\\Programme\\TopKass\\Daten\\");
+  EXPECT_EQ(frm->edtDBServer->currentText(), "vorher");
+}
+
 }  // namespace
 }  // namespace nv
