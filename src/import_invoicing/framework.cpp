@@ -1,0 +1,350 @@
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "db/client_data_set.h"
+#include "db/target_tables.h"
+#include "import_invoicing/invoicing_import.h"
+#include "platform/cp1252.h"
+#include "platform/delphi_format.h"
+#include "platform/error.h"
+
+namespace nv {
+namespace {
+
+bool IsTrimmedChar(unsigned char c) { return c <= 32 || c == 160; }
+
+TDateTime Now() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  const int ms = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  return EncodeDateTime(DateParts{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms});
+}
+
+// A source value as a variant assigned to a column of the given kind.
+Value ToValue(const paradox::FieldValue& v, FieldType target) {
+  if (v.IsNull()) return Value();
+  if (v.IsText()) return Value::Text(v.Text());
+  if (v.IsInteger()) return Value::Integer(v.Integer());
+  if (v.IsFloat()) return Value::Float(v.Float());
+  if (v.IsDateTime()) return Value::DateTime(v.DateTimeOf());
+  if (v.IsBytes()) return Value::Bytes(v.BytesOf());
+  if (v.IsBoolean()) {
+    if (target == FieldType::String || target == FieldType::FixedChar || target == FieldType::Memo)
+      return Value::Text(v.Boolean() ? "True" : "False");
+    return Value::Integer(v.Boolean() ? 1 : 0);
+  }
+  return Value();
+}
+
+// "dd.mm.yyyy" with an optional " hh:nn[:ss]", as the system shows dates.
+bool ParsesAsDateTime(const std::string& text) {
+  int d = 0, m = 0, y = 0, h = 0, n = 0, s = 0;
+  char extra = 0;
+  const int got = std::sscanf(text.c_str(), "%d.%d.%d %d:%d:%d%c", &d, &m, &y, &h, &n, &s, &extra);
+  if (got != 3 && got != 5 && got != 6) return false;
+  return m >= 1 && m <= 12 && d >= 1 && d <= 31 && y >= 1 && h >= 0 && h < 24 && n >= 0 && n < 60 && s >= 0 && s < 60;
+}
+
+}  // namespace
+
+std::string WithThousands(int64_t n) { return FormatThousands(n); }
+
+std::string TrimNumber(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsTrimmedChar(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && IsTrimmedChar(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+InvoicingImport::InvoicingImport(TRQDBProvider& provider, ImportUi& ui, ImportSettings settings)
+    : sgenLfdnr("GEN_LFDNR", &provider), sgenKunnr("GEN_KUNNR", &provider), sgenLfrnr("GEN_LFRNR", &provider),
+      sgenMabnr("GEN_MABNR", &provider), sgenArtnr("GEN_ARTNR", &provider), sgenAtrANNr("GEN_ATRANNR", &provider),
+      sgenAtrABNr("GEN_ATRABNR", &provider), sgenAtrLSNr("GEN_ATRLSNR", &provider),
+      sgenAtrRGNr("GEN_ATRRGNR", &provider), sgenAtrRBNr("GEN_ATRRBNR", &provider),
+      sgenAtrGSNr("GEN_ATRGSNR", &provider), sgenBstBANr("GEN_BSTBANR", &provider),
+      sgenBstBENr("GEN_BSTBENR", &provider), sgenBstWENr("GEN_BSTWENR", &provider),
+      sgenBstSTNr("GEN_BSTSTNR", &provider), sgenBstSONr("GEN_BSTSONR", &provider),
+      provider_(provider), ui_(ui), settings_(std::move(settings)) {}
+
+InvoicingImport::~InvoicingImport() = default;
+
+void InvoicingImport::ImportKeyProgress(const std::string& key) {
+  if (DebugLog && !key.empty()) DebugLog(Format("KeyValue: %s", {key}));
+  keyValue_ = key;
+  ui_.ShowKey(key);
+}
+
+// ---------------------------------------------------------------- lookups
+
+void InvoicingImport::PrepareLookups() {
+  auto make = [&](const char* sql, bool editable) {
+    auto q = provider_.CreateQuery(sql, editable);
+    q->SetPrepared(true);
+    return q;
+  };
+  qryArtikel_ = make("SELECT LFDNR FROM ARTIKEL WHERE ARTIKELNR = :NR", false);
+  qryAuftrag_ = make("SELECT LFDNR FROM AUFTRAG WHERE AUFTRAGNR = :AUFTRAGNR AND ART = 'A'", false);
+  qryBestellung_ = make("SELECT LFDNR FROM AUFTRAG WHERE AUFTRAGNR = :AUFTRAGNR AND ART = 'B'", false);
+  qryKunde_ = make("SELECT LFDNR FROM ADRESSEN WHERE Nr = :NR AND ART = 'K'", false);
+  qryMitarbeiter_ = make("SELECT LFDNR FROM ADRESSEN WHERE Nr = :NR AND ART = 'M'", false);
+  qryLieferant_ = make("SELECT LFDNR FROM ADRESSEN WHERE Nr = :NR AND ART = 'L'", false);
+  qryAdressenRow_ = make("SELECT * FROM ADRESSEN WHERE LFDNR = :LFDNR", true);
+  qryArtikelRow_ = make("SELECT * FROM ARTIKEL WHERE LFDNR = :LFDNR", true);
+  qryAuftragRow_ = make("SELECT * FROM AUFTRAG WHERE LFDNR = :LFDNR", true);
+
+  // The key widths come from the row queries' column layouts (no row fetched).
+  auto width = [](TRQDBQuery& q, const char* column) {
+    q.Params()[0].SetAsInteger(0);
+    q.Open();
+    const int w = q.GetDataSet().FieldByName(column).Size();
+    q.GetDataSet().Close();
+    return w;
+  };
+  nrWidth_ = width(*qryAdressenRow_, "NR");
+  artikelNrWidth_ = width(*qryArtikelRow_, "ARTIKELNR");
+  auftragNrWidth_ = width(*qryAuftragRow_, "AUFTRAGNR");
+  kurzBezWidth_ = OpenAppendTable("GRUPPEN")->FieldByName("KURZBEZ").Size();
+
+  for (auto& c : caches_) c = settings_.useCache ? std::make_unique<NumberCache>() : nullptr;
+}
+
+void InvoicingImport::ReleaseLookups() {
+  for (auto* q : {&qryArtikel_, &qryAuftrag_, &qryBestellung_, &qryKunde_, &qryMitarbeiter_, &qryLieferant_,
+                  &qryAdressenRow_, &qryArtikelRow_, &qryAuftragRow_, &qryGruppe_, &qryGrZuord_, &qryKunLief_})
+    q->reset();
+  for (auto& c : caches_) c.reset();
+}
+
+NumberCache* InvoicingImport::Cache(CacheKind kind) { return caches_[static_cast<size_t>(kind)].get(); }
+
+std::string InvoicingImport::AlignNumber(const std::string& key, int width) {
+  const std::string t = TrimNumber(key);
+  if (t.empty()) return t;
+  for (char c : t)
+    if (c < '0' || c > '9') return t;
+  if (static_cast<int>(t.size()) >= width) return t;
+  return std::string(static_cast<size_t>(width) - t.size(), ' ') + t;
+}
+
+int InvoicingImport::LookupLfdnr(const std::string& key, TRQDBQuery& query, NumberCache* cache, int width) {
+  int32_t found = 0;
+  if (cache && cache->Find(key, found)) return found;
+  if (width > 0 && static_cast<int>(key.size()) > width) return 0;
+  DataSet& ds = query.GetDataSet();
+  ds.Close();
+  query.Params()[0].SetAsString(key);
+  ds.Open();  // stays open until the next use
+  return ds.Eof() ? 0 : static_cast<int>(ds.Field(0).AsInteger());
+}
+
+int InvoicingImport::ArtikelLfdnr(const std::string& nr) {
+  return LookupLfdnr(AlignNumber(nr, artikelNrWidth_), *qryArtikel_, Cache(CacheKind::Articles), artikelNrWidth_);
+}
+int InvoicingImport::AuftragLfdnr(const std::string& nr) {
+  return LookupLfdnr(AlignNumber(nr, auftragNrWidth_), *qryAuftrag_, Cache(CacheKind::Orders), auftragNrWidth_);
+}
+int InvoicingImport::BestellungLfdnr(const std::string& nr) {
+  return LookupLfdnr(AlignNumber(nr, auftragNrWidth_), *qryBestellung_, Cache(CacheKind::PurchaseOrders),
+                     auftragNrWidth_);
+}
+int InvoicingImport::KundeLfdnr(const std::string& nr) {
+  return LookupLfdnr(AlignNumber(nr, nrWidth_), *qryKunde_, Cache(CacheKind::Customers), nrWidth_);
+}
+int InvoicingImport::LieferantLfdnr(const std::string& nr) {
+  return LookupLfdnr(AlignNumber(nr, nrWidth_), *qryLieferant_, Cache(CacheKind::Suppliers), nrWidth_);
+}
+int InvoicingImport::MitarbeiterLfdnr(const std::string& nr) {
+  return LookupLfdnr(AlignNumber(nr, nrWidth_), *qryMitarbeiter_, Cache(CacheKind::Employees), nrWidth_);
+}
+
+int InvoicingImport::GruppeLfdnr(const std::string& kurzBez) {
+  int32_t found = 0;
+  if (NumberCache* cache = Cache(CacheKind::Groups); cache && cache->Find(kurzBez, found)) return found;
+  if (!qryGruppe_) {
+    qryGruppe_ = provider_.CreateQuery("SELECT LFDNR\r\n\tFROM GRUPPEN\r\n\tWHERE UPPER(KURZBEZ) = :KURZBEZ");
+    qryGruppe_->SetPrepared(true);
+  }
+  return LookupLfdnr(UpperIso8859_1(kurzBez), *qryGruppe_, nullptr, kurzBezWidth_);
+}
+
+bool InvoicingImport::GrZuordExists(int kundenLfdnr, int gruppeLfdnr) {
+  if (!qryGrZuord_) {
+    qryGrZuord_ = provider_.CreateQuery(
+        "SELECT LFDNR\r\n\tFROM GRZUORD\r\n\tWHERE KUNDENLFDNR = :KUNDENLFDNR AND\r\n\tGRUPPELFDNR = :GRUPPELFDNR");
+    qryGrZuord_->SetPrepared(true);
+  }
+  DataSet& ds = qryGrZuord_->GetDataSet();
+  ds.Close();
+  qryGrZuord_->Params()[0].SetAsInteger(kundenLfdnr);
+  qryGrZuord_->Params()[1].SetAsInteger(gruppeLfdnr);
+  ds.Open();
+  return !ds.Eof();
+}
+
+bool InvoicingImport::KunLiefExists(int kundenLfdnr, int zweitLfdnr) {
+  if (!qryKunLief_) {
+    qryKunLief_ = provider_.CreateQuery(
+        "SELECT LFDNR\r\n\tFROM KUNLIEF\r\nWHERE KUNDENLFDNR       = :KUNDENLFDNR AND\r\n      LFDNRZWEITADRESSE = "
+        ":LFDNRZWEITADRESSE");
+    qryKunLief_->SetPrepared(true);
+  }
+  DataSet& ds = qryKunLief_->GetDataSet();
+  ds.Close();
+  qryKunLief_->Params()[0].SetAsInteger(kundenLfdnr);
+  qryKunLief_->Params()[1].SetAsInteger(zweitLfdnr);
+  ds.Open();
+  return !ds.Eof();
+}
+
+// ---------------------------------------------------------------- writing
+
+void InvoicingImport::AppendWithLfdnr(DataSet& ds) {
+  ds.Append();
+  ds.FieldByName("LFDNR").SetAsInteger(sgenLfdnr.NextValue());
+  const TDateTime now = Now();
+  if (DataField* f = ds.FindField("ANGELEGTAM")) f->SetAsDateTime(now);
+  if (DataField* f = ds.FindField("ANGELEGTVON")) f->SetAsString("ADM");
+  if (DataField* f = ds.FindField("GEAENDERTAM")) f->SetAsDateTime(now);
+  if (DataField* f = ds.FindField("GEAENDERTVON")) f->SetAsString("ADM");
+}
+
+int InvoicingImport::CountRecords(const std::string& table) {
+  RequireSqlIdentifier(table);
+  auto q = provider_.CreateQuery("SELECT COUNT(*) FROM " + table);
+  q->Open();
+  return static_cast<int>(q->GetDataSet().Field(0).AsInteger());
+}
+
+void InvoicingImport::ExecuteSQL(const std::vector<std::string>& statements) {
+  ui_.PushBusy();
+  try {
+    for (const auto& sql : statements) provider_.ExecSQL(sql);
+  } catch (...) {
+    ui_.PopBusy();
+    throw;
+  }
+  ui_.PopBusy();
+}
+
+namespace {
+template <class Open>
+std::unique_ptr<TRQClientDataSet> WithCutReports(Open open, InvoicingImport& imp, const std::string& table) {
+  auto ds = open();
+  const std::string name = ds->TableName().empty() ? table : ds->TableName();
+  ds->SetTruncationHandler([&imp, name](const std::string& column, const std::string& full, int width) {
+    if (imp.OnCut) imp.OnCut(name, imp.KeyValue(), column, full.size(), width);
+  });
+  return ds;
+}
+}  // namespace
+
+std::unique_ptr<TRQClientDataSet> InvoicingImport::OpenAppendTable(const std::string& table) {
+  return WithCutReports([&] { return nv::OpenAppendTable(provider_, table); }, *this, table);
+}
+std::unique_ptr<TRQClientDataSet> InvoicingImport::OpenTargetTable(const std::string& table) {
+  return WithCutReports([&] { return nv::OpenTargetTable(provider_, table); }, *this, table);
+}
+std::unique_ptr<TRQClientDataSet> InvoicingImport::OpenTargetQuery(const std::string& sql) {
+  return WithCutReports([&] { return nv::OpenTargetQuery(provider_, sql); }, *this, TableOfSelect(sql));
+}
+
+std::unique_ptr<paradox::Table> InvoicingImport::OpenTable(const std::filesystem::path& dir, const std::string& file) {
+  std::unique_ptr<paradox::Table> t;
+  ReopenTable(t, dir, file);
+  return t;
+}
+
+void InvoicingImport::ReopenTable(std::unique_ptr<paradox::Table>& table, const std::filesystem::path& dir,
+                                  const std::string& file) {
+  table.reset();
+  try {
+    table = std::make_unique<paradox::Table>(dir, file);
+  } catch (const std::exception& e) {
+    std::string folder = dir.string();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    throw Error(Format("Die Tabelle \"%0:s\" konnte nicht geöffnet werden.", {folder + Cp1252ToUtf8(file)}) +
+                "\r\n\r\n" + e.what());
+  }
+}
+
+bool InvoicingImport::CopyFields(paradox::Table& source, DataSet& target) {
+  bool unreadable = false;
+  for (int i = 0; i < source.FieldCount(); ++i) {
+    paradox::Field& src = source.FieldAt(i);
+    DataField* dst = target.FindField(src.Name());
+    if (!dst) continue;
+    try {
+      switch (dst->Type()) {
+        case FieldType::Date:
+        case FieldType::DateTime: {
+          std::string text;
+          TDateTime value = 0;
+          try {
+            text = src.AsString();
+            value = src.AsDateTime();
+          } catch (const std::exception&) {
+            unreadable = true;
+            continue;
+          }
+          if (!ParsesAsDateTime(text)) continue;
+          const int year = DecodeDateTime(value).year;
+          if (year < 1900 || year > 2500) continue;
+          dst->SetAsDateTime(value);
+          break;
+        }
+        default: {
+          paradox::FieldValue v;
+          try {
+            v = src.Value();
+          } catch (const std::exception&) {
+            unreadable = true;
+            continue;
+          }
+          dst->SetValue(ToValue(v, dst->Type()));
+        }
+      }
+    } catch (const std::exception&) {
+      // A value the column refuses is left out; the next field follows.
+    }
+  }
+  return unreadable;
+}
+
+// ---------------------------------------------------------------- counters
+
+void InvoicingImport::StartCounter(std::optional<Panel> panel, std::optional<Panel> totalPanel, int64_t total) {
+  if (panel) {
+    currentPanel_ = panel;
+    ui_.SetPanelText(*panel, "0");
+  }
+  currentCount_ = 0;
+  if (totalPanel) ui_.SetPanelText(*totalPanel, WithThousands(total));
+}
+
+void InvoicingImport::StepCounter(std::optional<Panel> panel) {
+  if (!panel) {
+    ++currentCount_;
+    if (currentPanel_) ui_.SetPanelText(*currentPanel_, WithThousands(currentCount_));
+    return;
+  }
+  // Continue from what the panel shows (thousands separators removed).
+  std::string digits;
+  for (char c : ui_.PanelText(*panel))
+    if (c != '.') digits.push_back(c);
+  int64_t n = 0;
+  bool ok = !digits.empty();
+  for (char c : digits) {
+    if (c < '0' || c > '9') {
+      ok = false;
+      break;
+    }
+    n = n * 10 + (c - '0');
+  }
+  ui_.SetPanelText(*panel, WithThousands((ok ? n : 0) + 1));
+}
+
+}  // namespace nv

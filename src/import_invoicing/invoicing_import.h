@@ -1,0 +1,155 @@
+#pragma once
+// The invoicing migration: the framework the table imports share (lookups,
+// caches, key generators, counters, table access, field copying) and the
+// steps themselves, one file per step family. It is the engine behind page 3
+// and the command line; it knows no widgets and reaches the user through
+// ImportUi and the message-box family.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/generator.h"
+#include "db/provider.h"
+#include "db/query.h"
+#include "import_invoicing/import_ui.h"
+#include "import_invoicing/link_list.h"
+#include "import_invoicing/number_cache.h"
+#include "paradox/table.h"
+
+namespace nv {
+
+class TRQClientDataSet;
+
+struct ImportSettings {
+  int importMode = 17;                   // 1 invoicing, 16 mail, 17 both
+  std::filesystem::path dataDir;         // the old data directory (local, mapped)
+  std::filesystem::path mailDataDir;     // the old mail data directory
+  std::filesystem::path formDir;         // print forms; empty: none
+  bool useCache = true;                  // "&Beschleunigung durch Speichercache"
+};
+
+// Texts written longer than their column are cut; each cut is reported here
+// (table, key, column, full length) for the run's warning log.
+using CutHandler = std::function<void(const std::string& table, const std::string& key, const std::string& column,
+                                      size_t fullLength, int width)>;
+
+class InvoicingImport {
+ public:
+  InvoicingImport(TRQDBProvider& provider, ImportUi& ui, ImportSettings settings);
+  ~InvoicingImport();
+
+  const ImportSettings& Settings() const { return settings_; }
+  ImportSettings& MutableSettings() { return settings_; }
+  TRQDBProvider& Provider() { return provider_; }
+  ImportUi& Ui() { return ui_; }
+
+  // ---- run state (page 3)
+  std::string ActiveProcedure;
+  bool AddressesDeleted = false;
+  std::unique_ptr<TLinkList> ContactLinks;
+  // Writes "KeyValue: %s" lines when the debug log is switched on.
+  std::function<void(const std::string& line)> DebugLog;
+  CutHandler OnCut;
+  const std::string& KeyValue() const { return keyValue_; }
+  // Shows the current key (empty clears it).
+  void ImportKeyProgress(const std::string& key);
+
+  // ---- generators: GEN_LFDNR draws every new key; the others only carry
+  // the old number ranges over.
+  TSQLGenerator sgenLfdnr, sgenKunnr, sgenLfrnr, sgenMabnr, sgenArtnr, sgenAtrANNr, sgenAtrABNr, sgenAtrLSNr,
+      sgenAtrRGNr, sgenAtrRBNr, sgenAtrGSNr, sgenBstBANr, sgenBstBENr, sgenBstWENr, sgenBstSTNr, sgenBstSONr;
+
+  // ---- lookups and caches (one run)
+  void PrepareLookups();
+  void ReleaseLookups();
+  bool LookupsPrepared() const { return static_cast<bool>(qryArtikel_); }
+  int NrWidth() const { return nrWidth_; }
+  int ArtikelNrWidth() const { return artikelNrWidth_; }
+  int AuftragNrWidth() const { return auftragNrWidth_; }
+
+  static std::string AlignNumber(const std::string& key, int width);
+  // Cache first, then the prepared statement; 0 when not found. A key longer
+  // than the column it is compared with cannot be stored there: 0 without
+  // asking the database.
+  int LookupLfdnr(const std::string& key, TRQDBQuery& query, NumberCache* cache, int width);
+  int ArtikelLfdnr(const std::string& nr);
+  int AuftragLfdnr(const std::string& nr);
+  int BestellungLfdnr(const std::string& nr);
+  int KundeLfdnr(const std::string& nr);
+  int LieferantLfdnr(const std::string& nr);
+  int MitarbeiterLfdnr(const std::string& nr);
+  int GruppeLfdnr(const std::string& kurzBez);
+  bool GrZuordExists(int kundenLfdnr, int gruppeLfdnr);
+  bool KunLiefExists(int kundenLfdnr, int zweitLfdnr);
+
+  TRQDBQuery& CustomerLookup() { return *qryKunde_; }
+  TRQDBQuery& EmployeeLookup() { return *qryMitarbeiter_; }
+  TRQDBQuery& SupplierLookup() { return *qryLieferant_; }
+  TRQDBQuery& AdressenRow() { return *qryAdressenRow_; }
+  TRQDBQuery& ArtikelRow() { return *qryArtikelRow_; }
+  TRQDBQuery& AuftragRow() { return *qryAuftragRow_; }
+
+  enum class CacheKind { Articles, Orders, PurchaseOrders, Customers, Employees, Suppliers, Groups, Count };
+  // None when the caches are switched off.
+  NumberCache* Cache(CacheKind kind);
+
+  // ---- writing and helpers
+  void AppendWithLfdnr(DataSet& ds);
+  int CountRecords(const std::string& table);
+  void ExecuteSQL(const std::vector<std::string>& statements);
+  std::unique_ptr<TRQClientDataSet> OpenAppendTable(const std::string& table);
+  std::unique_ptr<TRQClientDataSet> OpenTargetTable(const std::string& table);
+  std::unique_ptr<TRQClientDataSet> OpenTargetQuery(const std::string& sql);
+  std::unique_ptr<paradox::Table> OpenTable(const std::filesystem::path& dir, const std::string& file);
+  void ReopenTable(std::unique_ptr<paradox::Table>& table, const std::filesystem::path& dir,
+                   const std::string& file);
+  // Copies every source field into the target column of the same name.
+  // True when some source field could not be read.
+  bool CopyFields(paradox::Table& source, DataSet& target);
+
+  // ---- counters
+  void StartCounter(std::optional<Panel> panel, std::optional<Panel> totalPanel, int64_t total);
+  void StepCounter(std::optional<Panel> panel = std::nullopt);
+  void ShowPassLabel(PassLabel label) { ui_.ShowPassLabel(label); }
+  void ProcessMessages() { ui_.ProcessMessages(); }
+
+  // ---- steps (each names itself in ActiveProcedure and decides from the mode)
+  void ImportKunLfrMab();
+  void ImportKunGrZuord();
+  void ImportKontakte();
+  void ImportKunLief();
+
+ private:
+  struct AddressKind;
+  void ImportAddressTable(paradox::Table& table, const AddressKind& kind, struct AddressStepState& st);
+  void ImportContactPersons(paradox::Table& ansprech, const std::string& art, const std::string& nr, int key,
+                            struct AddressStepState& st);
+  void AssignGroups(const std::string& list, int key, struct AddressStepState& st);
+  std::pair<bool, int> EnsureGroup(const std::string& name, paradox::Table& gruppen, TRQClientDataSet& target);
+
+  TRQDBProvider& provider_;
+  ImportUi& ui_;
+  ImportSettings settings_;
+  std::string keyValue_;
+
+  std::unique_ptr<TRQDBQuery> qryArtikel_, qryAuftrag_, qryBestellung_, qryKunde_, qryMitarbeiter_, qryLieferant_;
+  std::unique_ptr<TRQDBQuery> qryAdressenRow_, qryArtikelRow_, qryAuftragRow_;
+  std::unique_ptr<TRQDBQuery> qryGruppe_, qryGrZuord_, qryKunLief_;
+  int nrWidth_ = 8, artikelNrWidth_ = 20, auftragNrWidth_ = 12, kurzBezWidth_ = 0;
+  std::array<std::unique_ptr<NumberCache>, static_cast<size_t>(CacheKind::Count)> caches_;
+
+  std::optional<Panel> currentPanel_;
+  int64_t currentCount_ = 0;
+};
+
+// "1.234" for 1234, as the counters show numbers.
+std::string WithThousands(int64_t n);
+// Trims blanks, control characters and the non-breaking space (160).
+std::string TrimNumber(const std::string& s);
+
+}  // namespace nv

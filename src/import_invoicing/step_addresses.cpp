@@ -1,0 +1,309 @@
+// "ImportKunLfrMab": employees, customers and suppliers into ADRESSEN, with
+// their contact persons (ANSPRECH) and group memberships (GRUPPEN, GRZUORD).
+#include "db/client_data_set.h"
+#include "import_invoicing/address_rules.h"
+#include "import_invoicing/invoicing_import.h"
+#include "platform/delphi_format.h"
+#include "support/msg_box.h"
+
+namespace nv {
+
+struct InvoicingImport::AddressKind {
+  const char* file;
+  const char* art;
+  Panel panel;
+  Panel totalPanel;
+  CacheKind cache;
+};
+
+struct AddressStepState {
+  std::unique_ptr<TRQClientDataSet> adressen, ansprech, gruppen, grzuord;
+  std::unique_ptr<paradox::Table> ansprechTable, gruppenTable;
+  std::unique_ptr<TRQDBQuery> contactCheck;
+  std::vector<std::string> paymentMethods;
+  bool check = false;  // the existing addresses stay: skip what exists
+};
+
+namespace {
+
+const char* const kAskDeleteAddresses =
+    "<B>In der Zieldatenbank sind bereits %0:s Adressen gespeichert.</B>\r\n\r\nMöchten Sie nun alle vorhandenen "
+    "Adressdatensätze löschen?";
+const char* const kAskDeleteReally = "Möchten Sie wirklich <B>alle bereits vorhandenen Adressdatensätze</B> löschen?";
+
+std::string Text(paradox::Table& t, const char* field) { return t.FieldByName(field).AsString(); }
+
+std::string ColumnText(DataSet& ds, const char* column) {
+  DataField* f = ds.FindField(column);
+  return f ? f->AsString() : std::string();
+}
+
+Value FromSource(const paradox::Field& f) {
+  const paradox::FieldValue v = f.Value();
+  if (v.IsNull()) return Value();
+  if (v.IsText()) return Value::Text(v.Text());
+  if (v.IsInteger()) return Value::Integer(v.Integer());
+  if (v.IsFloat()) return Value::Float(v.Float());
+  if (v.IsDateTime()) return Value::DateTime(v.DateTimeOf());
+  if (v.IsBytes()) return Value::Bytes(v.BytesOf());
+  return Value::Text(v.Boolean() ? "True" : "False");
+}
+
+bool InMode(int mode, std::initializer_list<int> modes) {
+  for (int m : modes)
+    if (m == mode) return true;
+  return false;
+}
+
+}  // namespace
+
+void InvoicingImport::ImportKunLfrMab() {
+  ActiveProcedure = "ImportKunLfrMab";
+  ImportKeyProgress("");
+  const int mode = settings_.importMode;
+  if (!InMode(mode, {1, 16, 17})) return;
+
+  // Whether the addresses already in the target go.
+  const int existing = CountRecords("ADRESSEN");
+  bool deleteAll = existing <= 6;
+  if (!deleteAll) {
+    deleteAll = MsgBoxFmt(kAskDeleteAddresses, {WithThousands(existing)},
+                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_HTML) == IDYES &&
+                MsgBox(kAskDeleteReally, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_HTML) == IDYES;
+  }
+  AddressesDeleted = deleteAll;
+  if (deleteAll)
+    ExecuteSQL({"DELETE FROM ADRESSEN", "DELETE FROM GRUPPEN", "DELETE FROM GRZUORD", "DELETE FROM ANSPRECH"});
+
+  AddressStepState st;
+  st.check = !deleteAll;
+  ui_.PushBusy();
+  try {
+    auto q = provider_.CreateQuery("SELECT Z.ZAHLWEISE\r\n\tFROM ZAHLWEISE Z");
+    for (q->Open(); !q->GetDataSet().Eof(); q->GetDataSet().Next())
+      st.paymentMethods.push_back(q->GetDataSet().Field(0).AsString());
+  } catch (...) {
+    ui_.PopBusy();
+    throw;
+  }
+  ui_.PopBusy();
+
+  st.adressen = OpenAppendTable("ADRESSEN");
+  st.gruppen = OpenAppendTable("GRUPPEN");
+  st.grzuord = OpenAppendTable("GRZUORD");
+  st.ansprech = OpenAppendTable("ANSPRECH");
+  if (st.check) {
+    st.contactCheck = provider_.CreateQuery(
+        "SELECT LFDNR\r\n\tFROM ANSPRECH\r\n\tWHERE ADRESSENLFDNR = :ADRESSENLFDNR AND\r\n\tNAME          = :NAME      "
+        "    AND\r\n\tVORNAME       = :VORNAME");
+    st.contactCheck->SetPrepared(true);
+  }
+  st.ansprechTable = OpenTable(settings_.dataDir, "Ansprech.db");
+  ui_.SetPanelText(Panel::panAPAnz, std::to_string(st.ansprechTable->RecordCount()));
+
+  static const AddressKind kEmployees{"Mitarbei.db", "M", Panel::panMab, Panel::panMabAnz, CacheKind::Employees};
+  static const AddressKind kCustomers{"Kunden.db", "K", Panel::panKun, Panel::panKunAnz, CacheKind::Customers};
+  static const AddressKind kSuppliers{"Liefer.db", "L", Panel::panLfr, Panel::panLfrAnz, CacheKind::Suppliers};
+  std::vector<const AddressKind*> kinds;
+  if (mode == 16)
+    kinds = {&kCustomers};
+  else
+    kinds = {&kEmployees, &kCustomers, &kSuppliers};
+
+  std::unique_ptr<paradox::Table> table;
+  for (const AddressKind* kind : kinds) {
+    ReopenTable(table, settings_.dataDir, kind->file);
+    ImportAddressTable(*table, *kind, st);
+  }
+
+  // What is still pending is written before the datasets go.
+  st.adressen->ApplyUpdates();
+  st.ansprech->ApplyUpdates();
+  st.adressen->EmptyDataSet();
+  st.ansprech->EmptyDataSet();
+}
+
+void InvoicingImport::ImportAddressTable(paradox::Table& table, const AddressKind& kind, AddressStepState& st) {
+  const bool customers = std::string(kind.art) == "K";
+  StartCounter(kind.panel, kind.totalPanel, table.RecordCount());
+  if (customers && (settings_.importMode == 16 || settings_.importMode == 17))
+    st.gruppenTable = OpenTable(settings_.dataDir, "Gruppen.DB");
+  NumberCache* cache = Cache(kind.cache);
+  if (cache) cache->Reserve(static_cast<size_t>(table.RecordCount()));
+  TRQDBQuery& lookup = kind.art[0] == 'K' ? CustomerLookup() : kind.art[0] == 'M' ? EmployeeLookup() : SupplierLookup();
+
+  TRQClientDataSet& adr = *st.adressen;
+  int64_t counted = 0;
+  for (table.First(); !table.Eof(); table.Next()) {
+    StepCounter();
+    const std::string nr = Text(table, "Nr");
+    if (TrimText(nr).empty()) continue;
+
+    int existingKey = 0;
+    if (st.check) existingKey = LookupLfdnr(nr, lookup, nullptr, NrWidth());
+    if (existingKey != 0) {
+      if (cache) cache->Add(nr, existingKey);
+      ImportContactPersons(*st.ansprechTable, kind.art, nr, existingKey, st);
+      AssignGroups(Text(table, "Gruppe"), existingKey, st);
+    } else {
+      ImportKeyProgress(nr);
+      adr.Append();
+      CopyFields(table, adr);
+      adr.FieldByName("ART").SetAsString(kind.art);
+      const int key = sgenLfdnr.NextValue();
+      adr.FieldByName("LFDNR").SetAsInteger(key);
+      if (DataField* email = adr.FindField("EMAIL"); email && !email->IsNull())
+        email->SetAsString(LowerCp1252(email->AsString()));
+      if (cache) cache->Add(adr.FieldByName("NR").AsString(), key);
+      adr.FieldByName("ANGELEGTAM").SetValue(FromSource(table.FieldByName("SEIT")));
+
+      SalutationInput in{Text(table, "ANREDE"), Text(table, "VORNAME"), Text(table, "Name2"), Text(table, "Name3")};
+      const SalutationResult sal = ApplySalutationRules(in);
+      if (sal.setAnrede) adr.FieldByName("ANREDE").SetAsString(sal.anrede);
+      if (sal.setTitel) adr.FieldByName("TITEL").SetAsString(sal.titel);
+      if (sal.setVorname) adr.FieldByName("VORNAME").SetAsString(sal.vorname);
+      if (sal.setName2) adr.FieldByName("NAME2").SetAsString(sal.name2);
+      if (sal.setName3) adr.FieldByName("NAME3").SetAsString(sal.name3);
+      std::string search = Text(table, "NAME");
+      if (!sal.firstNameForSearch.empty()) search += ", " + sal.firstNameForSearch;
+      adr.FieldByName("SUCHBEGRIFF").SetAsString(search);
+      adr.FieldByName("TELEFONMATCHCODE")
+          .SetAsString(TelephoneMatchCode(ColumnText(adr, "TELEFON1"), ColumnText(adr, "TELEFON2"),
+                                          ColumnText(adr, "TELEFON3"), ColumnText(adr, "FAX")));
+      for (const char* flag : {"MAHNSPERRE", "AUFTRAGSSPERRE", "BANKEINZUG", "SERIENBRIEFSPERRE", "SERIENEMAILSPERRE"}) {
+        if (DataField* f = adr.FindField(flag)) f->SetAsString(!f->IsNull() && f->AsString() == "J" ? "J" : "N");
+      }
+      if (customers) {
+        const std::string vertreter = TrimText(Text(table, "VertreterNr"));
+        if (!vertreter.empty()) {
+          if (const int v = MitarbeiterLfdnr(vertreter)) adr.FieldByName("VERTRETERLFDNR").SetAsInteger(v);
+        }
+      }
+      const std::string method = PaymentMethodFor(ColumnText(adr, "ZAHLBEDINGUNGEN"), st.paymentMethods);
+      if (!method.empty()) adr.FieldByName("ZAHLWEISE").SetAsString(method);
+      adr.Post();
+      adr.ApplyUpdates();
+
+      ImportContactPersons(*st.ansprechTable, kind.art, nr, key, st);
+      AssignGroups(Text(table, "Gruppe"), key, st);
+    }
+    if (++counted % 100 == 0) {
+      ProcessMessages();
+      adr.EmptyDataSet();
+    }
+  }
+
+  if (!customers) return;
+  // Second pass: each customer learns its delivery (second) address.
+  ShowPassLabel(PassLabel::lblKunPass);
+  TRQDBQuery& row = AdressenRow();
+  for (table.First(); !table.Eof(); table.Next()) {
+    const std::string second = TrimText(Text(table, "NrZweitadresse"));
+    if (second.empty()) continue;
+    const int z = KundeLfdnr(second);
+    if (z == 0) continue;
+    DataSet& ds = row.GetDataSet();
+    ds.Close();
+    row.Params()[0].SetAsInteger(KundeLfdnr(Text(table, "Nr")));
+    ds.Open();
+    if (!ds.Eof()) {
+      ds.Edit();
+      ds.FieldByName("LFDNRZWEITADRESSE").SetAsInteger(z);
+      ds.Post();
+      row.ApplyUpdates();
+    }
+    ds.Close();
+  }
+}
+
+void InvoicingImport::ImportContactPersons(paradox::Table& ansprech, const std::string& art, const std::string& nr,
+                                           int key, AddressStepState& st) {
+  TRQClientDataSet& ap = *st.ansprech;
+  ansprech.SetRange({paradox::FieldValue(art), paradox::FieldValue(nr)});
+  const int nameWidth = ap.FieldByName("NAME").Size();
+  const int vornameWidth = ap.FieldByName("VORNAME").Size();
+  for (; !ansprech.Eof(); ansprech.Next()) {
+    const std::string name = Text(ansprech, "Name");
+    const std::string vorname = Text(ansprech, "Vorname");
+    if (st.check && static_cast<int>(name.size()) <= nameWidth && static_cast<int>(vorname.size()) <= vornameWidth) {
+      TRQDBQuery& q = *st.contactCheck;
+      q.GetDataSet().Close();
+      q.Params()[0].SetAsInteger(key);
+      q.Params()[1].SetAsString(name);
+      q.Params()[2].SetAsString(vorname);
+      q.GetDataSet().Open();
+      const bool exists = !q.GetDataSet().Eof();
+      q.GetDataSet().Close();
+      if (exists) continue;
+    }
+    ap.Append();
+    ap.FieldByName("LFDNR").SetAsInteger(sgenLfdnr.NextValue());
+    ap.FieldByName("ADRESSENLFDNR").SetAsInteger(key);
+    ap.FieldByName("ART").SetValue(FromSource(ansprech.FieldByName("Art")));
+    ap.FieldByName("NAME").SetValue(FromSource(ansprech.FieldByName("Name")));
+    ap.FieldByName("VORNAME").SetValue(FromSource(ansprech.FieldByName("Vorname")));
+    ap.FieldByName("ANREDE").SetValue(FromSource(ansprech.FieldByName("Anrede")));
+    ap.FieldByName("ABTEILUNG").SetValue(FromSource(ansprech.FieldByName("Abteilung")));
+    ap.FieldByName("POS").SetAsString(Text(ansprech, "Position"));
+    const std::string tel1 = Text(ansprech, "Telefon");
+    ap.FieldByName("TELEFON1").SetAsString(tel1);
+    std::string tel2;
+    if (paradox::Field* f = ansprech.FindField("Telefon2")) {
+      tel2 = f->AsString();
+      ap.FieldByName("TELEFON2").SetAsString(tel2);
+    }
+    ap.FieldByName("FAX").SetValue(FromSource(ansprech.FieldByName("Fax")));
+    ap.FieldByName("TELEFONMATCHCODE").SetAsString(TelephoneMatchCode(tel1, tel2, "", ColumnText(ap, "FAX")));
+    if (paradox::Field* f = ansprech.FindField("EMail"); f && !f->IsNull())
+      ap.FieldByName("EMAIL").SetAsString(LowerCp1252(f->AsString()));
+    ap.FieldByName("BRIEFANREDE").SetValue(FromSource(ansprech.FieldByName("Briefanrede")));
+    if (const paradox::Field& f = ansprech.FieldByName("Geburtstag"); !f.IsNull())
+      ap.FieldByName("GEBURTSTAG").SetAsDateTime(f.AsDateTime());
+    for (const char* name : {"FreiFeld01", "FreiFeld1", "FreiFeld"}) {
+      if (paradox::Field* f = ansprech.FindField(name)) {
+        ap.FieldByName("FREIFELD1").SetValue(FromSource(*f));
+        break;
+      }
+    }
+    if (paradox::Field* f = ansprech.FindField("Serienbriefsperre"))
+      ap.FieldByName("SERIENBRIEFSPERRE").SetValue(FromSource(*f));
+    if (paradox::Field* f = ansprech.FindField("SerienEMailsperre"))
+      ap.FieldByName("SERIENEMAILSPERRE").SetValue(FromSource(*f));
+    ap.FieldByName("BEMERKUNG").SetValue(FromSource(ansprech.FieldByName("Bemerkung")));
+    ap.Post();
+    StepCounter(Panel::panAP);
+  }
+  ap.ApplyUpdates();
+  ap.EmptyDataSet();
+}
+
+void InvoicingImport::AssignGroups(const std::string& list, int key, AddressStepState& st) {
+  for (const std::string& name : GroupNames(list)) {
+    int g = GruppeLfdnr(name);
+    if (g == 0) {
+      TRQClientDataSet& gr = *st.gruppen;
+      gr.Append();
+      if (st.gruppenTable && st.gruppenTable->FindKey({paradox::FieldValue(name)})) CopyFields(*st.gruppenTable, gr);
+      g = sgenLfdnr.NextValue();
+      gr.FieldByName("LFDNR").SetAsInteger(g);
+      gr.FieldByName("KURZBEZ").SetAsString(name);
+      gr.Post();
+      gr.ApplyUpdates();
+      gr.EmptyDataSet();
+      if (NumberCache* cache = Cache(CacheKind::Groups)) cache->Add(name, g);
+      StepCounter(Panel::panGrp);
+    }
+    if (st.check && GrZuordExists(key, g)) continue;
+    TRQClientDataSet& gz = *st.grzuord;
+    gz.Append();
+    gz.FieldByName("LFDNR").SetAsInteger(sgenLfdnr.NextValue());
+    gz.FieldByName("KUNDENLFDNR").SetAsInteger(key);
+    gz.FieldByName("GRUPPELFDNR").SetAsInteger(g);
+    gz.Post();
+    gz.ApplyUpdates();
+    gz.EmptyDataSet();
+    StepCounter(Panel::panGrZuord);
+  }
+}
+
+}  // namespace nv

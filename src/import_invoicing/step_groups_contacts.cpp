@@ -1,0 +1,204 @@
+// "ImportKunGrZuord", "ImportKunLief" and "ImportKontakte": group assignments,
+// delivery addresses and the contact history, once the addresses are in.
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+#include "db/client_data_set.h"
+#include "import_invoicing/address_rules.h"
+#include "import_invoicing/invoicing_import.h"
+
+namespace nv {
+namespace {
+
+TDateTime CurrentDateTime() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return EncodeDateTime(DateParts{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0});
+}
+
+}  // namespace
+
+std::pair<bool, int> InvoicingImport::EnsureGroup(const std::string& name, paradox::Table& gruppen,
+                                                  TRQClientDataSet& target) {
+  if (const int g = GruppeLfdnr(name)) return {false, g};
+  target.Append();
+  if (gruppen.FindKey({paradox::FieldValue(name)}))
+    CopyFields(gruppen, target);
+  else
+    target.FieldByName("KURZBEZ").SetAsString(name);
+  const int key = sgenLfdnr.NextValue();
+  target.FieldByName("LFDNR").SetAsInteger(key);
+  target.Post();
+  target.ApplyUpdates();
+  target.EmptyDataSet();
+  if (NumberCache* cache = Cache(CacheKind::Groups)) cache->Add(name, key);
+  StepCounter(Panel::panGrp);
+  return {true, key};
+}
+
+void InvoicingImport::ImportKunGrZuord() {
+  ActiveProcedure = "ImportKunGrZuord";
+  ImportKeyProgress("");
+  if (settings_.importMode != 16 && settings_.importMode != 17) return;
+
+  auto source = OpenTable(settings_.dataDir, "GrZuord.DB");
+  auto gruppen = OpenTable(settings_.dataDir, "Gruppen.DB");
+  auto gruppenTarget = OpenAppendTable("GRUPPEN");
+  auto grzuord = OpenAppendTable("GRZUORD");
+  ShowPassLabel(PassLabel::lblGrZuordPass);
+
+  int64_t appended = 0;
+  for (source->First(); !source->Eof(); source->Next()) {
+    const std::string nr = source->FieldByName("Nr").AsString();
+    const std::string group = source->FieldByName("Gruppe").AsString();
+    ImportKeyProgress(nr + ";" + group);
+    const int k = KundeLfdnr(nr);
+    if (k == 0) continue;
+    // An empty group name would make a nameless group; such records are skipped.
+    if (TrimText(group).empty()) continue;
+    const auto [created, g] = EnsureGroup(group, *gruppen, *gruppenTarget);
+    if (!created && GrZuordExists(k, g)) continue;
+
+    const paradox::Field& date = source->FieldByName("Zuordnungsdatum");
+    const TDateTime assigned = date.IsNull() ? CurrentDateTime() : date.AsDateTime();
+    grzuord->Append();
+    grzuord->FieldByName("LFDNR").SetAsInteger(sgenLfdnr.NextValue());
+    grzuord->FieldByName("KUNDENLFDNR").SetAsInteger(k);
+    grzuord->FieldByName("GRUPPELFDNR").SetAsInteger(g);
+    grzuord->FieldByName("ZUORDNUNGSDATUM").SetAsDateTime(assigned);
+    grzuord->FieldByName("ANGELEGTAM").SetAsDateTime(assigned);
+    grzuord->FieldByName("ANGELEGTVON").SetAsString("ADM");
+    grzuord->FieldByName("GEAENDERTAM").SetAsDateTime(CurrentDateTime());
+    grzuord->FieldByName("GEAENDERTVON").SetAsString("ADM");
+    grzuord->Post();
+    grzuord->ApplyUpdates();
+    grzuord->EmptyDataSet();
+    StepCounter(Panel::panGrZuord);
+    if (++appended % 100 == 0) ProcessMessages();
+  }
+}
+
+void InvoicingImport::ImportKunLief() {
+  ActiveProcedure = "ImportKunLief";
+  ImportKeyProgress("");
+  if (settings_.importMode != 1 && settings_.importMode != 17) return;
+
+  auto source = OpenTable(settings_.dataDir, "Kunlief.db");
+  StartCounter(Panel::panKunLief, Panel::panKunliefAnz, source->RecordCount());
+  if (AddressesDeleted) ExecuteSQL({"DELETE FROM KUNLIEF"});
+  auto kunlief = OpenAppendTable("KUNLIEF");
+
+  int64_t appended = 0;
+  for (source->First(); !source->Eof(); source->Next()) {
+    StepCounter();
+    const std::string kunde = TrimText(source->FieldByName("Kundennr").AsString());
+    const std::string zweit = TrimText(source->FieldByName("NrZweitAdresse").AsString());
+    if (kunde.empty() || zweit.empty()) continue;
+    const int k = KundeLfdnr(kunde);
+    const int z = KundeLfdnr(zweit);
+    if (k == 0 || z == 0) continue;
+    if (!AddressesDeleted && KunLiefExists(k, z)) continue;
+    AppendWithLfdnr(*kunlief);
+    kunlief->FieldByName("KUNDENLFDNR").SetAsInteger(k);
+    kunlief->FieldByName("LFDNRZWEITADRESSE").SetAsInteger(z);
+    kunlief->Post();
+    if (++appended % 100 == 0) {
+      kunlief->ApplyUpdates();
+      kunlief->EmptyDataSet();
+      ProcessMessages();
+    }
+  }
+  kunlief->ApplyUpdates();
+}
+
+void InvoicingImport::ImportKontakte() {
+  ActiveProcedure = "ImportKontakte";
+  ImportKeyProgress("");
+  const int mode = settings_.importMode;
+  if (mode != 1 && mode != 16 && mode != 17) return;
+
+  auto source = OpenTable(settings_.dataDir, "Kontakte.db");
+  if (mode == 16) source->SetRange({paradox::FieldValue("K")});
+  StartCounter(Panel::panKon, Panel::panKonAnz, source->RecordCount());
+
+  int existing = 0;
+  if (AddressesDeleted)
+    ExecuteSQL({"DELETE FROM KONTAKTE"});
+  else
+    existing = CountRecords("KONTAKTE");
+  auto kontakte = OpenTargetTable("KONTAKTE");
+
+  std::unique_ptr<TRQDBQuery> byAddress, byName;
+  if (existing >= 1) {
+    byAddress = provider_.CreateQuery(
+        "SELECT LFDNR\r\n\tFROM KONTAKTE\r\n\tWHERE ADRESSENLFDNR = :ADRESSENLFDNR  AND\r\n\tDATUM         = :DATUM      "
+        "    AND\r\n\tKONTAKTART    = :KONTAKTART");
+    byName = provider_.CreateQuery(
+        "SELECT LFDNR\r\n\tFROM KONTAKTE\r\n\tWHERE NAME       = :NAME        AND\r\n\tDATUM      = :DATUM       "
+        "AND\r\n\tKONTAKTART = :KONTAKTART");
+    byAddress->SetPrepared(true);
+    byName->SetPrepared(true);
+  }
+  const bool hasId = source->FindField("ID") != nullptr;
+  if ((mode == 16 || mode == 17) && hasId) ContactLinks = std::make_unique<TLinkList>();
+  const bool hasTime = source->FindField("Zeit") != nullptr;
+  const int nameWidth = kontakte->FieldByName("NAME").Size();
+  const int artWidth = kontakte->FieldByName("KONTAKTART").Size();
+
+  auto found = [](TRQDBQuery& q, const Value& first, TDateTime when, const std::string& art) {
+    q.GetDataSet().Close();
+    q.Params()[0].SetValue(first);
+    q.Params()[1].SetAsDateTime(when);
+    q.Params()[2].SetAsString(art);
+    q.GetDataSet().Open();
+    const bool exists = !q.GetDataSet().Eof();
+    q.GetDataSet().Close();
+    return exists;
+  };
+
+  int64_t appended = 0;
+  for (; !source->Eof(); source->Next()) {
+    const std::string nr = source->FieldByName("Nr").AsString();
+    ImportKeyProgress(nr);
+    TDateTime when = source->FieldByName("Datum").AsDateTime();
+    if (hasTime) when = std::trunc(when) + source->FieldByName("Zeit").AsDateTime();
+    const std::string art = source->FieldByName("KontaktArt").AsString();
+    const bool artFits = artWidth <= 0 || static_cast<int>(art.size()) <= artWidth;
+
+    int a = 0;
+    if (!nr.empty()) {
+      const std::string kind = source->FieldByName("Art").AsString();
+      const char letter = kind.empty() ? '\0' : kind[0];
+      if (letter == 'K') a = KundeLfdnr(nr);
+      else if (letter == 'L') a = LieferantLfdnr(nr);
+      else if (letter == 'M') a = MitarbeiterLfdnr(nr);
+      if (existing >= 1 && a != 0 && artFits && found(*byAddress, Value::Integer(a), when, art)) continue;
+    } else if (existing >= 1) {
+      const std::string name = source->FieldByName("Name").AsString();
+      if (static_cast<int>(name.size()) <= nameWidth && artFits && found(*byName, Value::Text(name), when, art))
+        continue;
+    }
+
+    kontakte->Append();
+    CopyFields(*source, *kontakte);
+    const int key = sgenLfdnr.NextValue();
+    kontakte->FieldByName("LFDNR").SetAsInteger(key);
+    kontakte->FieldByName("DATUM").SetAsDateTime(when);
+    if (ContactLinks && !source->FieldByName("ID").IsNull())
+      ContactLinks->SetIntValue(source->FieldByName("ID").AsString(), key);
+    if (a != 0) kontakte->FieldByName("ADRESSENLFDNR").SetAsInteger(a);
+    kontakte->Post();
+    StepCounter();
+    if (++appended % 100 == 0) {
+      ProcessMessages();
+      kontakte->ApplyUpdates();
+      kontakte->EmptyDataSet();
+    }
+  }
+  kontakte->ApplyUpdates();
+}
+
+}  // namespace nv
