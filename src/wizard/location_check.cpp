@@ -6,19 +6,13 @@
 #include "platform/delphi_format.h"
 #include "platform/file_names.h"
 #include "wizard/import_mode.h"
-#include "wizard/location_history.h"
+#include "platform/ini_file.h"
+#include "platform/windows_paths.h"
 
 namespace nv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Trim(const std::string& s) {
-  size_t begin = 0, end = s.size();
-  while (begin < end && static_cast<unsigned char>(s[begin]) <= ' ') ++begin;
-  while (end > begin && static_cast<unsigned char>(s[end - 1]) <= ' ') --end;
-  return s.substr(begin, end - begin);
-}
 
 // The old product(s) whose directories page 2 asks for, as the messages name them.
 std::string SourceProductName(int mode) {
@@ -81,7 +75,7 @@ std::string NormaliseDirectoryText(const std::string& text) {
 
 std::string StripServerPrefix(const std::string& databaseName, const std::string& server) {
   std::string prefix = server + ":";
-  if (databaseName.size() >= prefix.size() && SameTextIgnoringCase(databaseName.substr(0, prefix.size()), prefix))
+  if (databaseName.size() >= prefix.size() && NamesEqualIgnoringCase(databaseName.substr(0, prefix.size()), prefix))
     return databaseName.substr(prefix.size());
   return databaseName;
 }

@@ -23,7 +23,4 @@ void AddHistoryEntry(std::vector<std::string>& list, const std::string& value);
 // (compared without regard to case) moves to the top. Empty text does nothing.
 void PromoteHistoryEntry(std::vector<std::string>& list, const std::string& text);
 
-// Case-insensitive comparison of windows-1252 texts.
-bool SameTextIgnoringCase(const std::string& a, const std::string& b);
-
 }  // namespace nv

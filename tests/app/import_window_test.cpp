@@ -235,6 +235,17 @@ TEST_F(ImportWindow, PageThreeHeadersCountersAndSavedHistories) {
   EXPECT_EQ(frm->pctMain->currentIndex(), 1);
 }
 
+TEST_F(ImportWindow, UnwritableSettingsFileIsReportedWhenTheRunStarts) {
+  Write("blocker", "a file where a folder would be");
+  session->settingsFile = root / "blocker" / "ImportTK2NK.ini";
+  ToPageTwo(true, false);
+  frm->btnNext02->click();
+  ASSERT_EQ(frm->pctMain->currentIndex(), 2);
+  frm->btnImport->click();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Nach " + session->settingsFile.string() + " kann nicht geschrieben werden.");
+}
+
 TEST_F(ImportWindow, UnknownProductShowsItsErrorOnPageTwoWithTheSourcesFilled) {
   session->registry.LoadBytes(
       "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvane\\Kassero]\r\n\"Letzte Version\"=\"7.5\"\r\n");

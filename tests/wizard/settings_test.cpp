@@ -91,7 +91,6 @@ TEST(LocationHistory, NamesAndKeys) {
   EXPECT_EQ(HistorySectionName("edtMailDataPath"), "MailDataPath");
   EXPECT_EQ(HistoryKey(0), "00");
   EXPECT_EQ(HistoryKey(14), "0E");
-  EXPECT_TRUE(SameTextIgnoringCase("C:\\B\xDCRO", "c:\\b\xFCro"));
 }
 
 }  // namespace
