@@ -1,0 +1,162 @@
+#include "import_invoicing/import_run.h"
+
+#include "db/reject_log.h"
+#include "platform/cp1252.h"
+#include "platform/delphi_format.h"
+#include "platform/file_names.h"
+#include "support/msg_box.h"
+
+namespace nv {
+namespace {
+
+const char* const kAskOrders =
+    "<B>In der Zieldatenbank sind bereits Aufträge angelegt worden.</B>\r\n\r\nVor dem Importlauf werden alle "
+    "vorhandenen Buchungen gelöscht.\r\n\r\nMöchten Sie jetzt den Import starten?";
+const char* const kAskArchive = "Möchten Sie archivierte E-Mails ebenfalls importieren?";
+const char* const kMailDone =
+    "Bitte beachten Sie, dass Sie sich erst über das Menü\r\n\r\n    <b>\"Stammdaten | ... abmelden\"</b>\r\n\r\n"
+    "unter Ihrem importierten Benutzer anmelden müssen,\r\num auf Ihre E-Mails zugreifen zu können.";
+const char* const kAskBillOfMaterials = "Soll der Import der Artikelstücklisten jetzt durchgeführt werden?";
+
+// A step whose import is not built yet: it names itself and does nothing.
+RunStep Placeholder(InvoicingImport& e, const char* name) {
+  return {name, [&e, name] { e.ActiveProcedure = name; }};
+}
+
+}  // namespace
+
+std::string ErrorContext(const std::string& activeProcedure, const std::string& key) {
+  std::string context;
+  if (!activeProcedure.empty()) context += "\r\nActive Procedure: " + activeProcedure;
+  if (!key.empty()) context += "\r\nKey to Import: " + Cp1252ToUtf8(key);
+  return context;
+}
+
+ImportRun::ImportRun(InvoicingImport& engine, ImportUi& ui) : engine_(engine), ui_(ui) {
+  InvoicingImport& e = engine_;
+  Steps = {
+      {"ImportKunLfrMab", [&e] { e.ImportKunLfrMab(); }},
+      {"ImportKunGrZuord", [&e] { e.ImportKunGrZuord(); }},
+      {"ImportKontakte", [&e] { e.ImportKontakte(); }},
+      Placeholder(e, "ImportArtikelGruppen"),
+      Placeholder(e, "ImportArtikel"),
+      Placeholder(e, "ImportArtstlst"),
+      Placeholder(e, "ImportAuftraege"),
+      Placeholder(e, "ImportArtikelBestellung"),
+      Placeholder(e, "ImportOP"),
+      {"ImportKunLief", [&e] { e.ImportKunLief(); }},
+      Placeholder(e, "ImportUmsatz"),
+      Placeholder(e, "ImportFibu"),
+      Placeholder(e, "ImportStSatz"),
+      Placeholder(e, "ImportFormulare"),
+      Placeholder(e, "ImportSetup"),
+  };
+  ShortSteps = {Placeholder(e, "ImportFibu"), Placeholder(e, "ImportStSatz"), Placeholder(e, "ImportFormulare"),
+                Placeholder(e, "ImportSetup")};
+  BillOfMaterialsStep = Placeholder(e, "ImportArtstlst");
+}
+
+bool ImportRun::Prepare() {
+  if (SaveSettings) SaveSettings();
+  const int mode = engine_.Settings().importMode;
+  if (mode != 16 && engine_.CountRecords("AUFTRAG") >= 11) {
+    if (MsgBox(kAskOrders, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_HTML) != IDYES) return false;
+  }
+  importMailArchive_ = false;
+  if (mode == 16 || mode == 17) {
+    const auto& dir = engine_.Settings().mailDataDir;
+    if (FindFileIgnoringCase(dir, "MailEingangArchiv.DB") || FindFileIgnoringCase(dir, "MailGesendetArchiv.DB"))
+      importMailArchive_ = MsgBox(kAskArchive, MB_YESNO | MB_ICONQUESTION) == IDYES;
+  }
+  ui_.RunPrepared();
+  engine_.PrepareLookups();
+  return true;
+}
+
+void ImportRun::Complete() {
+  engine_.ReleaseLookups();
+  ui_.RunCompleted();
+}
+
+void ImportRun::CleanUp() {
+  engine_.ActiveProcedure.clear();
+  engine_.ImportKeyProgress("");
+  engine_.ContactLinks.reset();
+}
+
+std::string ImportRun::RefusedNote() const {
+  if (!Rejects || Rejects->Total() == 0) return {};
+  return Format("\r\n\r\n<B>%0:d Datensätze wurden von der Datenbank abgewiesen.</B>\r\nSie stehen in %1:s.",
+                {Rejects->Total(), Rejects->path()});
+}
+
+ImportRun::Outcome ImportRun::Guarded(const std::function<Outcome()>& body) {
+  if (running_) return Outcome::Busy;
+  running_ = true;
+  Outcome outcome = Outcome::Failed;
+  try {
+    outcome = body();
+  } catch (const std::exception& e) {
+    const std::string message = e.what() + ErrorContext(engine_.ActiveProcedure, engine_.KeyValue());
+    if (ReportError) ReportError(message);
+    outcome = Outcome::Failed;
+  }
+  CleanUp();
+  running_ = false;
+  return outcome;
+}
+
+ImportRun::Outcome ImportRun::RunFull() {
+  return Guarded([this] {
+    engine_.ActiveProcedure.clear();
+    if (!Prepare()) return Outcome::Declined;
+    for (const RunStep& step : Steps) step.run();
+    Complete();
+    const int mode = engine_.Settings().importMode;
+    if ((mode == 16 || mode == 17) && MailImport) {
+      engine_.ActiveProcedure = "ImportPostkontor";
+      MailImport();
+    }
+    if (mode == 16 || mode == 17)
+      MsgBoxHeadline("Import abgeschlossen.", kMailDone + RefusedNote(), MB_ICONINFORMATION | MB_OK | MB_HTML);
+    else if (RefusedNote().empty())
+      MsgBox("Import abgeschlossen.", MB_ICONINFORMATION | MB_OK);
+    else
+      MsgBox("Import abgeschlossen." + RefusedNote(), MB_ICONINFORMATION | MB_OK | MB_HTML);
+    return Outcome::Done;
+  });
+}
+
+ImportRun::Outcome ImportRun::RunShort() {
+  return Guarded([this] {
+    engine_.ActiveProcedure.clear();
+    if (!Prepare()) return Outcome::Declined;
+    for (const RunStep& step : ShortSteps) step.run();
+    Complete();
+    return Outcome::Done;
+  });
+}
+
+ImportRun::Outcome ImportRun::RunBillOfMaterials() {
+  if (running_) return Outcome::Busy;
+  if (MsgBox(kAskBillOfMaterials, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return Outcome::Declined;
+  return Guarded([this] {
+    if (!Prepare()) return Outcome::Declined;
+    try {
+      BillOfMaterialsStep.run();
+    } catch (...) {
+      // The completion follows whether the step failed or not; the error is
+      // reported after it, with the step still named.
+      try {
+        Complete();
+      } catch (const std::exception&) {
+      }
+      throw;
+    }
+    Complete();
+    MsgBox("Import abgeschlossen" + RefusedNote(), MB_ICONINFORMATION | MB_OK | (RefusedNote().empty() ? 0u : MB_HTML));
+    return Outcome::Done;
+  });
+}
+
+}  // namespace nv

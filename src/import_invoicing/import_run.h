@@ -1,0 +1,69 @@
+#pragma once
+// A run of the import behind page 3 (and the command line): the questions
+// before anything changes, the steps in their fixed order, the closing
+// messages, the error context, and the two short runs.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "import_invoicing/invoicing_import.h"
+
+namespace nv {
+
+class RejectLogFile;
+
+struct RunStep {
+  std::string name;              // the step's ActiveProcedure
+  std::function<void()> run;
+};
+
+// "\r\nActive Procedure: <step>" and "\r\nKey to Import: <key>" for what is set.
+std::string ErrorContext(const std::string& activeProcedure, const std::string& key);
+
+class ImportRun {
+ public:
+  enum class Outcome {
+    Done,      // every step ran
+    Declined,  // the order question was not answered Yes, or the shortcut's question
+    Failed,    // a step raised; reported through ReportError
+    Busy,      // a run is in progress (nothing happens)
+  };
+
+  ImportRun(InvoicingImport& engine, ImportUi& ui);
+
+  // Saves the settings file; an error ends the run before any question.
+  std::function<void()> SaveSettings;
+  // The mail import ("ImportPostkontor"), modes 16 and 17; none until built.
+  std::function<void()> MailImport;
+  // Shows an error that ended a run, its context already appended, before
+  // the run's clean-up empties that context.
+  std::function<void(const std::string& message)> ReportError;
+  // Refused rows (shown in the closing message); none: not counted.
+  RejectLogFile* Rejects = nullptr;
+
+  Outcome RunFull();            // "&Import starten"
+  Outcome RunShort();           // btn2: the last four invoicing steps
+  Outcome RunBillOfMaterials();  // Shift+Alt+Ctrl+S on page 3: asks first
+  bool Running() const { return running_; }
+  bool ImportMailArchive() const { return importMailArchive_; }
+
+  // The steps of a full run in their order, each deciding from the mode
+  // whether it runs. Tests replace them.
+  std::vector<RunStep> Steps;
+  std::vector<RunStep> ShortSteps;
+  RunStep BillOfMaterialsStep;
+
+ private:
+  bool Prepare();
+  void Complete();
+  void CleanUp();
+  Outcome Guarded(const std::function<Outcome()>& body);
+  std::string RefusedNote() const;
+
+  InvoicingImport& engine_;
+  ImportUi& ui_;
+  bool running_ = false;
+  bool importMailArchive_ = false;
+};
+
+}  // namespace nv
