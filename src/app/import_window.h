@@ -36,6 +36,10 @@ class TfrmImport : public QWidget {
   ~TfrmImport() override;
 
   WizardState& State() { return *state_; }
+  // The mail import's log when the settings ask for it ("DebugPkImport"), else empty.
+  const std::string& PkLogFileName() const { return pkLogFileName_; }
+  // The debug log when the settings ask for it ("Debug"), else null.
+  TosLogfile* DebugLog() const { return debugLog_.get(); }
 
   // Pages and controls, by the names the system gives them (tests use them).
   QStackedWidget* pctMain = nullptr;

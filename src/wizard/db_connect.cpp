@@ -31,6 +31,7 @@ std::optional<fs::path> FileIn(const fs::path& dir, const std::string& name) {
 }  // namespace
 
 const char* const kTargetLoginName = "Norvane03";
+const char* const kPasswordVariable = "NV_DB_PASSWORD";
 const char* const kDefaultScrambledPassword = "4371836147429925327849712";
 
 TVersionNumber ReadLastVersion(const Registry& registry, std::string_view product) {
@@ -102,7 +103,9 @@ void TDBConnect::LoadTargetSettings() {
     DriverFunc = "getSQLDriverINTERBASE";
   }
   LoginName = kTargetLoginName;
-  LoginPassword = UnscramblePassword(StoredPassword);
+  // The environment may replace the stored password (never a command-line option).
+  const std::string fromEnvironment = environment_.Variable(kPasswordVariable);
+  LoginPassword = UnscramblePassword(fromEnvironment.empty() ? StoredPassword : fromEnvironment);
 }
 
 }  // namespace nv

@@ -30,6 +30,8 @@ TVersionNumber ReadLastVersion(const Registry& registry, std::string_view produc
 // a setting may replace it.
 extern const char* const kTargetLoginName;           // "Norvane03"
 extern const char* const kDefaultScrambledPassword;
+// The environment variable that replaces the stored password (clear or scrambled).
+extern const char* const kPasswordVariable;               // "NV_DB_PASSWORD"
 
 class TDBConnect {
  public:

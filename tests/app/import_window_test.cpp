@@ -235,6 +235,22 @@ TEST_F(ImportWindow, PageThreeHeadersCountersAndSavedHistories) {
   EXPECT_EQ(frm->pctMain->currentIndex(), 1);
 }
 
+TEST_F(ImportWindow, DebugSettingsCreateTheKeyLogAndNameTheMailLog) {
+  EXPECT_EQ(frm->DebugLog(), nullptr);
+  EXPECT_EQ(frm->PkLogFileName(), "");
+  Write("bin/ImportTK2NK.ini", "[Main]\r\nDebug=1\r\nDebugPkImport=0x1\r\nUseCache=0\r\n");
+  frm = std::make_unique<TfrmImport>(*session);
+  ASSERT_NE(frm->DebugLog(), nullptr);
+  EXPECT_EQ(frm->PkLogFileName(), (root / "bin" / "PkImport.log").string());
+  EXPECT_FALSE(frm->cbxCache->isChecked());
+  frm->ImportKeyProgress("K-1");
+  frm->ImportKeyProgress("");  // clears the label, writes nothing
+  EXPECT_TRUE(frm->lblKeyValue->text().isEmpty());
+  std::ifstream log(root / "bin" / "ImportTK2NK.log", std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "KeyValue: K-1\r\n");
+}
+
 TEST_F(ImportWindow, UnwritableSettingsFileIsReportedWhenTheRunStarts) {
   Write("blocker", "a file where a folder would be");
   session->settingsFile = root / "blocker" / "ImportTK2NK.ini";

@@ -121,6 +121,9 @@ TEST_F(DBConnectTest, StoredPasswordMayBeScrambledOrClear) {
   db.StoredPassword = "Klartext";
   db.LoadTargetSettings();
   EXPECT_EQ(db.LoginPassword, "Klartext");
+  env.variables[kPasswordVariable] = "AusDerUmgebung";
+  db.LoadTargetSettings();
+  EXPECT_EQ(db.LoginPassword, "AusDerUmgebung");
 }
 
 TEST(PasswordScrambler, RoundTripsAndHasTheDocumentedShape) {
