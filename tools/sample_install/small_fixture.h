@@ -1,0 +1,25 @@
+#pragma once
+// The small hand-checked installation: a handful of records per table that
+// cover the edge cases of the address, group, delivery-address and contact
+// steps. The records are listed in small_fixture.cpp; the end-to-end tests of
+// the import assert the rows they give.
+#include <vector>
+
+#include "sample_install/source_records.h"
+
+namespace nv::sample {
+
+struct SmallFixture {
+  std::vector<AddressRecord> Employees;  // "Mitarbei.db"
+  std::vector<AddressRecord> Customers;  // "Kunden.db"
+  std::vector<AddressRecord> Suppliers;  // "Liefer.db"
+  std::vector<ContactPersonRecord> ContactPersons;  // "Ansprech.db"
+  std::vector<GroupRecord> Groups;                  // "Gruppen.DB"
+  std::vector<GroupAssignmentRecord> GroupAssignments;  // "GrZuord.DB"
+  std::vector<DeliveryLinkRecord> DeliveryLinks;        // "Kunlief.db"
+  std::vector<ContactRecord> Contacts;                  // "Kontakte.db"
+};
+
+const SmallFixture& Small();
+
+}  // namespace nv::sample
