@@ -310,6 +310,7 @@ int TRQClientDataSet::ApplyUpdates() {
   if (GetState() == State::Insert || GetState() == State::Edit) Post();
   if (ChangeCount() == 0) return 0;
   int refused = 0;
+  const int changes = ChangeCount();
   provider_.InWriteTransaction([&](Firebird::ITransaction* tra) {
     for (const Row& row : deleted_) {
       try {
@@ -330,6 +331,7 @@ int TRQClientDataSet::ApplyUpdates() {
     }
   });
   MergeChangeLog();
+  if (RejectSink* sink = provider_.GetRejectSink(); sink && changes > refused) sink->Written(table_, changes - refused);
   return refused;
 }
 

@@ -29,6 +29,11 @@ void RejectLogFile::Rejected(const RejectedRow& row) {
   for (const auto& [name, value] : row.columns) out << "  " << name << " = " << value << "\r\n";
 }
 
+void RejectLogFile::Written(const std::string& table, int rows) {
+  std::lock_guard lock(mutex_);
+  written_[table] += rows;
+}
+
 int RejectLogFile::Total() const {
   std::lock_guard lock(mutex_);
   int n = 0;

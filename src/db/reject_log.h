@@ -3,6 +3,7 @@
 // of the batch are written; each refused row is reported here with every
 // column value and the database's message, and counted.
 #include <fstream>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -22,6 +23,8 @@ class RejectSink {
  public:
   virtual ~RejectSink() = default;
   virtual void Rejected(const RejectedRow& row) = 0;
+  // Rows of a table the database took in one apply.
+  virtual void Written(const std::string& /*table*/, int /*rows*/) {}
 };
 
 // Counts refusals per table and appends each to a text file (windows-1252,
@@ -32,14 +35,17 @@ class RejectLogFile : public RejectSink {
  public:
   explicit RejectLogFile(std::string path) : path_(std::move(path)) {}
   void Rejected(const RejectedRow& row) override;
+  void Written(const std::string& table, int rows) override;
 
   const std::string& path() const { return path_; }
   int Total() const;
   const std::map<std::string, int>& PerTable() const { return perTable_; }
+  const std::map<std::string, int64_t>& WrittenPerTable() const { return written_; }
 
  private:
   std::string path_;
   std::map<std::string, int> perTable_;
+  std::map<std::string, int64_t> written_;
   mutable std::mutex mutex_;
 };
 

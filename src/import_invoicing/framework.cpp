@@ -316,10 +316,21 @@ bool InvoicingImport::CopyFields(paradox::Table& source, DataSet& target) {
 
 // ---------------------------------------------------------------- counters
 
+InvoicingImport::CounterStat& InvoicingImport::StatFor(Panel panel) {
+  for (auto& s : stats_)
+    if (s.panel == panel) return s;
+  stats_.push_back(CounterStat{panel});
+  statStarts_.push_back(std::chrono::steady_clock::now());
+  return stats_.back();
+}
+
 void InvoicingImport::StartCounter(std::optional<Panel> panel, std::optional<Panel> totalPanel, int64_t total) {
   if (panel) {
     currentPanel_ = panel;
     ui_.SetPanelText(*panel, "0");
+    CounterStat& s = StatFor(*panel);
+    s.total = totalPanel ? total : -1;
+    statStarts_[static_cast<size_t>(&s - stats_.data())] = std::chrono::steady_clock::now();
   }
   currentCount_ = 0;
   if (totalPanel) ui_.SetPanelText(*totalPanel, WithThousands(total));
@@ -328,7 +339,13 @@ void InvoicingImport::StartCounter(std::optional<Panel> panel, std::optional<Pan
 void InvoicingImport::StepCounter(std::optional<Panel> panel) {
   if (!panel) {
     ++currentCount_;
-    if (currentPanel_) ui_.SetPanelText(*currentPanel_, WithThousands(currentCount_));
+    if (currentPanel_) {
+      ui_.SetPanelText(*currentPanel_, WithThousands(currentCount_));
+      CounterStat& s = StatFor(*currentPanel_);
+      s.processed = currentCount_;
+      s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                statStarts_[static_cast<size_t>(&s - stats_.data())]).count();
+    }
     return;
   }
   // Continue from what the panel shows (thousands separators removed).
@@ -345,6 +362,10 @@ void InvoicingImport::StepCounter(std::optional<Panel> panel) {
     n = n * 10 + (c - '0');
   }
   ui_.SetPanelText(*panel, WithThousands((ok ? n : 0) + 1));
+  CounterStat& s = StatFor(*panel);
+  ++s.processed;
+  s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                            statStarts_[static_cast<size_t>(&s - stats_.data())]).count();
 }
 
 }  // namespace nv

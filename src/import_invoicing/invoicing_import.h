@@ -5,6 +5,7 @@
 // and the command line; it knows no widgets and reaches the user through
 // ImportUi and the message-box family.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -118,6 +119,15 @@ class InvoicingImport {
   void ShowPassLabel(PassLabel label) { ui_.ShowPassLabel(label); }
   void ProcessMessages() { ui_.ProcessMessages(); }
 
+  // What each counter line counted, for the command line's summary.
+  struct CounterStat {
+    Panel panel;
+    int64_t total = -1;  // -1: the line shows no total
+    int64_t processed = 0;
+    double seconds = 0;
+  };
+  const std::vector<CounterStat>& Statistics() const { return stats_; }
+
   // ---- steps (each names itself in ActiveProcedure and decides from the mode)
   void ImportKunLfrMab();
   void ImportKunGrZuord();
@@ -143,8 +153,11 @@ class InvoicingImport {
   int nrWidth_ = 8, artikelNrWidth_ = 20, auftragNrWidth_ = 12, kurzBezWidth_ = 0;
   std::array<std::unique_ptr<NumberCache>, static_cast<size_t>(CacheKind::Count)> caches_;
 
+  CounterStat& StatFor(Panel panel);
   std::optional<Panel> currentPanel_;
   int64_t currentCount_ = 0;
+  std::vector<CounterStat> stats_;
+  std::vector<std::chrono::steady_clock::time_point> statStarts_;
 };
 
 // "1.234" for 1234, as the counters show numbers.
