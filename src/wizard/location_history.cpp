@@ -18,7 +18,9 @@ std::string HistoryKey(int index) {
 }
 
 void AddHistoryEntry(std::vector<std::string>& list, const std::string& value) {
-  if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
+  if (std::none_of(list.begin(), list.end(),
+                   [&](const std::string& entry) { return NamesEqualIgnoringCase(entry, value); }))
+    list.push_back(value);
 }
 
 void PromoteHistoryEntry(std::vector<std::string>& list, const std::string& text) {

@@ -15,8 +15,8 @@ std::string HistorySectionName(const std::string& controlName);
 // The key of entry `index`: two upper-case hexadecimal digits.
 std::string HistoryKey(int index);
 
-// Adds `value` unless the list already holds it (loading: exact comparison,
-// as the drop-down list's own search).
+// Adds `value` unless the list already holds it; entries compare without
+// regard to case, as the drop-down list's own search and the saving do.
 void AddHistoryEntry(std::vector<std::string>& list, const std::string& value);
 
 // Puts `text` at the top: inserted when absent, else the existing entry

@@ -32,7 +32,7 @@ TEST(WizardSettings, HistoryStopsAtTheFirstGapAndSkipsDuplicates) {
   EXPECT_TRUE(s.DebugPkImport);
   EXPECT_FALSE(s.UseCache);
   EXPECT_EQ(s.Histories[0], (std::vector<std::string>{"C:\\A", "C:\\B"}));
-  EXPECT_EQ(s.Histories[4], (std::vector<std::string>{"localhost", "srv", "SRV"}));
+  EXPECT_EQ(s.Histories[4], (std::vector<std::string>{"localhost", "srv"}));
 }
 
 TEST(WizardSettings, SavePromotesTheTextAndWritesAtMostFifteen) {
