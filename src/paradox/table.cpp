@@ -313,15 +313,19 @@ struct TableState {
         if (single) count = 1;
         SecondaryIndexFile s;
         s.file = entry.path();
-        s.info.caseInsensitive = group && h.caseInsensitive;
+        s.info.caseInsensitive = h.caseInsensitive;
         bool ok = true;
         for (int i = 0; i < count && ok; ++i) {
-          const int idx = FindFieldIndex(h.fields[static_cast<size_t>(i)].name);
+          int idx = FindFieldIndex(h.fields[static_cast<size_t>(i)].name);
+          if (idx < 0 && static_cast<size_t>(i) < h.fieldNumbers.size() && h.fieldNumbers[static_cast<size_t>(i)] >= 1 &&
+              h.fieldNumbers[static_cast<size_t>(i)] <= static_cast<int>(header.fields.size()))
+            idx = h.fieldNumbers[static_cast<size_t>(i)] - 1;
           if (idx < 0) ok = false;
           s.info.fields.push_back(idx);
         }
         if (!ok) continue;
-        s.info.name = group ? h.tableName : header.fields[static_cast<size_t>(s.info.fields[0])].name;
+        s.info.name = group && !h.indexName.empty() ? ToCp1252(h.indexName, h.codePage)
+                                                    : header.fields[static_cast<size_t>(s.info.fields[0])].name;
         secondaries->push_back(std::move(s));
       } catch (const ParadoxError&) {
         // An unreadable index file is left out; its index cannot be selected.

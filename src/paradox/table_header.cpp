@@ -40,7 +40,6 @@ TableHeader ParseHeader(const unsigned char* d, size_t size, uint64_t fileSize, 
   const int fieldCount = ReadLe16(d + hdr::kFieldCount);
   h.primaryKeyFields = ReadLe16(d + hdr::kPrimaryKeyFields);
   h.version = d[hdr::kVersion];
-  h.caseInsensitive = d[hdr::kCaseInsensitive] != 0;
   if (h.version < 3 || h.version > 12) ThrowCorrupt(path, Format("unbekannte Dateiversion %d", {h.version}));
   if (h.headerSize < 0x58 || static_cast<uint64_t>(h.headerSize) > fileSize)
     ThrowCorrupt(path, Format("ungültige Kopfgröße %d", {h.headerSize}));
@@ -102,6 +101,24 @@ TableHeader ParseHeader(const unsigned char* d, size_t size, uint64_t fileSize, 
     h.fields[static_cast<size_t>(i)].name = ToCp1252(std::string_view(s, n), h.codePage);
     pos += n + 1;
   }
+  // Field numbers, the sort order's name and (secondary indexes) the index name.
+  const bool secondary = h.kind == FileKind::SecondaryData || h.kind == FileKind::SecondaryDataInc ||
+                         h.kind == FileKind::GroupSecondaryData || h.kind == FileKind::GroupSecondaryDataInc;
+  if (h.encryption == 0 && pos + 2 * static_cast<size_t>(fieldCount) < limit) {
+    for (int i = 0; i < fieldCount; ++i) h.fieldNumbers.push_back(ReadLe16(d + pos + 2 * static_cast<size_t>(i)));
+    pos += 2 * static_cast<size_t>(fieldCount);
+    auto text = [&](std::string& out) {
+      if (pos >= limit) return;
+      const char* s = reinterpret_cast<const char*>(d + pos);
+      const size_t n = strnlen(s, limit - pos);
+      out.assign(s, n);
+      pos += n + 1;
+    };
+    text(h.sortOrder);
+    if (secondary) text(h.indexName);
+  }
+  const bool group = h.kind == FileKind::GroupSecondaryData || h.kind == FileKind::GroupSecondaryDataInc;
+  h.caseInsensitive = group && d[hdr::kCaseRule] != 2;
   if (h.primaryKeyFields > fieldCount)
     ThrowCorrupt(path, Format("ungültige Anzahl Schlüsselfelder %d", {h.primaryKeyFields}));
   return h;

@@ -43,8 +43,14 @@ struct TableHeader {
   uint32_t encryption = 0;  // password checksum; 0 when not encrypted
   int codePage = 437;
   int indexFieldNumber = 0;  // .Xnn: the table field it indexes (1-based)
-  bool caseInsensitive = false;  // secondary index files only
-  std::string tableName;     // for .XGn files the index's name
+  // .XGn files: false only when the file says so (this engine's writer marks
+  // case-sensitive composite indexes; the BDE keeps case-sensitive single
+  // fields in .Xnn files, composite and case-insensitive ones in .XGn).
+  bool caseInsensitive = false;
+  std::string tableName;
+  std::string sortOrder;   // "ANSIINTL", "ascii", ... (data and .Xnn files)
+  std::string indexName;   // .XGn files: the name the index was given
+  std::vector<int> fieldNumbers;  // .Xnn/.XGn files: table field numbers (1-based)
   std::vector<FieldInfo> fields;
 
   bool IsDataFile() const {
@@ -77,7 +83,7 @@ constexpr int kFieldCount = 0x21;
 constexpr int kPrimaryKeyFields = 0x23;
 constexpr int kEncryption1 = 0x25;
 constexpr int kSortOrder = 0x29;
-constexpr int kCaseInsensitive = 0x2B;  // this engine's marker in secondary index files
+constexpr int kCaseRule = 0x2B;  // this engine's marker in .XGn files: 1 ignores case, 2 respects it
 constexpr int kVersion = 0x39;
 constexpr int kAutoInc = 0x49;
 constexpr int kExtVersion1 = 0x58;

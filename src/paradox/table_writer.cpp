@@ -63,8 +63,10 @@ struct HeaderSpec {
   int indexRoot = 0;
   int indexLevels = 0;
   int indexFieldNumber = 0;
-  bool caseInsensitive = false;
+  int caseRule = 0;  // .XGn: 1 ignores case, 2 respects it
   std::string tableName;
+  std::string indexName;
+  std::vector<int> fieldNumbers;  // written after the names; 1..n when empty
   std::vector<std::pair<FieldType, int>> fields;  // type, size byte
   std::vector<std::string> names;                 // empty for .PX/.Ynn files
 };
@@ -77,7 +79,7 @@ int HeaderSizeFor(const HeaderSpec& s) {
     n += 4 * s.fields.size() + kTableNameLength;
     for (const auto& name : s.names) n += name.size() + 1;
     if (s.encryption != 0) n += s.fields.size();
-    n += 2 * s.fields.size() + 16;
+    n += 2 * s.fields.size() + 16 + s.indexName.size() + 1;
   } else {
     n += kTableNameLength;
   }
@@ -106,7 +108,7 @@ std::vector<unsigned char> BuildHeader(const HeaderSpec& s, int headerSize) {
   WriteLe16(d + hdr::kPrimaryKeyFields, static_cast<uint16_t>(s.keyFields));
   WriteLe32(d + hdr::kEncryption1, data ? 0xFF00FF00u : 0u);
   d[hdr::kSortOrder] = 0x62;
-  d[hdr::kCaseInsensitive] = s.caseInsensitive ? 1 : 0;
+  d[hdr::kCaseRule] = static_cast<unsigned char>(s.caseRule);
   d[hdr::kVersion] = 12;
   WriteLe16(d + 0x3A, static_cast<uint16_t>(s.fileBlocks));
   WriteLe16(d + 0x3E, 0x0F1F);
@@ -138,10 +140,12 @@ std::vector<unsigned char> BuildHeader(const HeaderSpec& s, int headerSize) {
   }
   if (s.encryption != 0) pos += s.fields.size();
   for (size_t i = 0; i < s.fields.size(); ++i) {
-    WriteLe16(d + pos, static_cast<uint16_t>(i + 1));
+    WriteLe16(d + pos, static_cast<uint16_t>(i < s.fieldNumbers.size() ? s.fieldNumbers[i] : static_cast<int>(i + 1)));
     pos += 2;
   }
   std::memcpy(d + pos, "ANSIINTL", 8);
+  pos += 9;
+  std::memcpy(d + pos, s.indexName.data(), s.indexName.size());
   return h;
 }
 
@@ -460,12 +464,15 @@ struct TableWriter::Impl {
   }
 
   void WriteSecondary(const Secondary& s, const std::vector<BlockSummary>& blocks, int& group) {
-    const bool single = s.fields.size() == 1 && !s.caseInsensitive;
+    // The BDE keeps a single case-sensitive field under its own name in .Xnn;
+    // every other index (composite, case-insensitive or named differently) in .XGn.
+    const bool single = s.fields.size() == 1 && !s.caseInsensitive &&
+                        UpperIso8859_1(s.name) == UpperIso8859_1(fields[static_cast<size_t>(s.fields[0])].name);
     HeaderSpec spec;
     spec.kind = single ? FileKind::SecondaryData : FileKind::GroupSecondaryData;
     spec.blockCode = options.blockSizeKb;
     spec.codePage = options.codePage;
-    spec.caseInsensitive = s.caseInsensitive;
+    spec.caseRule = single ? 0 : (s.caseInsensitive ? 1 : 2);
     std::vector<int> columns = s.fields;
     for (int i = 0; i < options.primaryKeyFields; ++i) columns.push_back(i);
     int offset = 0;
@@ -479,7 +486,11 @@ struct TableWriter::Impl {
     spec.recordSize = offset + 2;
     spec.keyFields = static_cast<int>(columns.size());
     spec.indexFieldNumber = single ? s.fields[0] + 1 : 0;
-    spec.tableName = single ? fileName : s.name;
+    spec.tableName = fileName;
+    if (!single) spec.indexName = FromCp1252(s.name, options.codePage);
+    for (size_t i = 0; i < s.fields.size(); ++i) spec.fieldNumbers.push_back(s.fields[i] + 1);
+    for (int i = 0; i < options.primaryKeyFields; ++i) spec.fieldNumbers.push_back(static_cast<int>(s.fields.size()) + i + 1);
+    spec.fieldNumbers.push_back(static_cast<int>(columns.size()) + 1);
     char ext[8];
     if (single)
       std::snprintf(ext, sizeof ext, ".X%02X", s.fields[0] + 1);

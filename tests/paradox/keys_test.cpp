@@ -78,6 +78,7 @@ TEST(Keys, SecondaryIndexesCaseSensitiveAndNot) {
                   {.primaryKeyFields = 1});
     w.AddSecondaryIndex("SORTVON", {"Ordner", "Benutzer", "Von"}, true);
     w.AddSecondaryIndex("Artikelnr", {"Artikelnr"}, false);
+    w.AddSecondaryIndex("KunPreisArt", {"Artikelnr"}, false);
     w.Append({1, "Posteingang", 1, "b@x", "A1"});
     w.Append({2, "POSTEINGANG\\Kunden", 1, "a@x", "a1"});
     w.Append({3, "posteingang", 2, "a@x", "A1"});
@@ -87,7 +88,7 @@ TEST(Keys, SecondaryIndexesCaseSensitiveAndNot) {
   }
   Table t(dir.path(), "maileingang.db");
   const auto indexes = t.SecondaryIndexes();
-  ASSERT_EQ(indexes.size(), 2u);
+  ASSERT_EQ(indexes.size(), 3u);
 
   t.SetIndexName("sortvon");  // index names compare without regard to case
   EXPECT_EQ(t.IndexName(), "SORTVON");
@@ -104,6 +105,11 @@ TEST(Keys, SecondaryIndexesCaseSensitiveAndNot) {
   EXPECT_EQ(Column(t, "LfdNr"), (std::vector<std::string>{"1", "3", "5"}));
   t.SetRange({"a1"});
   EXPECT_EQ(Column(t, "LfdNr"), (std::vector<std::string>{"2"}));
+  t.SetIndexName("KunPreisArt");  // a case-sensitive index named apart from its field
+  t.SetRange({"a1"});
+  EXPECT_EQ(Column(t, "LfdNr"), (std::vector<std::string>{"2"}));
+  t.SetRange({"A10"});
+  EXPECT_EQ(Column(t, "LfdNr"), (std::vector<std::string>{"6"}));
 
   t.SetIndexName("");
   ASSERT_TRUE(t.FindKey({4}));
