@@ -108,6 +108,13 @@ std::string MailLocal(const std::string& utf8) {
   return out;
 }
 
+// The first letter of a UTF-8 word, whole even when it is an umlaut.
+std::string Initial(const std::string& word) {
+  size_t n = word.empty() ? 0 : 1;
+  while (n < word.size() && (static_cast<unsigned char>(word[n]) & 0xC0) == 0x80) ++n;
+  return word.substr(0, n);
+}
+
 std::string Memo(Random& r) {
   const int kind = r.Below(100);
   if (kind < 60) return "";
@@ -227,7 +234,7 @@ AddressRecord Generator::Address(AddressKind kind, int index) const {
   a.Bemerkung = Memo(r);
   switch (kind) {
     case AddressKind::Employee:
-      a.Kuerzel = a.Vorname.substr(0, 1) + a.Name.substr(0, 1) + std::to_string(index % 10);
+      a.Kuerzel = Initial(a.Vorname.substr(a.Vorname.rfind(' ') + 1)) + Initial(a.Name) + std::to_string(index % 10);
       a.Provision = r.Below(50) / 10.0;
       a.Gruppe = r.Percent(50) ? "Außendienst" : "";
       break;

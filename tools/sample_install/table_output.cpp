@@ -13,8 +13,23 @@ bool TableSchema::HasField(std::string_view name) const {
   return false;
 }
 
+namespace {
+
+// Files of an earlier table of the same name (blob file, indexes) would be
+// read with the new one; they go first.
+void RemoveTableFiles(const std::filesystem::path& dir, const std::string& fileName) {
+  const std::string stem = std::filesystem::path(fileName).stem().string();
+  std::vector<std::filesystem::path> old;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (NamesEqualIgnoringCase(e.path().stem().string(), stem)) old.push_back(e.path());
+  for (const auto& p : old) std::filesystem::remove(p);
+}
+
+}  // namespace
+
 TableOutput::TableOutput(const std::filesystem::path& dir, const TableSchema& schema)
     : path_(dir / schema.FileName), row_(schema.Fields.size()) {
+  RemoveTableFiles(dir, schema.FileName);
   for (const auto& f : schema.Fields) names_.push_back(f.name);
   paradox::WriterOptions options;
   options.primaryKeyFields = schema.KeyFields;
