@@ -1,26 +1,29 @@
 // Headless command line of the migration wizard.
-#include <cstring>
-#include <iostream>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
 
-namespace {
-
-void PrintHelp() {
-  std::cout <<
-      "tk7import: Import von TK7 + PK2 ohne Fenster\n"
-      "\n"
-      "Aufruf: tk7import [Optionen]\n"
-      "  --help          diese Hilfe\n";
-}
-
-}  // namespace
+#include "cli/cli_options.h"
+#include "cli/headless_run.h"
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      PrintHelp();
-      return 0;
-    }
+  std::vector<std::string> args(argv + 1, argv + argc);
+  nv::CliOptions options;
+  try {
+    options = nv::ParseCliOptions(args);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n\n%s", e.what(), nv::CliHelp().c_str());
+    return nv::kExitRefusedInput;
   }
-  PrintHelp();
-  return 2;
+  if (options.help) {
+    std::fputs(nv::CliHelp().c_str(), stdout);
+    return nv::kExitDone;
+  }
+  try {
+    return nv::RunHeadless(options, stdout, stderr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Fehler: %s\n", e.what());
+    return nv::kExitError;
+  }
 }

@@ -71,7 +71,7 @@ std::string WizardOptionsHelp() {
          "  --data-path PFAD        Datenverzeichnis\n"
          "  --mail-data-path PFAD   Maildatenverzeichnis\n"
          "  --form-path PFAD        Formularverzeichnis\n"
-         "  --db-server NAME        Datenbankserver\n"
+         "  --db-server NAME        Datenbankserver (\"embedded\": die Datei ohne Server öffnen)\n"
          "  --db-name DATEI         Datenbankdatei auf dem Server\n";
 }
 

@@ -54,6 +54,10 @@ void TDBConnect::DetectVersions() {
 }
 
 void TDBConnect::SetServerName(const std::string& name) {
+  if (NamesEqualIgnoringCase(name, kEmbeddedServer)) {
+    ServerName.clear();
+    return;
+  }
   if (name.empty() || NamesEqualIgnoringCase(name, "localhost")) {
     // Without any IPv4 address the loopback address is the closest answer.
     ServerName = environment_.FirstIPv4Address().value_or("127.0.0.1");

@@ -32,6 +32,9 @@ extern const char* const kTargetLoginName;           // "Norvane03"
 extern const char* const kDefaultScrambledPassword;
 // The environment variable that replaces the stored password (clear or scrambled).
 extern const char* const kPasswordVariable;               // "NV_DB_PASSWORD"
+// The server name that opens the database file inside this process, without
+// a server (a local copy for trying the system; not one the new products use).
+inline constexpr const char* kEmbeddedServer = "embedded";
 
 class TDBConnect {
  public:
@@ -64,7 +67,8 @@ class TDBConnect {
   void SetServerName(const std::string& name);
 
   // ServerName + ":" + DatabaseFile.
-  std::string DatabasePath() const { return ServerName + ":" + DatabaseFile; }
+  // "server:file"; the bare file for the embedded server name.
+  std::string DatabasePath() const { return ServerName.empty() ? DatabaseFile : ServerName + ":" + DatabaseFile; }
 
  private:
   const Registry& registry_;

@@ -30,6 +30,10 @@ TEST_F(DBConnectTest, LocalhostAndEmptyServerBecomeTheInjectedAddress) {
   db.SetServerName("dbserver");
   db.DatabaseFile = "C:\\Daten\\NORVANE.FDB";
   EXPECT_EQ(db.DatabasePath(), "dbserver:C:\\Daten\\NORVANE.FDB");
+  // "embedded" opens the file without a server: the bare path.
+  db.SetServerName("Embedded");
+  EXPECT_EQ(db.ServerName, "");
+  EXPECT_EQ(db.DatabasePath(), "C:\\Daten\\NORVANE.FDB");
 }
 
 TEST_F(DBConnectTest, NothingConfiguredGivesDefaultVersionsAndTheBuiltInDriver) {

@@ -1,0 +1,84 @@
+#include "cli/cli_options.h"
+
+namespace nv {
+namespace {
+
+bool YesNo(const std::string& option, const std::string& value) {
+  if (value == "ja" || value == "yes" || value == "j" || value == "y" || value == "1") return true;
+  if (value == "nein" || value == "no" || value == "n" || value == "0") return false;
+  throw EWizardOptionError(option + " erwartet ja oder nein, nicht \"" + value + "\"");
+}
+
+}  // namespace
+
+CliOptions ParseCliOptions(const std::vector<std::string>& args) {
+  CliOptions o;
+  std::vector<std::string> rest;
+  o.wizard = ParseWizardOptions(args, &rest);
+  for (size_t i = 0; i < rest.size(); ++i) {
+    std::string name = rest[i];
+    std::optional<std::string> inlineValue;
+    if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+      inlineValue = name.substr(eq + 1);
+      name = name.substr(0, eq);
+    }
+    auto value = [&]() -> std::string {
+      if (inlineValue) return *inlineValue;
+      if (i + 1 >= rest.size()) throw EWizardOptionError(name + " braucht einen Wert");
+      return rest[++i];
+    };
+    if (name == "--help" || name == "-h") {
+      o.help = true;
+    } else if (name == "--quiet") {
+      o.quiet = true;
+    } else if (name == "--mode") {
+      const std::string v = value();
+      if (v != "1" && v != "16" && v != "17") throw EWizardOptionError("--mode erwartet 1, 16 oder 17");
+      o.mode = std::stoi(v);
+    } else if (name == "--delete-addresses") {
+      o.deleteAddresses = YesNo(name, value());
+    } else if (name == "--delete-orders") {
+      o.deleteOrders = YesNo(name, value());
+    } else if (name == "--import-archive") {
+      o.importArchive = YesNo(name, value());
+    } else if (name == "--cache") {
+      o.useCache = YesNo(name, value());
+    } else if (name == "--run") {
+      const std::string v = value();
+      if (v == "full") o.run = CliOptions::Run::Full;
+      else if (v == "tail") o.run = CliOptions::Run::Tail;
+      else if (v == "bom") o.run = CliOptions::Run::BillOfMaterials;
+      else throw EWizardOptionError("--run erwartet full, tail oder bom");
+    } else {
+      throw EWizardOptionError("Unbekannte Option: " + name);
+    }
+  }
+  return o;
+}
+
+std::string CliHelp() {
+  return "tk7import: Import von TK7 + PK2 ohne Fenster\n"
+         "\n"
+         "Aufruf: tk7import --mode 1|16|17 [Optionen]\n"
+         "\n"
+         "  --mode N                1 Kassero, 16 Postkontor, 17 beide\n"
+         "  --run full|tail|bom     ganzer Lauf (Vorgabe), nur die letzten vier Schritte,\n"
+         "                          nur die Artikelstücklisten\n"
+         "  --delete-addresses ja|nein  vorhandene Adressen in der Zieldatenbank löschen\n"
+         "  --delete-orders ja|nein     trotz vorhandener Aufträge starten (sie werden gelöscht)\n"
+         "  --import-archive ja|nein    archivierte E-Mails ebenfalls importieren\n"
+         "  --cache ja|nein         Beschleunigung durch Speichercache (Vorgabe: Einstellungsdatei)\n"
+         "  --quiet                 keine Fortschrittsanzeige\n"
+         "  --help                  diese Hilfe\n"
+         "\n"
+         "Unbeantwortete Fragen nehmen die Vorgabe des Dialogs; gelöscht wird nur nach\n"
+         "ausdrücklichem ja. Das Datenbankpasswort kommt aus der Umgebungsvariablen\n"
+         "NV_DB_PASSWORD oder der Einstellungsdatei.\n"
+         "\n" +
+         WizardOptionsHelp() +
+         "\n"
+         "Rückgabewerte: 0 fertig, 1 Fehler, 2 Eingaben abgelehnt, 3 Frage verneint,\n"
+         "4 fertig, aber Zeilen von der Datenbank abgewiesen\n";
+}
+
+}  // namespace nv

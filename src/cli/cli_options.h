@@ -1,0 +1,39 @@
+#pragma once
+// Options of the headless command line beyond the ones it shares with the
+// window: the mode, the answers to the questions a run asks, which run.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wizard/command_line.h"
+
+namespace nv {
+
+struct CliOptions {
+  WizardOptions wizard;
+  int mode = 0;  // 1, 16 or 17; 0: not given
+  // Answers; none: the dialog's default button (so nothing is deleted
+  // without an explicit yes).
+  std::optional<bool> deleteAddresses;
+  std::optional<bool> deleteOrders;
+  std::optional<bool> importArchive;
+  std::optional<bool> useCache;
+  enum class Run { Full, Tail, BillOfMaterials } run = Run::Full;
+  bool help = false;
+  bool quiet = false;
+};
+
+// Raises EWizardOptionError (German text) for what it cannot take.
+CliOptions ParseCliOptions(const std::vector<std::string>& args);
+std::string CliHelp();
+
+// Exit codes of the command line.
+enum ExitCode : int {
+  kExitDone = 0,
+  kExitError = 1,
+  kExitRefusedInput = 2,
+  kExitDeclined = 3,
+  kExitRowsRefused = 4,
+};
+
+}  // namespace nv

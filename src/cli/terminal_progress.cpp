@@ -1,0 +1,136 @@
+#include "cli/terminal_progress.h"
+
+#include "platform/cp1252.h"
+#include "support/markup.h"
+
+namespace nv {
+namespace {
+
+bool IsTotalPanel(Panel p) {
+  const std::string name = PanelName(p);
+  return name.size() > 3 && (name.compare(name.size() - 3, 3, "Anz") == 0 ||
+                             (name.size() > 5 && name.compare(name.size() - 5, 5, "Total") == 0));
+}
+
+int64_t Number(const std::string& text) {
+  int64_t n = 0;
+  for (char c : text)
+    if (c >= '0' && c <= '9') n = n * 10 + (c - '0');
+  return n;
+}
+
+}  // namespace
+
+std::string TerminalProgress::PanelText(Panel panel) const {
+  const auto it = panels_.find(panel);
+  return it == panels_.end() ? std::string() : it->second;
+}
+
+void TerminalProgress::SetPanelText(Panel panel, const std::string& text) {
+  panels_[panel] = text;
+  const std::string caption = PanelCaption(panel);
+  if (IsTotalPanel(panel)) {
+    totals_[caption] = text;
+    return;
+  }
+  if (caption != caption_) SwitchTo(caption);
+  processed_ = text;
+}
+
+void TerminalProgress::SwitchTo(const std::string& caption) {
+  if (!caption_.empty()) {
+    Draw(true);
+    if (!quiet_) {
+      if (terminal_) std::fputc('\n', out_);
+      lineOpen_ = false;
+    }
+  }
+  caption_ = caption;
+  processed_.clear();
+}
+
+void TerminalProgress::Draw(bool force) {
+  if (quiet_ || caption_.empty()) return;
+  if (!terminal_ && !force) return;  // plain output: one line per counter
+  const auto total = totals_.find(caption_);
+  std::string line = caption_;
+  line.resize(std::max<size_t>(line.size() + 1, 22), ' ');
+  if (caption_.size() > 21) line = caption_ + " ";
+  line += processed_.empty() ? "0" : processed_;
+  if (total != totals_.end()) {
+    line += " / " + total->second;
+    const int64_t t = Number(total->second);
+    if (terminal_ && t > 0) {
+      const int64_t done = std::min<int64_t>(Number(processed_), t);
+      const int width = 30;
+      const int filled = static_cast<int>(done * width / t);
+      line += "  [" + std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(width - filled), ' ') +
+              "] " + std::to_string(done * 100 / t) + "%";
+    }
+  }
+  if (terminal_) {
+    std::fprintf(out_, "\r%s\033[K", line.c_str());
+    lineOpen_ = true;
+  } else {
+    std::fprintf(out_, "%s\n", line.c_str());
+  }
+  std::fflush(out_);
+}
+
+void TerminalProgress::ShowPassLabel(PassLabel label) {
+  if (quiet_) return;
+  Draw(true);
+  if (terminal_) std::fputc('\n', out_);
+  lineOpen_ = false;
+  std::fprintf(out_, "  2. Lauf (%s)\n", PassLabelName(label));
+}
+
+void TerminalProgress::Finish() {
+  if (caption_.empty()) return;
+  Draw(true);
+  if (terminal_ && lineOpen_) std::fputc('\n', out_);
+  lineOpen_ = false;
+  caption_.clear();
+}
+
+ScriptedAnswers::ScriptedAnswers(const CliOptions& options, std::FILE* out, bool bomConfirmed)
+    : options_(options), out_(out), bomConfirmed_(bomConfirmed) {
+  previous_ = SetMsgBoxPresenter([this](const MsgBoxRequest& r) { return Answer(r); });
+}
+
+ScriptedAnswers::~ScriptedAnswers() { SetMsgBoxPresenter(previous_); }
+
+int ScriptedAnswers::Answer(const MsgBoxRequest& request) {
+  const std::string text = request.text;
+  const auto contains = [&](const char* part) { return text.find(part) != std::string::npos; };
+  std::optional<bool> answer;
+  if (contains("Adressen gespeichert") || contains("alle bereits vorhandenen Adressdatensätze"))
+    answer = options_.deleteAddresses;
+  else if (contains("bereits Aufträge angelegt"))
+    answer = options_.deleteOrders;
+  else if (contains("archivierte E-Mails"))
+    answer = options_.importArchive;
+  else if (contains("Artikelstücklisten"))
+    answer = bomConfirmed_;
+
+  const MsgBoxButtons buttons = ButtonsForFlags(request.flags);
+  int result = buttons.EnterResult();
+  if (answer) result = *answer ? IDYES : IDNO;
+
+  std::string shown = markup::PlainText(text);
+  if (!request.headline.empty()) shown = markup::PlainText(request.headline) + "\n" + shown;
+  std::string plain;
+  for (char c : shown)
+    if (c != '\r') plain.push_back(c);
+  const bool question = (request.flags & MB_BUTTONMASK) != MB_OK;
+  if (question) {
+    std::fprintf(out_, "\n%s\n  -> %s%s\n", plain.c_str(), result == IDYES ? "ja" : result == IDNO ? "nein" : "abbrechen",
+                 answer ? "" : " (Vorgabe)");
+  } else {
+    std::fprintf(out_, "\n%s\n", plain.c_str());
+  }
+  std::fflush(out_);
+  return result;
+}
+
+}  // namespace nv
