@@ -107,6 +107,7 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
     std::fprintf(err, "\nFehler:\n%s\n", Plain(message).c_str());
   };
   ScriptedAnswers answers(options, out, options.run == CliOptions::Run::BillOfMaterials);
+  answers.BeforePrint = [&ui] { ui.Finish(); };
 
   ImportRun::Outcome outcome = ImportRun::Outcome::Done;
   switch (options.run) {

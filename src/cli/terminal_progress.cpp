@@ -33,8 +33,10 @@ void TerminalProgress::SetPanelText(Panel panel, const std::string& text) {
     totals_[caption] = text;
     return;
   }
-  if (caption != caption_) SwitchTo(caption);
-  processed_ = text;
+  // A counter starts at "0"; the side counters of a step (contact persons,
+  // groups) only count along and show in the summary.
+  if (text == "0" && caption != caption_) SwitchTo(caption);
+  if (caption == caption_) processed_ = text;
 }
 
 void TerminalProgress::SwitchTo(const std::string& caption) {
@@ -72,7 +74,9 @@ void TerminalProgress::Draw(bool force) {
     std::fprintf(out_, "\r%s\033[K", line.c_str());
     lineOpen_ = true;
   } else {
+    if (line == printed_) return;  // plain output: each state of a line once
     std::fprintf(out_, "%s\n", line.c_str());
+    printed_ = line;
   }
   std::fflush(out_);
 }
@@ -117,6 +121,7 @@ int ScriptedAnswers::Answer(const MsgBoxRequest& request) {
   int result = buttons.EnterResult();
   if (answer) result = *answer ? IDYES : IDNO;
 
+  if (BeforePrint) BeforePrint();
   std::string shown = markup::PlainText(text);
   if (!request.headline.empty()) shown = markup::PlainText(request.headline) + "\n" + shown;
   std::string plain;

@@ -2,6 +2,7 @@
 // The command line's face of a run: a progress bar per counter line on a
 // terminal, plain lines otherwise; questions answered from the options.
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,6 +37,7 @@ class TerminalProgress : public ImportUi {
   std::string caption_;                        // the line being counted
   std::string processed_;
   std::string key_;
+  std::string printed_;
   bool lineOpen_ = false;
 };
 
@@ -43,6 +45,8 @@ class TerminalProgress : public ImportUi {
 class ScriptedAnswers {
  public:
   ScriptedAnswers(const CliOptions& options, std::FILE* out, bool bomConfirmed);
+  // Called before a box is printed (ends the progress line).
+  std::function<void()> BeforePrint;
   ~ScriptedAnswers();
   int Answer(const MsgBoxRequest& request);
 
