@@ -16,9 +16,11 @@
 namespace {
 
 int Usage() {
-  std::cerr << "Aufruf: nv-createdb [--server HOST] [--user NAME] [--schema DATEI] DATENBANK\n"
+  std::cerr << "Aufruf: nv-createdb [--server HOST] [--user NAME] [--schema DATEI] [--async-writes] DATENBANK\n"
                "  Legt eine Zieldatenbank mit dem Entwicklungsschema an.\n"
                "  Ohne --server wird die Datei eingebettet (ohne Server) angelegt.\n"
+               "  --async-writes legt eine Probedatenbank ohne erzwungenes Schreiben an\n"
+               "  (schneller, aber nicht absturzsicher; nie für echte Daten).\n"
                "  Das Passwort kommt aus der Umgebungsvariablen NV_DB_PASSWORD.\n";
   return 2;
 }
@@ -27,6 +29,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::string server, user = "NORVANE03", schema = NV_DEFAULT_SCHEMA, database;
+  bool asyncWrites = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -37,6 +40,7 @@ int main(int argc, char** argv) {
       if (a == "--server") server = value();
       else if (a == "--user") user = value();
       else if (a == "--schema") schema = value();
+      else if (a == "--async-writes") asyncWrites = true;
       else if (a == "--help" || a == "-h") return Usage();
       else if (!a.empty() && a[0] == '-') return Usage();
       else database = a;
@@ -58,6 +62,7 @@ int main(int argc, char** argv) {
   nv::fb::AttachParams p;
   p.database = server.empty() ? database : server + ":" + database;
   p.user = user;
+  p.createWithAsyncWrites = asyncWrites;
   if (const char* pw = std::getenv("NV_DB_PASSWORD")) p.password = pw;
   try {
     auto att = nv::fb::Attachment::Create(p);
