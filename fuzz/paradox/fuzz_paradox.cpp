@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the table and blob reader. Input: a 4-byte
 // little-endian length L, then L bytes of .DB file, the rest is the .MB file.
-// Every value is read, the primary index searched and ranged; the engine may
-// raise its own errors but must not crash, hang or read out of bounds.
+// The .DB bytes also serve as a secondary index file (.XG0). Every value is
+// read, the indexes searched and ranged; the engine may raise its own errors
+// but must not crash, hang or read out of bounds.
 #include <unistd.h>
 
 #include <cstdint>
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (dbSize > size) dbSize = size;
   WriteFile(Dir() / "F.DB", data, dbSize);
   WriteFile(Dir() / "F.MB", data + dbSize, size - dbSize);
+  WriteFile(Dir() / "F.XG0", data, dbSize);
   try {
     Table t(Dir(), "F.DB");
     int rows = 0;
@@ -63,6 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)t.FindKey(firstKey);
         t.SetRange(std::vector<FieldValue>(firstKey.begin(), firstKey.begin() + (firstKey.empty() ? 0 : 1)));
         for (t.First(); !t.Eof(); t.Next()) (void)t.FieldAt(0).AsString();
+      } catch (const ParadoxError&) {
+      }
+    }
+    for (const IndexInfo& ix : t.SecondaryIndexes()) {
+      try {
+        t.SetIndexName(ix.name);
+        t.First();
+        if (!t.Eof()) {
+          const FieldValue v = t.FieldAt(ix.fields.front()).Value();
+          t.SetRange({v});
+          for (; !t.Eof(); t.Next()) (void)t.FieldAt(0).AsString();
+        }
       } catch (const ParadoxError&) {
       }
     }
