@@ -1,8 +1,8 @@
-// Feeds arbitrary bytes to the table and blob reader. Input: a 4-byte
-// little-endian length L, then L bytes of .DB file, the rest is the .MB file.
-// The .DB bytes also serve as a secondary index file (.XG0). Every value is
-// read, the indexes searched and ranged; the engine may raise its own errors
-// but must not crash, hang or read out of bounds.
+// Feeds arbitrary bytes to the table, blob and index readers. Input: two
+// 4-byte little-endian lengths D and M, then D bytes of .DB file, M bytes of
+// .MB file, the rest is a secondary index file (.XG0). Every value is read,
+// the indexes searched and ranged; the engine may raise its own errors but
+// must not crash, hang or read out of bounds.
 #include <unistd.h>
 
 #include <cstdint>
@@ -34,14 +34,18 @@ void WriteFile(const std::filesystem::path& p, const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace nv::paradox;
-  if (size < 4) return 0;
-  size_t dbSize = data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<size_t>(data[3]) << 24);
-  data += 4;
-  size -= 4;
+  if (size < 8) return 0;
+  auto le32 = [](const uint8_t* p) {
+    return static_cast<size_t>(p[0] | (p[1] << 8) | (p[2] << 16)) | (static_cast<size_t>(p[3]) << 24);
+  };
+  size_t dbSize = le32(data), mbSize = le32(data + 4);
+  data += 8;
+  size -= 8;
   if (dbSize > size) dbSize = size;
+  if (mbSize > size - dbSize) mbSize = size - dbSize;
   WriteFile(Dir() / "F.DB", data, dbSize);
-  WriteFile(Dir() / "F.MB", data + dbSize, size - dbSize);
-  WriteFile(Dir() / "F.XG0", data, dbSize);
+  WriteFile(Dir() / "F.MB", data + dbSize, mbSize);
+  WriteFile(Dir() / "F.XG0", data + dbSize + mbSize, size - dbSize - mbSize);
   try {
     Table t(Dir(), "F.DB");
     int rows = 0;
