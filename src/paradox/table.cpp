@@ -243,10 +243,11 @@ struct TableState {
       case FieldType::Money:
         EncodeDouble(p, asDouble());
         return out;
-      case FieldType::Logical:
-        p[0] = static_cast<unsigned char>(0x80 | (asDouble() != 0 ? 1 : 0));
-        if (v.IsText()) p[0] = static_cast<unsigned char>(0x80 | (v.Text() == "True" || v.Text() == "J" ? 1 : 0));
+      case FieldType::Logical: {
+        const bool b = v.IsText() ? (v.Text() == "True" || v.Text() == "J" || v.Text() == "T") : asDouble() != 0;
+        p[0] = static_cast<unsigned char>(0x80 | (b ? 1 : 0));
         return out;
+      }
       case FieldType::Bcd:
         EncodeBcd(p, v.IsText() ? v.Text() : FloatText(asDouble()), f.declaredSize);
         return out;
