@@ -22,11 +22,15 @@
 #include "wizard/wizard_session.h"
 #include "wizard/wizard_texts.h"
 
-#if __has_include("db/provider.h")
+#include <QCloseEvent>
+#include <QKeyEvent>
+
+#include "app/page_three_ui.h"
 #include "db/provider.h"
+#include "db/reject_log.h"
+#include "import_invoicing/import_run.h"
+#include "platform/windows_paths.h"
 #include "wizard/dbx_target_connection.h"
-#define NV_HAVE_DB 1
-#endif
 
 namespace nv {
 namespace {
@@ -161,10 +165,8 @@ void BuildCounterColumn(QWidget* page, const ColumnGeometry& col, const CounterL
 }  // namespace
 
 TfrmImport::TfrmImport(WizardSession& session, QWidget* parent) : QWidget(parent), session_(session) {
-#ifdef NV_HAVE_DB
   dbxProvider_ = std::make_unique<TRQDBDBXProvider>();
   connection_ = std::make_unique<DbxTargetConnection>(*dbxProvider_);
-#endif
   state_ = std::make_unique<WizardState>(session_.registry, session_.paths, *session_.environment, connection_.get());
 
   pctMain = new QStackedWidget(this);
@@ -322,6 +324,7 @@ void TfrmImport::BuildPageImport() {
   btnClose03 = AddButton(page, kCloseCaption, kCloseLeft, kButtonWidth);
   connect(btnBack03, &QPushButton::clicked, this, [this] { btnBack03Click(); });
   connect(btnImport, &QPushButton::clicked, this, [this] { btnImportClick(); });
+  connect(btn2, &QToolButton::clicked, this, [this] { btn2Click(); });
   connect(btnClose03, &QPushButton::clicked, this, [this] { btnClose03Click(); });
 }
 
@@ -500,15 +503,84 @@ void TfrmImport::btnClose03Click() {
   QApplication::quit();
 }
 
-void TfrmImport::btnImportClick() {
-  // The run begins by saving the settings; the table imports plug in here.
-  Guarded([this] {
-    TakeLocations();
-    state_->UseCache = cbxCache->isChecked();
+void TfrmImport::PrepareRun() {
+  TakeLocations();
+  state_->UseCache = cbxCache->isChecked();
+  ImportSettings settings;
+  settings.importMode = state_->ImportMode();
+  const LocationTexts& loc = state_->Locations();
+  settings.dataDir = state_->LocalPath(loc.DataPath);
+  settings.mailDataDir = state_->LocalPath(loc.MailDataPath);
+  if (!Trim(loc.FormPath).empty()) settings.formDir = state_->LocalPath(loc.FormPath);
+  settings.useCache = state_->UseCache;
+
+  if (!pageThreeUi_) pageThreeUi_ = std::make_unique<PageThreeUi>(*this);
+  if (!rejects_)
+    rejects_ = std::make_unique<RejectLogFile>((session_.debugLogFile.parent_path() / "Abgewiesene Zeilen.log").string());
+  dbxProvider_->SetRejectSink(rejects_.get());
+  run_.reset();
+  engine_ = std::make_unique<InvoicingImport>(*dbxProvider_, *pageThreeUi_, settings);
+  engine_->DebugLog = [this](const std::string& line) {
+    if (debugLog_) debugLog_->Log(line);
+  };
+  run_ = std::make_unique<ImportRun>(*engine_, *pageThreeUi_);
+  run_->Rejects = rejects_.get();
+  run_->SaveSettings = [this] {
     IniFile ini(session_.settingsFile);
     state_->SaveSettings(ini);
     ShowHistories();
+  };
+  run_->ReportError = [](const std::string& message) { ErrorBox(message); };
+}
+
+bool TfrmImport::Running() const { return run_ && run_->Running(); }
+
+void TfrmImport::btnImportClick() {
+  if (Running()) return;
+  Guarded([this] {
+    PrepareRun();
+    run_->RunFull();
   });
+  if (closeAfterRun_) close();
+}
+
+void TfrmImport::btn2Click() {
+  if (Running()) return;
+  Guarded([this] {
+    PrepareRun();
+    run_->RunShort();
+  });
+  if (closeAfterRun_) close();
+}
+
+void TfrmImport::RunBillOfMaterialsShortcut() {
+  if (Running()) return;
+  Guarded([this] {
+    PrepareRun();
+    run_->RunBillOfMaterials();
+  });
+  if (closeAfterRun_) close();
+}
+
+void TfrmImport::keyPressEvent(QKeyEvent* event) {
+  const auto mods = event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
+  if (pctMain->currentWidget() == tshImportKassero && event->key() == Qt::Key_S &&
+      mods == (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)) {
+    RunBillOfMaterialsShortcut();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void TfrmImport::closeEvent(QCloseEvent* event) {
+  // The run's objects live on the stack below this event: the window goes
+  // when the run has ended.
+  if (Running()) {
+    closeAfterRun_ = true;
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
 }
 
 void TfrmImport::BrowseFolder(QComboBox* box) {

@@ -27,6 +27,10 @@ class TosLogfile;
 class TRQDBDBXProvider;
 class TargetConnection;
 struct WizardSession;
+class InvoicingImport;
+class ImportRun;
+class PageThreeUi;
+class RejectLogFile;
 
 class TfrmImport : public QWidget {
   Q_OBJECT
@@ -91,6 +95,12 @@ class TfrmImport : public QWidget {
   void btnBack03Click();
   void btnClose03Click();
   void btnImportClick();
+  // The short run of the last four invoicing steps (btn2).
+  void btn2Click();
+  // Shift+Alt+Ctrl+S on page 3: the bill-of-materials import alone.
+  void RunBillOfMaterialsShortcut();
+  // True while a run is on the stack.
+  bool Running() const;
   void btnDataPathClick() { BrowseFolder(edtDataPath); }
   void btnMailDataPathClick() { BrowseFolder(edtMailDataPath); }
   void btnUserPathClick() { BrowseFolder(edtUserPath); }
@@ -103,6 +113,8 @@ class TfrmImport : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildPageStart();
@@ -125,6 +137,13 @@ class TfrmImport : public QWidget {
   std::unique_ptr<TargetConnection> connection_;
   std::unique_ptr<WizardState> state_;
   std::unique_ptr<TosLogfile> debugLog_;
+  // One run's engine; made when a run starts, kept for the counters.
+  void PrepareRun();
+  std::unique_ptr<PageThreeUi> pageThreeUi_;
+  std::unique_ptr<RejectLogFile> rejects_;
+  std::unique_ptr<InvoicingImport> engine_;
+  std::unique_ptr<ImportRun> run_;
+  bool closeAfterRun_ = false;
   std::string pkLogFileName_;
 };
 

@@ -4,6 +4,9 @@
 // set, the three pages are saved there as page1.png to page3.png.
 #include <gtest/gtest.h>
 
+#include "sample_install/sample_install.h"
+#include "temp_database.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -223,13 +226,25 @@ TEST_F(ImportWindow, PageThreeHeadersCountersAndSavedHistories) {
   Screenshot("page3.png");
   frm->ImportKeyProgress("");
 
-  frm->btnImport->click();  // the run starts by saving the settings
+  // The run starts by saving the settings; the target here is a local file
+  // that does not exist (so no connection leaves the machine), and the
+  // database's message is shown.
+  frm->btnBack03->click();
+  frm->edtDBServer->setCurrentText("embedded");
+  frm->edtDBName->setCurrentText(QString::fromStdString((root / "missing.fdb").string()));
+  frm->btnNext02->click();
+  ASSERT_EQ(frm->pctMain->currentIndex(), 2);
+  frm->btnImport->click();
   IniFile saved(session->settingsFile);
   EXPECT_EQ(saved.ReadString("DataPath", "00"), "C:\\Programme\\TopKass\\Daten");
   EXPECT_EQ(saved.ReadString("DataPath", "01"), "C:\\Alt");
-  EXPECT_EQ(saved.ReadString("DBServer", "00"), "localhost");
-  EXPECT_EQ(saved.ReadString("DBServer", "01"), "dbserver");
+  EXPECT_EQ(saved.ReadString("DBServer", "00"), "embedded");
+  EXPECT_EQ(saved.ReadString("DBServer", "01"), "localhost");
+  EXPECT_EQ(saved.ReadString("DBServer", "02"), "dbserver");
   EXPECT_EQ(saved.ReadString("Main", "UseCache"), "1");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("missing.fdb"), std::string::npos) << boxes[0].text;
+  EXPECT_TRUE(frm->btnImport->isEnabled()) << "the run ended before its preparation disabled anything";
 
   frm->btnBack03->click();
   EXPECT_EQ(frm->pctMain->currentIndex(), 1);
@@ -272,6 +287,48 @@ TEST_F(ImportWindow, UnknownProductShowsItsErrorOnPageTwoWithTheSourcesFilled) {
   EXPECT_EQ(boxes[0].text, "Unbekanntes Produkt");
   EXPECT_EQ(frm->edtDataPath->currentText(), "C:\\Programme\\TopKass\\Daten\\");
   EXPECT_EQ(frm->edtDBServer->currentText(), "vorher");
+}
+
+// A whole run from the window: the small sample installation into an
+// embedded development database.
+class ImportWindowRun : public ImportWindow {};
+
+TEST_F(ImportWindowRun, StartButtonRunsTheMigrationAndDrivesPageThree) {
+  const auto installation = sample::WriteSmallInstallation(root / "alt");
+  nv::testing::TempDatabase target(nv::testing::TempDatabase::TargetSchema());
+  auto env = std::make_unique<FakeEnvironment>();
+  env->executable = root / "bin" / "ImportTK2NK";
+  env->userDocuments = root / "docs";
+  env->ipv4 = "192.0.2.7";
+  WizardOptions options;
+  options.RegistryFiles = {installation.RegistryFile.string()};
+  options.Drives = {{"C:", (root / "alt").string()}};
+  frm.reset();
+  session = std::make_unique<WizardSession>(OpenWizardSession(options, std::move(env)));
+  frm = std::make_unique<TfrmImport>(*session);
+
+  ToPageTwo(true, true);
+  frm->edtDBServer->setCurrentText("embedded");
+  frm->edtDBName->setCurrentText(QString::fromStdString(target.path().string()));
+  frm->btnNext02->click();
+  ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+  ASSERT_EQ(frm->pctMain->currentIndex(), 2);
+  frm->btnImport->click();
+
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().headline, "Import abgeschlossen.") << boxes.back().text;
+  EXPECT_EQ(frm->CounterPanel("panKun")->text(), "13");
+  EXPECT_EQ(frm->CounterPanel("panKunAnz")->text(), "13");
+  EXPECT_EQ(frm->CounterPanel("panMab")->text(), "3");
+  EXPECT_EQ(frm->CounterPanel("panAP")->text(), "6");
+  EXPECT_EQ(frm->CounterPanel("panKon")->text(), "10");
+  EXPECT_TRUE(Shown(frm->tshImportKassero->findChild<QLabel*>("lblKunPass")));
+  EXPECT_FALSE(frm->btnImport->isEnabled()) << "one import per session";
+  EXPECT_FALSE(frm->btnBack03->isEnabled());
+  EXPECT_FALSE(frm->cbxCache->isEnabled());
+  EXPECT_TRUE(frm->btnCheckPKLog->isEnabled());
+  EXPECT_TRUE(frm->lblKeyValue->text().isEmpty()) << "the key label is cleared after the run";
+  Screenshot("page3-after-run.png");
 }
 
 }  // namespace
