@@ -1,0 +1,24 @@
+#pragma once
+// The yardstick of the import benchmarks: rows per second of a minimal loop
+// over the raw Firebird OO API (one prepared INSERT of a 20-column row,
+// executed again and again, committed every `batch` rows), embedded, on a
+// fresh scratch database in `folder`.
+#include <filesystem>
+#include <string>
+
+namespace nv::bench {
+
+double RawInsertRate(const std::filesystem::path& folder, int rows, int batch);
+
+// The 20-column table both sides insert into, and the text of one cell.
+extern const char* const kBenchTableDdl;
+std::string BenchText(int row, int col);
+
+// Creates a scratch database with asynchronous writes and runs `ddl` on it.
+std::filesystem::path CreateScratchDatabase(const std::filesystem::path& folder, const char* name,
+                                            const std::string& ddl);
+
+// Peak resident memory of this process in MiB.
+double PeakMemoryMiB();
+
+}  // namespace nv::bench
