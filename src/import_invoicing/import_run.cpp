@@ -38,11 +38,11 @@ ImportRun::ImportRun(InvoicingImport& engine, ImportUi& ui) : engine_(engine), u
       {"ImportKunLfrMab", [&e] { e.ImportKunLfrMab(); }},
       {"ImportKunGrZuord", [&e] { e.ImportKunGrZuord(); }},
       {"ImportKontakte", [&e] { e.ImportKontakte(); }},
-      Placeholder(e, "ImportArtikelGruppen"),
-      Placeholder(e, "ImportArtikel"),
-      Placeholder(e, "ImportArtstlst"),
-      Placeholder(e, "ImportAuftraege"),
-      Placeholder(e, "ImportArtikelBestellung"),
+      {"ImportArtikelGruppen", [&e] { e.ImportArtikelGruppen(); }},
+      {"ImportArtikel", [&e] { e.ImportArtikel(); }},
+      {"ImportArtstlst", [&e] { e.ImportArtstlst(); }},
+      {"ImportAuftraege", [&e] { e.ImportAuftraege(); }},
+      {"ImportArtikelBestellung", [&e] { e.ImportArtikelBestellung(); }},
       Placeholder(e, "ImportOP"),
       {"ImportKunLief", [&e] { e.ImportKunLief(); }},
       Placeholder(e, "ImportUmsatz"),
@@ -53,7 +53,7 @@ ImportRun::ImportRun(InvoicingImport& engine, ImportUi& ui) : engine_(engine), u
   };
   ShortSteps = {Placeholder(e, "ImportFibu"), Placeholder(e, "ImportStSatz"), Placeholder(e, "ImportFormulare"),
                 Placeholder(e, "ImportSetup")};
-  BillOfMaterialsStep = Placeholder(e, "ImportArtstlst");
+  BillOfMaterialsStep = {"ImportArtstlst", [&e] { e.ImportArtstlst(); }};
 }
 
 bool ImportRun::Prepare() {
@@ -70,10 +70,12 @@ bool ImportRun::Prepare() {
   }
   ui_.RunPrepared();
   engine_.PrepareLookups();
+  engine_.BeginBatch();
   return true;
 }
 
 void ImportRun::Complete() {
+  engine_.EndBatch();
   engine_.ReleaseLookups();
   ui_.RunCompleted();
 }
@@ -97,6 +99,12 @@ ImportRun::Outcome ImportRun::Guarded(const std::function<Outcome()>& body) {
   try {
     outcome = body();
   } catch (const std::exception& e) {
+    // What the steps wrote before the error stays.
+    try {
+      engine_.EndBatch();
+    } catch (const std::exception&) {
+      // the step's error is the one to report
+    }
     const std::string message = e.what() + ErrorContext(engine_.ActiveProcedure, engine_.KeyValue());
     if (ReportError) ReportError(message);
     outcome = Outcome::Failed;

@@ -32,6 +32,12 @@ struct ImportSettings {
   std::filesystem::path mailDataDir;     // the old mail data directory
   std::filesystem::path formDir;         // print forms; empty: none
   bool useCache = true;                  // "&Beschleunigung durch Speichercache"
+  // Rows are written in one transaction that is committed every 100 records
+  // (when the user interface handles its events), at the end of every run
+  // and before an error is reported, instead of one commit per written row:
+  // what was written before an error still stays, and the run is several
+  // times faster on a database with synchronous writes.
+  bool commitInBatches = true;
 };
 
 // Texts written longer than their column are cut; each cut is reported here
@@ -117,7 +123,12 @@ class InvoicingImport {
   void StartCounter(std::optional<Panel> panel, std::optional<Panel> totalPanel, int64_t total);
   void StepCounter(std::optional<Panel> panel = std::nullopt);
   void ShowPassLabel(PassLabel label) { ui_.ShowPassLabel(label); }
-  void ProcessMessages() { ui_.ProcessMessages(); }
+  void ProcessMessages();
+
+  // The run's write transaction (see ImportSettings::commitInBatches).
+  void BeginBatch();
+  void CommitBatch();
+  void EndBatch();
 
   // What each counter line counted, for the command line's summary.
   struct CounterStat {
@@ -133,6 +144,11 @@ class InvoicingImport {
   void ImportKunGrZuord();
   void ImportKontakte();
   void ImportKunLief();
+  void ImportArtikelGruppen();
+  void ImportArtikel();
+  void ImportArtstlst();
+  void ImportAuftraege();
+  void ImportArtikelBestellung();
 
  private:
   struct AddressKind;
@@ -141,6 +157,9 @@ class InvoicingImport {
                             struct AddressStepState& st);
   void AssignGroups(const std::string& list, int key, struct AddressStepState& st);
   std::pair<bool, int> EnsureGroup(const std::string& name, paradox::Table& gruppen, TRQClientDataSet& target);
+  struct DocumentKind;
+  void ImportDocuments(const DocumentKind& kind, paradox::Table& headers, paradox::Table& positions,
+                       struct DocumentStepState& st);
 
   TRQDBProvider& provider_;
   ImportUi& ui_;

@@ -61,7 +61,19 @@ const char* const kGroupBase[] = {"Kunden", "VIP", "Händler", "Newsletter", "Gr
 const char* const kShortNotes[] = {"Rückruf erbeten", "Nur vormittags", "Kein Werbematerial",
                                    "Lieferung über Hintereingang", "Skonto ausgenommen", "Zahlt pünktlich"};
 
-enum TableTag { kTagAddress = 1, kTagContactPerson, kTagGroupAssignment, kTagDelivery, kTagContact, kTagGroups };
+enum TableTag {
+  kTagAddress = 1, kTagContactPerson, kTagGroupAssignment, kTagDelivery, kTagContact, kTagGroups,
+  kTagArticle, kTagCustomerPrice, kTagBillOfMaterials, kTagSalesDocument, kTagPurchaseDocument, kTagSalesPositions,
+  kTagPurchasePositions
+};
+
+const char* const kArticleGroupBase[] = {"Werkzeug", "Elektro", "Büro", "Kabel", "Sanitär", "Garten",
+                                         "Farben", "Schrauben", "Beleuchtung", "Heizung", "Lüftung", "Sicherheit"};
+const char* const kArticleWords[] = {"Hammer", "Zange", "Schraubendreher", "Bohrmaschine", "Kabeltrommel",
+                                     "Dübel", "Schraube", "Leuchte", "Steckdose", "Ordner", "Papier", "Farbe",
+                                     "Pinsel", "Säge", "Gießkanne", "Rohrzange", "Thermostat", "Lüfter"};
+const char* const kArticleSizes[] = {"klein", "groß", "500 g", "25 m", "6 x 60", "weiß", "A4", "10 l", "Größe 3"};
+const char* const kUnits[] = {"Stk", "Pck", "m", "kg", "l", "Satz"};
 
 std::string Digits(Random& r, int n) {
   std::string s;
@@ -365,6 +377,159 @@ std::vector<ContactRecord> Generator::Contacts(AddressKind kind, int index, int&
     c.Erledigt = r.Percent(70) ? "J" : "N";
     c.Bemerkung = Memo(r);
     list.push_back(std::move(c));
+  }
+  return list;
+}
+
+std::vector<ArticleGroupRecord> Generator::ArticleGroupRecords() const {
+  std::vector<ArticleGroupRecord> list;
+  for (int i = 0; i < options_.ArticleGroups; ++i) {
+    if (i % 4 == 3) continue;  // made by the article import from the article's "Gruppe"
+    list.push_back({ArticleGroupName(i), "Warengruppe „" + ArticleGroupName(i) + "“"});
+  }
+  return list;
+}
+
+std::string Generator::ArticleGroupName(int i) const {
+  return static_cast<size_t>(i) < std::size(kArticleGroupBase) ? std::string(kArticleGroupBase[i])
+                                                               : "Warengruppe " + std::to_string(i + 1);
+}
+
+std::string Generator::ArticleNumber(int index) const {
+  return index % 8 == 7 ? "A-" + std::to_string(100 + index) : std::to_string(10000 + index);
+}
+
+ArticleRecord Generator::Article(int index) const {
+  Random r = For(kTagArticle, index);
+  ArticleRecord a;
+  a.Artikelnr = ArticleNumber(index);
+  a.Bezeichnung = std::string(r.Pick(kArticleWords)) + " " + r.Pick(kArticleSizes);
+  a.Einheit = r.Pick(kUnits);
+  if (options_.ArticleGroups > 0 && r.Percent(95)) {
+    a.Gruppe = ArticleGroupName(r.Below(options_.ArticleGroups));
+    if (r.Percent(10))
+      for (auto& c : a.Gruppe) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  if (options_.Suppliers > 0 && r.Percent(70))
+    a.LieferantNr = ReferenceTo(AddressKind::Supplier, r.Below(options_.Suppliers), r);
+  if (options_.PurchaseDocuments > 0 && r.Percent(30))
+    a.LetzteBestellungNr = DocumentNumber(true, r.Below(options_.PurchaseDocuments));
+  a.EKPreis = (100 + r.Below(50000)) / 100.0;
+  a.VKPreis = *a.EKPreis * 1.6;
+  a.Steuersatz = r.Percent(90) ? "1" : "2";
+  a.Bestand = r.Below(220) - 20;
+  a.Mindestbestand = r.Below(20);
+  a.BestandFuehren = r.Percent(70) ? "J" : "N";
+  a.PassiverArtikel = r.Percent(5) ? "J" : "N";
+  a.UmsatzFuehren = r.Percent(90) ? "J" : "";
+  a.Stueckliste = "N";
+  a.StuecklisteUebernehmen = r.Percent(10) ? "J" : "N";
+  a.HauptartikelPreiseUebern = r.Percent(50) ? "J" : "N";
+  if (r.Percent(10)) a.Langtext = Memo(r);
+  return a;
+}
+
+std::vector<CustomerPriceRecord> Generator::CustomerPrices(int article) const {
+  Random r = For(kTagCustomerPrice, article);
+  std::vector<CustomerPriceRecord> list;
+  if (options_.Customers <= 0) return list;
+  for (int k = 0; k < options_.CustomerPricesPerArticle; ++k) {
+    CustomerPriceRecord p;
+    p.Kundennr = ReferenceTo(AddressKind::Customer, r.Below(options_.Customers), r);
+    p.Artikelnr = ArticleNumber(article);
+    p.VKabMen = 1 + 10 * k;  // keeps the key unique
+    p.VK = (100 + r.Below(40000)) / 100.0;
+    if (r.Percent(20)) p.Rabatt = r.Below(10);
+    p.ArtikelSperre = r.Percent(5) ? "J" : "N";
+    list.push_back(std::move(p));
+  }
+  return list;
+}
+
+std::vector<BillOfMaterialsRecord> Generator::BillOfMaterials(int article) const {
+  Random r = For(kTagBillOfMaterials, article);
+  std::vector<BillOfMaterialsRecord> list;
+  if (options_.Articles < 2 || !r.Percent(options_.BillOfMaterialsPercent)) return list;
+  for (int k = 1; k <= 3; ++k) {
+    int component = r.Below(options_.Articles - 1);
+    if (component >= article) ++component;
+    list.push_back({ArticleNumber(article), k, ArticleNumber(component), 1.0 + r.Below(5), k});
+  }
+  return list;
+}
+
+std::string Generator::DocumentNumber(bool purchases, int index) const {
+  return std::to_string((purchases ? 500001 : 100001) + index);
+}
+
+DocumentRecord Generator::Document(bool purchases, int index) const {
+  Random r = For(purchases ? kTagPurchaseDocument : kTagSalesDocument, index);
+  const int count = purchases ? options_.PurchaseDocuments : options_.SalesDocuments;
+  DocumentRecord d;
+  d.Auftragnr = DocumentNumber(purchases, index);
+  // Every fiftieth document on a New Year's Day, whose ISO week mostly belongs to the year before.
+  d.Datum = index % 50 == 0 ? Day{2005 + index / 50 % 6, 1, 1}
+                            : Day{2005 + r.Below(6), 1 + r.Below(12), 1 + r.Below(28)};
+  if (purchases) {
+    d.AuftragArt = 1 + r.Below(5);
+  } else {
+    d.AuftragArt = r.Below(7);
+    if (*d.AuftragArt == 0)
+      for (std::string* t : {&d.AtrTyp2, &d.AtrTyp3, &d.AtrTyp4, &d.AtrTyp5, &d.AtrTyp6})
+        if (r.Percent(30)) *t = "J";
+  }
+  const AddressKind partner = purchases ? AddressKind::Supplier : AddressKind::Customer;
+  if (Count(partner) > 0 && r.Percent(98)) d.Kundennr = ReferenceTo(partner, r.Below(Count(partner)), r);
+  if (!purchases && options_.Customers > 0 && r.Percent(5))
+    d.NrZweitAdresse = ReferenceTo(AddressKind::Customer, r.Below(options_.Customers), r);
+  if (options_.Employees > 0 && r.Percent(50))
+    d.Vertreternr = ReferenceTo(AddressKind::Employee, r.Below(options_.Employees), r);
+  if (index > 0 && r.Percent(options_.DocumentLinksPercent))
+    d.UrsprungNr = DocumentNumber(purchases, index - 1 - r.Below(std::min(index, 50)));
+  else if (r.Percent(5))
+    d.UrsprungNr = d.Auftragnr;
+  if (index + 1 < count && r.Percent(options_.DocumentLinksPercent))
+    d.FortgefuehrtNr = DocumentNumber(purchases, index + 1 + r.Below(std::min(count - index - 1, 50)));
+  d.Anrede = r.Percent(50) ? "Herrn" : "Firma";
+  d.Name = r.Pick(kLastNames);
+  const Town& town = r.Pick(kTowns);
+  d.Strasse = std::string(r.Pick(kStreets)) + " " + std::to_string(1 + r.Below(120));
+  d.Land = "Deutschland";
+  d.Plz = town.Plz;
+  d.Ort = town.Ort;
+  d.ZahlBedingungen = r.Pick(kTerms);
+  d.Endbetrag = r.Below(500000) / 100.0;
+  d.SammelRechnung = r.Percent(5) ? "J" : "N";
+  d.OPAngelegt = r.Percent(60) ? "J" : "N";
+  d.Gebucht = r.Percent(50) ? "J" : "";
+  d.Erledigt = r.Percent(60) ? "1" : "0";
+  d.AlsBezahltGebucht = r.Percent(40) ? "J" : "N";
+  d.ProvisionFest = r.Percent(10) ? "J" : "N";
+  d.ProvisionBezahlt = r.Percent(10) ? "J" : "N";
+  if (r.Percent(10)) d.Bemerkung = Memo(r);
+  return d;
+}
+
+std::vector<PositionRecord> Generator::Positions(bool purchases, int document) const {
+  Random r = For(purchases ? kTagPurchasePositions : kTagSalesPositions, document);
+  std::vector<PositionRecord> list;
+  for (int k = 1; k <= options_.PositionsPerDocument; ++k) {
+    PositionRecord p;
+    p.Auftragnr = DocumentNumber(purchases, document);
+    p.LfdNr = k;
+    p.Pos = k;
+    if (options_.Articles > 0 && r.Below(15) != 0) {
+      p.Artikelnr = ArticleNumber(r.Below(options_.Articles));
+      p.Bezeichnung = std::string(r.Pick(kArticleWords)) + " " + r.Pick(kArticleSizes);
+      p.Menge = 1 + r.Below(20);
+      p.Einheit = r.Pick(kUnits);
+      p.Einzelpreis = (100 + r.Below(50000)) / 100.0;
+      p.Gesamtpreis = *p.Menge * *p.Einzelpreis;
+      p.Steuersatz = "1";
+    } else {
+      p.Bezeichnung = r.Percent(50) ? "#ZS" : "#ZWB";  // subtotal lines
+    }
+    list.push_back(std::move(p));
   }
   return list;
 }

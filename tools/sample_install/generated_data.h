@@ -48,6 +48,17 @@ class Generator {
   // Contacts of one customer or supplier; ids continue from `nextId`.
   std::vector<ContactRecord> Contacts(AddressKind kind, int index, int& nextId) const;
 
+  // Articles and documents (index from 0).
+  std::vector<ArticleGroupRecord> ArticleGroupRecords() const;
+  std::string ArticleGroupName(int i) const;
+  std::string ArticleNumber(int index) const;
+  ArticleRecord Article(int index) const;
+  std::vector<CustomerPriceRecord> CustomerPrices(int article) const;
+  std::vector<BillOfMaterialsRecord> BillOfMaterials(int article) const;
+  std::string DocumentNumber(bool purchases, int index) const;
+  DocumentRecord Document(bool purchases, int index) const;
+  std::vector<PositionRecord> Positions(bool purchases, int document) const;
+
   const std::string& GroupName(int i) const { return groupNames_[static_cast<size_t>(i)]; }
 
  private:

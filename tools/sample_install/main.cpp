@@ -34,6 +34,14 @@ void PrintHelp() {
       "  --history-per-address N          Kontakte je Kunde und Lieferant in Kontakte.db (1)\n"
       "  --delivery-links-percent N       Anteil der Kunden mit Lieferadresse in Kunlief.db (10)\n"
       "  --unaligned-every N              jede N-te Adressnummer nicht rechtsbündig gespeichert (10; 0: keine)\n"
+      "  --articles N                     Artikel in Artikel.db (200)\n"
+      "  --article-groups N               Artikelgruppennamen, jeder vierte fehlt in ArtGrup.db (12)\n"
+      "  --prices-per-article N           Kundenpreise je Artikel in KunPreis.db (1)\n"
+      "  --bom-percent N                  Anteil der Artikel mit drei Stücklistenzeilen (5)\n"
+      "  --orders N                       Verkaufsbelege in Auftrag.db (500)\n"
+      "  --purchase-orders N              Einkaufsbelege in Bestell.db (100)\n"
+      "  --positions-per-order N          Positionen je Beleg in AtrPos.db und BestPos.db (5)\n"
+      "  --document-links-percent N       Anteil der Belege mit Ursprung und Fortführung (30)\n"
       "  --no-optional-fields             ohne die Felder, die der Import nur liest, wenn es sie gibt\n"
       "  --separate-mail-data             Postkontor 2.0 mit eigenem Datenverzeichnis (C:\\Postkontor2\\Daten)\n"
       "  --target-server NAME             Server der neuen Produkte in der Registry (localhost)\n"
@@ -69,6 +77,14 @@ int main(int argc, char** argv) {
       {"--history-per-address", &o.ContactsPerAddress},
       {"--delivery-links-percent", &o.DeliveryLinksPercent},
       {"--unaligned-every", &o.UnalignedEvery},
+      {"--articles", &o.Articles},
+      {"--article-groups", &o.ArticleGroups},
+      {"--prices-per-article", &o.CustomerPricesPerArticle},
+      {"--bom-percent", &o.BillOfMaterialsPercent},
+      {"--orders", &o.SalesDocuments},
+      {"--purchase-orders", &o.PurchaseDocuments},
+      {"--positions-per-order", &o.PositionsPerDocument},
+      {"--document-links-percent", &o.DocumentLinksPercent},
   };
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];

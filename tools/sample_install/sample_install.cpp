@@ -92,6 +92,30 @@ SampleReport WriteSampleInstallation(const fs::path& root, const SampleOptions& 
           for (const auto& c : g.Contacts(kind, i, nextId)) Append(out, c);
     });
   }
+  WriteTable(report.DataDirectory, ArticleGroupSchema(), report, [&](TableOutput& out) {
+    for (const auto& r : g.ArticleGroupRecords()) Append(out, r);
+  });
+  WriteTable(report.DataDirectory, ArticleSchema(), report, [&](TableOutput& out) {
+    for (int i = 0; i < options.Articles; ++i) Append(out, g.Article(i));
+  });
+  WriteTable(report.DataDirectory, CustomerPriceSchema(), report, [&](TableOutput& out) {
+    for (int i = 0; i < options.Articles; ++i)
+      for (const auto& p : g.CustomerPrices(i)) Append(out, p);
+  });
+  WriteTable(report.DataDirectory, BillOfMaterialsSchema(), report, [&](TableOutput& out) {
+    for (int i = 0; i < options.Articles; ++i)
+      for (const auto& b : g.BillOfMaterials(i)) Append(out, b);
+  });
+  for (bool purchases : {false, true}) {
+    const int count = purchases ? options.PurchaseDocuments : options.SalesDocuments;
+    WriteTable(report.DataDirectory, DocumentSchema(purchases), report, [&](TableOutput& out) {
+      for (int i = 0; i < count; ++i) Append(out, g.Document(purchases, i));
+    });
+    WriteTable(report.DataDirectory, PositionSchema(purchases), report, [&](TableOutput& out) {
+      for (int i = 0; i < count; ++i)
+        for (const auto& p : g.Positions(purchases, i)) Append(out, p);
+    });
+  }
   return report;
 }
 
@@ -108,6 +132,15 @@ SampleReport WriteSmallInstallation(const fs::path& root, const SampleOptions& o
     WriteAll(dir, DeliveryLinkSchema(), report, f.DeliveryLinks);
     WriteAll(dir, ContactSchema(options.OptionalFields), report, f.Contacts);
   }
+  const fs::path& data = report.DataDirectory;
+  WriteAll(data, ArticleGroupSchema(), report, f.ArticleGroups);
+  WriteAll(data, ArticleSchema(), report, f.Articles);
+  WriteAll(data, CustomerPriceSchema(), report, f.CustomerPrices);
+  WriteAll(data, BillOfMaterialsSchema(), report, f.BillsOfMaterials);
+  WriteAll(data, DocumentSchema(false), report, f.SalesDocuments);
+  WriteAll(data, PositionSchema(false), report, f.SalesPositions);
+  WriteAll(data, DocumentSchema(true), report, f.PurchaseDocuments);
+  WriteAll(data, PositionSchema(true), report, f.PurchasePositions);
   return report;
 }
 

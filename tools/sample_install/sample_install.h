@@ -32,6 +32,16 @@ struct SampleOptions {
   // Every n-th address number is stored as typed ("123") instead of
   // right-aligned to 8 characters ("     123"), as old data does; 0: none.
   int UnalignedEvery = 10;
+  // Articles and documents ("Artikel.db", "KunPreis.db", "Artstlst.db",
+  // "Auftrag.db", "AtrPos.db", "Bestell.db", "BestPos.db").
+  int Articles = 200;
+  int ArticleGroups = 12;             // names; every fourth is missing from "ArtGrup.db"
+  int CustomerPricesPerArticle = 1;   // "KunPreis.db" rows of every article
+  int BillOfMaterialsPercent = 5;     // articles that head three bill-of-materials lines
+  int SalesDocuments = 500;
+  int PurchaseDocuments = 100;
+  int PositionsPerDocument = 5;       // of every sales and purchase document
+  int DocumentLinksPercent = 30;      // documents naming an origin and a continuation
   // The fields the import reads only when present ("Telefon2", "EMail",
   // "FreiFeld01", the two mailing blocks of "Ansprech.db"; "Zeit" and "ID"
   // of "Kontakte.db"). false leaves them out.

@@ -210,6 +210,143 @@ SmallFixture Build() {
       {.Art = "K", .Nr = "     998", .Id = 10, .Datum = {2009, 6, 1}, .MinuteOfDay = 15 * 60 + 45,
        .Name = "Altkunde Braun", .KontaktArt = "Telefonat", .Betreff = "Reklamation"},
   };
+
+  // ---- "ArtGrup.db", in this order ----------------------------------------
+  f.ArticleGroups = {
+      {.Gruppe = "Werkzeug", .Bezeichnung = "Handwerkzeug"},
+      {.Gruppe = "Elektro", .Bezeichnung = "Elektrobedarf"},
+      {.Gruppe = "", .Bezeichnung = "Ohne Namen"},  // skipped, not counted
+      {.Gruppe = "Büro", .Bezeichnung = "Büromaterial"},
+  };
+
+  // ---- "Artikel.db", keyed by "Artikelnr" ---------------------------------
+  // Not in "ArtGrup.db": "Kabel" (made by the article step, once).
+  f.Articles = {
+      // -> ARTIKELNR 18 blanks + "42"; group "Werkzeug" despite the case; supplier 201 with a
+      // supplier price of 12.5; opening booking -3; "j" -> "N"; takes over its bill of
+      // materials: HAUPTARTIKELUEBERNEHMEN "N", STUECKLISTEPREISEUEBERN "J",
+      // HAUPTARTIKELPREISEUEBERN as copied ("N"); heads bill-of-materials lines -> STUECKLISTE
+      // "J"; last purchase order 5001.
+      {.Artikelnr = "42", .Bezeichnung = "Hammer 500 g", .Einheit = "Stk", .Gruppe = "werkzeug",
+       .LieferantNr = "201", .LetzteBestellungNr = "5001", .EKPreis = 12.5, .VKPreis = 19.9, .Steuersatz = "1",
+       .Bestand = -3, .Mindestbestand = 10, .BestandFuehren = "J", .PassiverArtikel = "j", .UmsatzFuehren = "J",
+       .Stueckliste = "N", .StuecklisteUebernehmen = "J", .HauptartikelPreiseUebern = "N",
+       .Langtext = "Schlosserhammer mit Eschenstiel, 500 g.\r\nDIN 1041, Kopf gehärtet."},
+      // -> group "Kabel" made (trimmed); stock 0: no booking; heads no line: STUECKLISTE stays
+      // "J"; HAUPTARTIKELPREISEUEBERN "N" -> "J"; "10001" is a sales document only.
+      {.Artikelnr = "A-100", .Bezeichnung = "Kabeltrommel 25 m", .Einheit = "Stk", .Gruppe = " Kabel ",
+       .LetzteBestellungNr = "10001", .EKPreis = 30, .VKPreis = 49.9, .Steuersatz = "1", .Bestand = 0,
+       .BestandFuehren = "J", .PassiverArtikel = "J", .Stueckliste = "J", .StuecklisteUebernehmen = "N",
+       .HauptartikelPreiseUebern = "N"},
+      // -> group "Kabel" found again; unknown supplier: no supplier price; no stock kept: no
+      // booking; STUECKLISTE stays "N"; unknown last order.
+      {.Artikelnr = "K-7", .Bezeichnung = "Kabelbinder 200 mm (100 Stück)", .Einheit = "Pck", .Gruppe = "KABEL",
+       .LieferantNr = "999", .LetzteBestellungNr = "9999", .EKPreis = 1.2, .VKPreis = 2.95, .Bestand = 5,
+       .BestandFuehren = "N", .UmsatzFuehren = "J", .Stueckliste = "N"},
+      // -> ARTIKELNR 16 blanks + "1001"; no group; supplier 201 with an empty supplier price;
+      // booking 2.5; STUECKLISTE "J" through its line; last purchase order "10002" (a purchase
+      // document of the same number as a sales document).
+      {.Artikelnr = "1001", .Bezeichnung = "Werkzeugkoffer komplett", .Einheit = "Stk",
+       .LieferantNr = "     201", .LetzteBestellungNr = "10002", .VKPreis = 249, .Bestand = 2.5,
+       .BestandFuehren = "J", .UmsatzFuehren = "J"},
+      // Blank number: skipped, counted.
+      {.Artikelnr = "  ", .Bezeichnung = "Ohne Nummer", .Gruppe = "Elektro"},
+  };
+
+  // ---- "KunPreis.db", keyed (Kundennr, Artikelnr, VKabMen) -----------------
+  f.CustomerPrices = {
+      {.Kundennr = "     101", .Artikelnr = "42", .VKabMen = 1, .VK = 11.0, .ArtikelSperre = "j"},  // -> "N"
+      {.Kundennr = "     105", .Artikelnr = "42", .VKabMen = 10, .VK = 10.0, .Rabatt = 2.5, .ArtikelSperre = "J"},
+      {.Kundennr = "     999", .Artikelnr = "42", .VKabMen = 1, .VK = 9.0},  // unknown customer: dropped, counted
+      {.Kundennr = "     101", .Artikelnr = "1001", .VKabMen = 5, .VK = 99.5, .ArtikelSperre = "N"},
+      {.Kundennr = "     101", .Artikelnr = "4711", .VKabMen = 1, .VK = 1.0},  // no such article: never read
+  };
+
+  // ---- "Artstlst.db", keyed (OArtikelNr, LfdNr) -----------------------------
+  // "LfdNr" matches the target's key column; the drawn keys stay.
+  f.BillsOfMaterials = {
+      {.OArtikelNr = "42", .LfdNr = 1, .ArtikelNr = "K-7", .Menge = 2, .Sortierung = 1},
+      {.OArtikelNr = "42", .LfdNr = 2, .ArtikelNr = "A-100", .Menge = 1.5, .Sortierung = 2},
+      {.OArtikelNr = "42", .LfdNr = 3, .ArtikelNr = "4711", .Menge = 1, .Sortierung = 3},  // unknown component
+      {.OArtikelNr = "0815", .LfdNr = 1, .ArtikelNr = "K-7", .Menge = 1, .Sortierung = 1},  // unknown main article
+      {.OArtikelNr = "1001", .LfdNr = 1, .ArtikelNr = "42", .Menge = 3, .Sortierung = 1},
+  };
+
+  // ---- "Auftrag.db", keyed by "Auftragnr" ----------------------------------
+  f.SalesDocuments = {
+      // 1 January 2021: JAHR 2021, MONAT 1, WOCHE 53, QUARTAL 1. AUFTRAGART 0 with ATRTYP2 and
+      // ATRTYP4 -> 4. Customer 101 replaces the copied name and address; ANREDE stays as
+      // copied. Its own number as origin; continued into 10003 (second pass).
+      {.Auftragnr = "10001", .Datum = {2021, 1, 1}, .AuftragArt = 0, .AtrTyp2 = "J", .AtrTyp4 = "J",
+       .Kundennr = "101", .NrZweitAdresse = "105", .Vertreternr = "1", .UrsprungNr = "10001",
+       .FortgefuehrtNr = "10003", .Anrede = "Herrn", .Vorname = "Alt", .Name = "Alter Name", .Name2 = "Alter Zusatz",
+       .Strasse = "Alte Straße 1", .Land = "Deutschland", .Plz = "99999", .Ort = "Altstadt",
+       .ZahlBedingungen = "14 Tage 2 % Skonto, 30 Tage netto", .Endbetrag = 119.0, .SammelRechnung = "j",
+       .OPAngelegt = "J", .Erledigt = "1", .AlsBezahltGebucht = "J", .ProvisionFest = "N",
+       .ProvisionBezahlt = "x", .Bemerkung = "Lieferung frei Haus.\r\nRabatt 5 € gewährt."},
+      // 31 December 2020: WOCHE 53 of 2020. No AUFTRAGART, no ATRTYP -> 1. Unknown customer:
+      // the copied name stays. "J" in ERLEDIGT -> "N".
+      {.Auftragnr = "10002", .Datum = {2020, 12, 31}, .Kundennr = "999", .Name = "Laufkunde", .Ort = "Köln",
+       .Endbetrag = 23.8, .Erledigt = "J"},
+      // 15 March: QUARTAL 1, MONAT 3, WOCHE 11. AUFTRAGART 3 stays whatever its ATRTYP. Origin
+      // 10001 (second pass).
+      {.Auftragnr = "10003", .Datum = {2021, 3, 15}, .AuftragArt = 3, .AtrTyp5 = "J", .Kundennr = "     103",
+       .UrsprungNr = "10001", .Endbetrag = 59.5, .Gebucht = "J", .Erledigt = "0"},
+      // No date: JAHR 1899, MONAT 12, WOCHE 52, QUARTAL 4. ATRTYP3 and ATRTYP6 -> 6. Origin is
+      // a later document.
+      {.Auftragnr = "10004", .Datum = {}, .AtrTyp3 = "J", .AtrTyp6 = "J", .UrsprungNr = "10005"},
+      // 30 December 2024: WOCHE 1 (of 2025), JAHR 2024. AUFTRAGART 9 stays. Its own number as
+      // origin; "continued" into a purchase document number: no sales document, no link.
+      {.Auftragnr = "10005", .Datum = {2024, 12, 30}, .AuftragArt = 9, .Kundennr = "     108",
+       .UrsprungNr = "10005", .FortgefuehrtNr = "5001"},
+      // 1850: DATUM is not copied, the calendar columns still follow the date (WOCHE 24).
+      {.Auftragnr = "10006", .Datum = {1850, 6, 15}, .AuftragArt = 5},
+      // Blank number: skipped (counted); its positions are never read.
+      {.Auftragnr = "  ", .Datum = {2021, 1, 1}, .AuftragArt = 4, .Name = "Ohne Nummer"},
+  };
+
+  // ---- "AtrPos.db", keyed (Auftragnr, LfdNr) ---------------------------------
+  f.SalesPositions = {
+      {.Auftragnr = "10001", .LfdNr = 1, .Pos = 1, .Artikelnr = "42", .Bezeichnung = "Hammer 500 g", .Menge = 2,
+       .Einheit = "Stk", .Einzelpreis = 19.9, .Gesamtpreis = 39.8, .Steuersatz = "1"},
+      {.Auftragnr = "10001", .LfdNr = 2, .Pos = 2, .Bezeichnung = "#ZWB"},  // -> "ZSB"
+      {.Auftragnr = "10001", .LfdNr = 3, .Bezeichnung = "#zs"},  // no POS -> 0; lower case -> "Pos"
+      {.Auftragnr = "10001", .LfdNr = 4, .Pos = 4, .Artikelnr = "4711", .Bezeichnung = "Unbekannter Artikel",
+       .Menge = 1, .Einzelpreis = 5},  // aligned number kept, no article key
+      {.Auftragnr = "10001", .LfdNr = 5, .Pos = 5, .Artikelnr = "A-100", .Bezeichnung = "Kabeltrommel 25 m",
+       .Menge = 1, .Einzelpreis = 49.9},
+      {.Auftragnr = "10002", .LfdNr = 1, .Pos = 1, .Bezeichnung = "#Z"},      // -> "ZS"
+      {.Auftragnr = "10002", .LfdNr = 2, .Pos = 2, .Bezeichnung = "#ZS"},     // -> "ZS"
+      {.Auftragnr = "10002", .LfdNr = 3, .Pos = 3, .Bezeichnung = "#ZSumme"},  // -> "Pos"
+      {.Auftragnr = "10002", .LfdNr = 4, .Pos = 4, .Bezeichnung = "#zwb"},     // -> "Pos"
+      {.Auftragnr = "99999", .LfdNr = 1, .Pos = 1, .Artikelnr = "42", .Bezeichnung = "Ohne Beleg"},  // no header
+  };
+
+  // ---- "Bestell.db", keyed by "Auftragnr" ----------------------------------
+  f.PurchaseDocuments = {
+      // The same number as sales document 10002; 5003 names it as origin.
+      {.Auftragnr = "10002", .Datum = {2021, 6, 1}, .AuftragArt = 1, .Kundennr = "203", .Name = "Öztürk"},
+      // 3 January 2021 (a Sunday): WOCHE 53, JAHR 2021. AUFTRAGART 2 stays. Supplier 201;
+      // "NrZweitAdresse" is not read for purchases. Origin 10001 is a sales document only.
+      {.Auftragnr = "5001", .Datum = {2021, 1, 3}, .AuftragArt = 2, .Kundennr = "201", .NrZweitAdresse = "105",
+       .Vertreternr = "1", .UrsprungNr = "10001", .FortgefuehrtNr = "5002", .Endbetrag = 250, .Erledigt = "1"},
+      // AUFTRAGART 3 -> 4. Partner 101 is the supplier of that number, not the customer.
+      {.Auftragnr = "5002", .Datum = {2021, 2, 1}, .AuftragArt = 3, .Kundennr = "101", .UrsprungNr = "5001"},
+      // AUFTRAGART 4 -> 5; origin "10002" -> the purchase document, not the sales one.
+      {.Auftragnr = "5003", .Datum = {2021, 6, 30}, .AuftragArt = 4, .UrsprungNr = "10002"},
+  };
+
+  // ---- "BestPos.db", keyed (Auftragnr, LfdNr) --------------------------------
+  f.PurchasePositions = {
+      {.Auftragnr = "10002", .LfdNr = 1, .Pos = 1, .Artikelnr = "1001", .Bezeichnung = "Werkzeugkoffer komplett",
+       .Menge = 2, .Einzelpreis = 180},
+      {.Auftragnr = "5001", .LfdNr = 1, .Pos = 1, .Artikelnr = "42", .Bezeichnung = "Hammer 500 g", .Menge = 20,
+       .Einzelpreis = 12.5},
+      {.Auftragnr = "5001", .LfdNr = 2, .Pos = 2, .Artikelnr = "K-7", .Bezeichnung = "Kabelbinder", .Menge = 10,
+       .Einzelpreis = 1.2},
+      {.Auftragnr = "5002", .LfdNr = 1, .Pos = 1, .Artikelnr = "A-100", .Bezeichnung = "Kabeltrommel 25 m",
+       .Menge = 5, .Einzelpreis = 30},
+  };
   return f;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The small hand-checked installation: a handful of records per table that
-// cover the edge cases of the address, group, delivery-address and contact
-// steps. The records are listed in small_fixture.cpp; the end-to-end tests of
+// cover the edge cases of the address, group, delivery-address, contact,
+// article and document steps. The records are listed in small_fixture.cpp; the end-to-end tests of
 // the import assert the rows they give.
 #include <vector>
 
@@ -18,6 +18,14 @@ struct SmallFixture {
   std::vector<GroupAssignmentRecord> GroupAssignments;  // "GrZuord.DB"
   std::vector<DeliveryLinkRecord> DeliveryLinks;        // "Kunlief.db"
   std::vector<ContactRecord> Contacts;                  // "Kontakte.db"
+  std::vector<ArticleGroupRecord> ArticleGroups;        // "ArtGrup.db"
+  std::vector<ArticleRecord> Articles;                  // "Artikel.db"
+  std::vector<CustomerPriceRecord> CustomerPrices;      // "KunPreis.db"
+  std::vector<BillOfMaterialsRecord> BillsOfMaterials;  // "Artstlst.db"
+  std::vector<DocumentRecord> SalesDocuments;           // "Auftrag.db"
+  std::vector<PositionRecord> SalesPositions;           // "AtrPos.db"
+  std::vector<DocumentRecord> PurchaseDocuments;        // "Bestell.db"
+  std::vector<PositionRecord> PurchasePositions;        // "BestPos.db"
 };
 
 const SmallFixture& Small();

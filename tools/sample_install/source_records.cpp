@@ -125,4 +125,104 @@ void Append(TableOutput& out, const ContactRecord& r) {
   out.Append();
 }
 
+void Append(TableOutput& out, const ArticleGroupRecord& r) {
+  out.Text("Gruppe", r.Gruppe);
+  out.Text("Bezeichnung", r.Bezeichnung);
+  out.Append();
+}
+
+void Append(TableOutput& out, const ArticleRecord& r) {
+  out.Text("Artikelnr", r.Artikelnr);
+  out.Text("Bezeichnung", r.Bezeichnung);
+  out.Text("Einheit", r.Einheit);
+  out.Text("Gruppe", r.Gruppe);
+  out.Text("LieferantNr", r.LieferantNr);
+  out.Text("LetzteBestellungNr", r.LetzteBestellungNr);
+  SetNumber(out, "EKPreis", r.EKPreis);
+  SetNumber(out, "VKPreis", r.VKPreis);
+  out.Text("Steuersatz", r.Steuersatz);
+  SetNumber(out, "Bestand", r.Bestand);
+  SetNumber(out, "Mindestbestand", r.Mindestbestand);
+  out.Text("BestandFuehren", r.BestandFuehren);
+  out.Text("PassiverArtikel", r.PassiverArtikel);
+  out.Text("UmsatzFuehren", r.UmsatzFuehren);
+  out.Text("Stueckliste", r.Stueckliste);
+  out.Text("StuecklisteUebernehmen", r.StuecklisteUebernehmen);
+  out.Text("HauptartikelPreiseUebern", r.HauptartikelPreiseUebern);
+  out.Text("Langtext", r.Langtext);
+  out.Append();
+}
+
+void Append(TableOutput& out, const CustomerPriceRecord& r) {
+  out.Text("Kundennr", r.Kundennr);
+  out.Text("Artikelnr", r.Artikelnr);
+  out.Set("VKabMen", FieldValue(r.VKabMen));
+  SetNumber(out, "VK", r.VK);
+  SetNumber(out, "Rabatt", r.Rabatt);
+  out.Text("ArtikelSperre", r.ArtikelSperre);
+  out.Append();
+}
+
+void Append(TableOutput& out, const BillOfMaterialsRecord& r) {
+  out.Text("OArtikelNr", r.OArtikelNr);
+  out.Set("LfdNr", FieldValue(r.LfdNr));
+  out.Text("ArtikelNr", r.ArtikelNr);
+  SetNumber(out, "Menge", r.Menge);
+  if (r.Sortierung) out.Set("Sortierung", FieldValue(*r.Sortierung));
+  out.Append();
+}
+
+void Append(TableOutput& out, const DocumentRecord& r) {
+  out.Text("Auftragnr", r.Auftragnr);
+  SetDay(out, "Datum", r.Datum);
+  if (r.AuftragArt) out.Set("AuftragArt", FieldValue(*r.AuftragArt));
+  out.Text("ATRTYP1", r.AtrTyp1);
+  out.Text("ATRTYP2", r.AtrTyp2);
+  out.Text("ATRTYP3", r.AtrTyp3);
+  out.Text("ATRTYP4", r.AtrTyp4);
+  out.Text("ATRTYP5", r.AtrTyp5);
+  out.Text("ATRTYP6", r.AtrTyp6);
+  out.Text("Kundennr", r.Kundennr);
+  out.Text("NrZweitAdresse", r.NrZweitAdresse);
+  out.Text("Vertreternr", r.Vertreternr);
+  out.Text("UrsprungNr", r.UrsprungNr);
+  out.Text("FortgefuehrtNr", r.FortgefuehrtNr);
+  out.Text("Anrede", r.Anrede);
+  out.Text("Vorname", r.Vorname);
+  out.Text("Name", r.Name);
+  out.Text("Name2", r.Name2);
+  out.Text("Name3", r.Name3);
+  out.Text("Strasse", r.Strasse);
+  out.Text("Land", r.Land);
+  out.Text("PLZ", r.Plz);
+  out.Text("Ort", r.Ort);
+  out.Text("ZahlBedingungen", r.ZahlBedingungen);
+  SetNumber(out, "Endbetrag", r.Endbetrag);
+  out.Text("SammelRechnung", r.SammelRechnung);
+  out.Text("OPAngelegt", r.OPAngelegt);
+  out.Text("Gebucht", r.Gebucht);
+  out.Text("Erledigt", r.Erledigt);
+  out.Text("AlsBezahltGebucht", r.AlsBezahltGebucht);
+  out.Text("ProvisionFest", r.ProvisionFest);
+  out.Text("ProvisionBezahlt", r.ProvisionBezahlt);
+  out.Text("Bemerkung", r.Bemerkung);
+  out.Append();
+}
+
+void Append(TableOutput& out, const PositionRecord& r) {
+  out.Text("Auftragnr", r.Auftragnr);
+  out.Set("LfdNr", FieldValue(r.LfdNr));
+  SetNumber(out, "Pos", r.Pos);
+  out.Text("Artikelnr", r.Artikelnr);
+  out.Text("Bezeichnung", r.Bezeichnung);
+  SetNumber(out, "Menge", r.Menge);
+  out.Text("Einheit", r.Einheit);
+  SetNumber(out, "Einzelpreis", r.Einzelpreis);
+  SetNumber(out, "Rabatt", r.Rabatt);
+  SetNumber(out, "Gesamtpreis", r.Gesamtpreis);
+  out.Text("Steuersatz", r.Steuersatz);
+  out.Text("Langtext", r.Langtext);
+  out.Append();
+}
+
 }  // namespace nv::sample

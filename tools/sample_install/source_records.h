@@ -70,11 +70,71 @@ struct ContactRecord {
   std::string Name, KontaktArt, Betreff, Erledigt, Bemerkung;
 };
 
+struct ArticleGroupRecord {
+  std::string Gruppe, Bezeichnung;
+};
+
+struct ArticleRecord {
+  std::string Artikelnr, Bezeichnung, Einheit, Gruppe, LieferantNr, LetzteBestellungNr;
+  std::optional<double> EKPreis, VKPreis;
+  std::string Steuersatz;
+  std::optional<double> Bestand, Mindestbestand;
+  std::string BestandFuehren, PassiverArtikel, UmsatzFuehren, Stueckliste, StuecklisteUebernehmen,
+      HauptartikelPreiseUebern;
+  std::string Langtext;
+};
+
+struct CustomerPriceRecord {
+  std::string Kundennr, Artikelnr;
+  double VKabMen = 1;
+  std::optional<double> VK, Rabatt;
+  std::string ArtikelSperre;
+};
+
+struct BillOfMaterialsRecord {
+  std::string OArtikelNr;
+  int LfdNr = 1;
+  std::string ArtikelNr;
+  std::optional<double> Menge;
+  std::optional<int> Sortierung;
+};
+
+// A header of "Auftrag.db" or "Bestell.db" ("NrZweitAdresse" is read for
+// sales only).
+struct DocumentRecord {
+  std::string Auftragnr;
+  Day Datum;
+  std::optional<int> AuftragArt;
+  std::string AtrTyp1, AtrTyp2, AtrTyp3, AtrTyp4, AtrTyp5, AtrTyp6;
+  std::string Kundennr, NrZweitAdresse, Vertreternr, UrsprungNr, FortgefuehrtNr;
+  std::string Anrede, Vorname, Name, Name2, Name3, Strasse, Land, Plz, Ort, ZahlBedingungen;
+  std::optional<double> Endbetrag;
+  std::string SammelRechnung, OPAngelegt, Gebucht, Erledigt, AlsBezahltGebucht, ProvisionFest, ProvisionBezahlt;
+  std::string Bemerkung;
+};
+
+struct PositionRecord {
+  std::string Auftragnr;
+  int LfdNr = 1;
+  std::optional<double> Pos;
+  std::string Artikelnr, Bezeichnung;
+  std::optional<double> Menge;
+  std::string Einheit;
+  std::optional<double> Einzelpreis, Rabatt, Gesamtpreis;
+  std::string Steuersatz, Langtext;
+};
+
 void Append(TableOutput& out, const AddressRecord& r);
 void Append(TableOutput& out, const ContactPersonRecord& r);
 void Append(TableOutput& out, const GroupRecord& r);
 void Append(TableOutput& out, const GroupAssignmentRecord& r);
 void Append(TableOutput& out, const DeliveryLinkRecord& r);
 void Append(TableOutput& out, const ContactRecord& r);
+void Append(TableOutput& out, const ArticleGroupRecord& r);
+void Append(TableOutput& out, const ArticleRecord& r);
+void Append(TableOutput& out, const CustomerPriceRecord& r);
+void Append(TableOutput& out, const BillOfMaterialsRecord& r);
+void Append(TableOutput& out, const DocumentRecord& r);
+void Append(TableOutput& out, const PositionRecord& r);
 
 }  // namespace nv::sample

@@ -112,6 +112,87 @@ TableSchema ContactSchema(bool optionalFields) {
   return s;
 }
 
+TableSchema ArticleGroupSchema() {
+  TableSchema s;
+  s.FileName = "ArtGrup.db";
+  s.Fields = {A("Gruppe", 40), A("Bezeichnung", 80)};
+  return s;
+}
+
+TableSchema ArticleSchema() {
+  TableSchema s;
+  s.FileName = "Artikel.db";
+  s.KeyFields = 1;
+  s.BlockSizeKb = 16;
+  s.Fields = {A("Artikelnr", 20),
+              A("Bezeichnung", 80),
+              A("Einheit", 10),
+              A("Gruppe", 40),
+              A("LieferantNr", 8),
+              A("LetzteBestellungNr", 12),
+              Of("EKPreis", FieldType::Money),
+              Of("VKPreis", FieldType::Money),
+              A("Steuersatz", 2),
+              Of("Bestand", FieldType::Number),
+              Of("Mindestbestand", FieldType::Number),
+              A("BestandFuehren", 1),
+              A("PassiverArtikel", 1),
+              A("UmsatzFuehren", 1),
+              A("Stueckliste", 1),
+              A("StuecklisteUebernehmen", 1),
+              A("HauptartikelPreiseUebern", 1),
+              M("Langtext", 40)};
+  return s;
+}
+
+TableSchema CustomerPriceSchema() {
+  TableSchema s;
+  s.FileName = "KunPreis.db";
+  s.KeyFields = 3;
+  s.Fields = {A("Kundennr", 8),        A("Artikelnr", 20),        Of("VKabMen", FieldType::Number),
+              Of("VK", FieldType::Money), Of("Rabatt", FieldType::Number), A("ArtikelSperre", 1)};
+  s.SecondaryIndexes = {{"KunPreisArt", {"Artikelnr"}, false}};
+  return s;
+}
+
+TableSchema BillOfMaterialsSchema() {
+  TableSchema s;
+  s.FileName = "Artstlst.db";
+  s.KeyFields = 2;
+  s.Fields = {A("OArtikelNr", 20), Of("LfdNr", FieldType::Long), A("ArtikelNr", 20), Of("Menge", FieldType::Number),
+              Of("Sortierung", FieldType::Long)};
+  return s;
+}
+
+TableSchema DocumentSchema(bool purchases) {
+  TableSchema s;
+  s.FileName = purchases ? "Bestell.db" : "Auftrag.db";
+  s.KeyFields = 1;
+  s.BlockSizeKb = 16;
+  s.Fields = {A("Auftragnr", 12), Of("Datum", FieldType::Date), Of("AuftragArt", FieldType::Short)};
+  for (const char* t : {"ATRTYP1", "ATRTYP2", "ATRTYP3", "ATRTYP4", "ATRTYP5", "ATRTYP6"}) s.Fields.push_back(A(t, 1));
+  for (auto&& d : {A("Kundennr", 8), A("NrZweitAdresse", 8), A("Vertreternr", 8), A("UrsprungNr", 12),
+                   A("FortgefuehrtNr", 12), A("Anrede", 30), A("Vorname", 40), A("Name", 60), A("Name2", 60),
+                   A("Name3", 60), A("Strasse", 60), A("Land", 40), A("PLZ", 10), A("Ort", 40),
+                   A("ZahlBedingungen", 120), Of("Endbetrag", FieldType::Money), A("SammelRechnung", 1),
+                   A("OPAngelegt", 1), A("Gebucht", 1), A("Erledigt", 1), A("AlsBezahltGebucht", 1),
+                   A("ProvisionFest", 1), A("ProvisionBezahlt", 1), M("Bemerkung", 40)})
+    s.Fields.push_back(d);
+  return s;
+}
+
+TableSchema PositionSchema(bool purchases) {
+  TableSchema s;
+  s.FileName = purchases ? "BestPos.db" : "AtrPos.db";
+  s.KeyFields = 2;
+  s.BlockSizeKb = 16;
+  s.Fields = {A("Auftragnr", 12),          Of("LfdNr", FieldType::Long),      Of("Pos", FieldType::Number),
+              A("Artikelnr", 20),          A("Bezeichnung", 120),             Of("Menge", FieldType::Number),
+              A("Einheit", 10),            Of("Einzelpreis", FieldType::Money), Of("Rabatt", FieldType::Number),
+              Of("Gesamtpreis", FieldType::Money), A("Steuersatz", 2),        M("Langtext", 40)};
+  return s;
+}
+
 TableSchema MailTableSchema(const std::string& fileName) {
   TableSchema s;
   s.FileName = fileName;

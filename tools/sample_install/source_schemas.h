@@ -24,6 +24,20 @@ TableSchema DeliveryLinkSchema();
 // "Kontakte.db", keyed by (Art, Nr, ID); without optional fields "ID" is
 // named "LfdNr" and "Zeit" is missing.
 TableSchema ContactSchema(bool optionalFields);
+// "ArtGrup.db", in entry order (no key).
+TableSchema ArticleGroupSchema();
+// "Artikel.db", keyed by "Artikelnr".
+TableSchema ArticleSchema();
+// "KunPreis.db", keyed by (Kundennr, Artikelnr, VKabMen), with the secondary
+// index "KunPreisArt" on "Artikelnr".
+TableSchema CustomerPriceSchema();
+// "Artstlst.db", keyed by (OArtikelNr, LfdNr).
+TableSchema BillOfMaterialsSchema();
+// "Auftrag.db" (sales) or "Bestell.db" (purchases), keyed by "Auftragnr".
+TableSchema DocumentSchema(bool purchases);
+// "AtrPos.db" or "BestPos.db", keyed by (Auftragnr, LfdNr): the document
+// number first, so that a range gives the positions of one document.
+TableSchema PositionSchema(bool purchases);
 // One of the mail tables ("MailEingang.DB", ...), keyed by "LfdNr", with
 // the case-insensitive secondary index "SORTVON" (Ordner, Benutzer, Von).
 TableSchema MailTableSchema(const std::string& fileName);

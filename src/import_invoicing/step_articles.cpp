@@ -1,0 +1,279 @@
+// "ImportArtikelGruppen", "ImportArtikel" and "ImportArtstlst": article
+// groups, articles with their prices, opening stock and main store, and the
+// bills of materials.
+#include <chrono>
+#include <ctime>
+#include <unordered_map>
+
+#include "db/client_data_set.h"
+#include "import_invoicing/address_rules.h"
+#include "import_invoicing/invoicing_import.h"
+#include "platform/cp1252.h"
+
+namespace nv {
+namespace {
+
+bool InvoicingMode(int mode) { return mode == 1 || mode == 17; }
+
+std::string ColumnText(DataSet& ds, const char* column) {
+  DataField* f = ds.FindField(column);
+  return f && !f->IsNull() ? f->AsString() : std::string();
+}
+
+// Yes/no columns keep "J" only when it was copied exactly so.
+void NormaliseFlag(DataSet& ds, const char* column) {
+  if (DataField* f = ds.FindField(column)) f->SetAsString(ColumnText(ds, column) == "J" ? "J" : "N");
+}
+
+void SetIfPresent(DataSet& ds, const char* column, const std::string& text) {
+  if (DataField* f = ds.FindField(column)) f->SetAsString(text);
+}
+
+TDateTime Today() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return EncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+}
+
+// The ARTGRUP rows held in memory, by name without regard to case.
+class ArticleGroups {
+ public:
+  explicit ArticleGroups(TRQClientDataSet& ds) {
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+      DataField& name = ds.FieldByName("GRUPPE");
+      if (!name.IsNull()) byName_.emplace(UpperIso8859_1(name.AsString()), static_cast<int>(ds.FieldByName("LFDNR").AsInteger()));
+    }
+  }
+  int Find(const std::string& name) const {
+    const auto it = byName_.find(UpperIso8859_1(name));
+    return it == byName_.end() ? 0 : it->second;
+  }
+  void Add(const std::string& name, int key) { byName_.emplace(UpperIso8859_1(name), key); }
+
+ private:
+  std::unordered_map<std::string, int> byName_;
+};
+
+}  // namespace
+
+void InvoicingImport::ImportArtikelGruppen() {
+  ActiveProcedure = "ImportArtikelGruppen";
+  ImportKeyProgress("");
+  if (!InvoicingMode(settings_.importMode)) return;
+
+  auto source = OpenTable(settings_.dataDir, "ArtGrup.db");
+  ExecuteSQL({"DELETE FROM ARTGRUP"});
+  auto artgrup = OpenAppendTable("ARTGRUP");
+  StartCounter(Panel::panArtgrp, Panel::panArtGrpAnz, source->RecordCount());
+
+  for (source->First(); !source->Eof(); source->Next()) {
+    const std::string name = source->FieldByName("Gruppe").AsString();
+    if (name.empty()) continue;
+    StepCounter();
+    ImportKeyProgress(name);
+    artgrup->Append();
+    CopyFields(*source, *artgrup);
+    artgrup->FieldByName("LFDNR").SetAsInteger(sgenLfdnr.NextValue());
+    artgrup->Post();
+    ProcessMessages();
+  }
+  artgrup->ApplyUpdates();
+  artgrup->EmptyDataSet();
+}
+
+void InvoicingImport::ImportArtikel() {
+  ActiveProcedure = "ImportArtikel";
+  ImportKeyProgress("");
+  if (!InvoicingMode(settings_.importMode)) return;
+
+  auto source = OpenTable(settings_.dataDir, "Artikel.db");
+  auto kunpreis = OpenTable(settings_.dataDir, "KunPreis.db");
+  kunpreis->SetIndexName("KunPreisArt");
+  ExecuteSQL({"DELETE FROM ARTIKEL", "DELETE FROM ARTIKELPREISE"});
+
+  // ARTIKEL and ARTIKELPREISE were just emptied and ARTBUCH is only added
+  // to: none of their rows is needed in memory.
+  auto artikel = OpenAppendTable("ARTIKEL");
+  auto artgrup = OpenTargetTable("ARTGRUP");
+  auto preise = OpenAppendTable("ARTIKELPREISE");
+  auto artbuch = OpenAppendTable("ARTBUCH");
+  ArticleGroups groups(*artgrup);
+
+  // The main store: the first store by key, or a new "Hauptlager".
+  int lager = 0;
+  {
+    auto first = provider_.CreateQuery("SELECT FIRST 1 LFDNR FROM LAGER ORDER BY LFDNR");
+    first->Open();
+    if (!first->GetDataSet().Eof()) lager = static_cast<int>(first->GetDataSet().Field(0).AsInteger());
+  }
+  if (lager == 0) {
+    auto store = OpenAppendTable("LAGER");
+    store->Append();
+    lager = sgenLfdnr.NextValue();
+    store->FieldByName("LFDNR").SetAsInteger(lager);
+    store->FieldByName("LAGER").SetAsString("Hauptlager");
+    store->Post();
+    store->ApplyUpdates();
+  }
+
+  StartCounter(Panel::panArt, Panel::panArtAnz, source->RecordCount());
+  ui_.SetPanelText(Panel::panArtPreisAnz, WithThousands(kunpreis->RecordCount()));
+  NumberCache* cache = Cache(CacheKind::Articles);
+  if (cache) cache->Reserve(static_cast<size_t>(source->RecordCount()));
+  const TDateTime today = Today();
+
+  int64_t counted = 0;
+  for (source->First(); !source->Eof(); source->Next()) {
+    StepCounter();
+    const std::string nr = source->FieldByName("Artikelnr").AsString();
+    if (TrimNumber(nr).empty()) continue;
+    ImportKeyProgress(nr);
+
+    artikel->Append();
+    CopyFields(*source, *artikel);
+    artikel->FieldByName("ARTIKELNR").SetAsString(AlignNumber(nr, ArtikelNrWidth()));
+    const int key = sgenLfdnr.NextValue();
+    artikel->FieldByName("LFDNR").SetAsInteger(key);
+    if (cache) cache->Add(artikel->FieldByName("ARTIKELNR").AsString(), key);
+
+    const std::string group = TrimText(source->FieldByName("Gruppe").AsString());
+    if (!group.empty()) {
+      int g = groups.Find(group);
+      if (g == 0) {
+        artgrup->Append();
+        g = sgenLfdnr.NextValue();
+        artgrup->FieldByName("LFDNR").SetAsInteger(g);
+        artgrup->FieldByName("GRUPPE").SetAsString(group);
+        artgrup->Post();
+        artgrup->ApplyUpdates();
+        groups.Add(group, g);
+        StepCounter(Panel::panArtgrp);
+      }
+      artikel->FieldByName("GRUPPELFDNR").SetAsInteger(g);
+    }
+
+    artikel->FieldByName("LAGERLFDNR").SetAsInteger(lager);
+    SetIfPresent(*artikel, "SKONTIERBAR", "J");
+    SetIfPresent(*artikel, "SHOPARTIKEL", "N");
+    SetIfPresent(*artikel, "SERIENNRAKTIV", "N");
+    for (const char* flag : {"PASSIVERARTIKEL", "BESTANDFUEHREN", "UMSATZFUEHREN"}) NormaliseFlag(*artikel, flag);
+    const bool bomTakesOver = ColumnText(*artikel, "STUECKLISTEUEBERNEHMEN") == "J";
+    SetIfPresent(*artikel, "HAUPTARTIKELUEBERNEHMEN", bomTakesOver ? "N" : "J");
+    SetIfPresent(*artikel, "STUECKLISTEPREISEUEBERN", bomTakesOver ? "J" : "N");
+    if (!bomTakesOver) SetIfPresent(*artikel, "HAUPTARTIKELPREISEUEBERN", "J");
+
+    int supplier = 0;
+    const std::string supplierNr = source->FieldByName("LieferantNr").AsString();
+    if (!TrimText(supplierNr).empty()) {
+      supplier = LieferantLfdnr(supplierNr);
+      if (supplier != 0) artikel->FieldByName("LIEFERANTLFDNR").SetAsInteger(supplier);
+    }
+    const Value ekpreis = artikel->FieldByName("EKPREIS").AsValue();
+    const Value bestand = artikel->FieldByName("BESTAND").AsValue();
+    const bool keepsStock = ColumnText(*artikel, "BESTANDFUEHREN") == "J";
+    artikel->Post();
+    artikel->ApplyUpdates();
+
+    if (supplier != 0) {
+      preise->Append();
+      preise->FieldByName("LFDNR").SetAsInteger(sgenLfdnr.NextValue());
+      preise->FieldByName("KUNLFRLFDNR").SetAsInteger(supplier);
+      preise->FieldByName("ARTIKELLFDNR").SetAsInteger(key);
+      preise->FieldByName("ABMEN").SetAsFloat(1.0);
+      preise->FieldByName("PREIS").SetValue(ekpreis);
+      preise->FieldByName("ARTIKELSPERRE").SetAsString("N");
+      preise->Post();
+      preise->ApplyUpdates();
+      preise->EmptyDataSet();
+    }
+
+    if (keepsStock && !bestand.IsNull() && bestand.AsFloat() != 0) {
+      artbuch->Append();
+      artbuch->FieldByName("LFDNR").SetAsInteger(sgenLfdnr.NextValue());
+      artbuch->FieldByName("ARTIKELLFDNR").SetAsInteger(key);
+      artbuch->FieldByName("LAGERLFDNR").SetAsInteger(lager);
+      artbuch->FieldByName("BUCHUNGSDATUM").SetAsDateTime(today);
+      artbuch->FieldByName("ANGELEGTAM").SetAsDateTime(today);
+      artbuch->FieldByName("BUCHUNGSART").SetAsString("Inv");
+      artbuch->FieldByName("BESTANDNEU").SetValue(bestand);
+      artbuch->FieldByName("BESTANDLAGERNEU").SetValue(bestand);
+      artbuch->FieldByName("BEMERKUNG").SetAsString("Datenimport von Top-Kassero 7.0");
+      artbuch->Post();
+      artbuch->ApplyUpdates();
+      artbuch->EmptyDataSet();
+    }
+
+    // Customer prices: the rows of this article, through the article index.
+    kunpreis->SetRange({paradox::FieldValue(nr)});
+    for (; !kunpreis->Eof(); kunpreis->Next()) {
+      StepCounter(Panel::panArtPreis);
+      const std::string kunde = kunpreis->FieldByName("Kundennr").AsString();
+      if (kunde.empty()) continue;
+      const int customer = KundeLfdnr(kunde);
+      if (customer == 0) continue;
+      preise->Append();
+      CopyFields(*kunpreis, *preise);
+      NormaliseFlag(*preise, "ARTIKELSPERRE");
+      preise->FieldByName("LFDNR").SetAsInteger(sgenLfdnr.NextValue());
+      preise->FieldByName("KUNLFRLFDNR").SetAsInteger(customer);
+      preise->FieldByName("ARTIKELLFDNR").SetAsInteger(key);
+      preise->FieldByName("ABMEN").SetAsFloat(kunpreis->FieldByName("VKabMen").AsFloat());
+      preise->FieldByName("PREIS").SetAsFloat(kunpreis->FieldByName("VK").AsFloat());
+      preise->Post();
+    }
+    preise->ApplyUpdates();
+    preise->EmptyDataSet();
+
+    if (++counted % 100 == 0) {
+      artikel->EmptyDataSet();
+      ProcessMessages();
+    }
+  }
+  artikel->ApplyUpdates();
+  artgrup->ApplyUpdates();
+  preise->ApplyUpdates();
+  artbuch->ApplyUpdates();
+}
+
+void InvoicingImport::ImportArtstlst() {
+  ActiveProcedure = "ImportArtstlst";
+  ImportKeyProgress("");
+  if (!InvoicingMode(settings_.importMode)) return;
+
+  ExecuteSQL({"DELETE FROM ARTSTLST"});
+  auto source = OpenTable(settings_.dataDir, "Artstlst.db");
+  auto artstlst = OpenAppendTable("ARTSTLST");
+  StartCounter(Panel::panArtstlst, Panel::panArtstlstAnz, source->RecordCount());
+
+  int64_t written = 0;
+  for (source->First(); !source->Eof(); source->Next()) {
+    const int component = ArtikelLfdnr(source->FieldByName("ArtikelNr").AsString());
+    const int main = ArtikelLfdnr(source->FieldByName("OArtikelNr").AsString());
+    if (component != 0 && main != 0) {
+      AppendWithLfdnr(*artstlst);
+      const Value key = artstlst->FieldByName("LFDNR").AsValue();
+      CopyFields(*source, *artstlst);
+      // A copied field of the same name must not replace the drawn key.
+      artstlst->FieldByName("LFDNR").SetValue(key);
+      artstlst->FieldByName("OARTIKELLFDNR").SetAsInteger(main);
+      artstlst->FieldByName("ARTIKELLFDNR").SetAsInteger(component);
+      artstlst->Post();
+      if (++written % 1000 == 0) {
+        artstlst->ApplyUpdates();
+        artstlst->EmptyDataSet();
+        ProcessMessages();
+      }
+    }
+    StepCounter();
+  }
+  artstlst->ApplyUpdates();
+  artstlst->EmptyDataSet();
+  artstlst.reset();
+  source.reset();
+
+  ExecuteSQL({"UPDATE ARTIKEL\r\nSET STUECKLISTE = 'J'\r\nWHERE EXISTS(SELECT LFDNR\r\n             FROM ARTSTLST\r\n"
+              "             WHERE ARTSTLST.OARTIKELLFDNR = ARTIKEL.LFDNR)"});
+}
+
+}  // namespace nv

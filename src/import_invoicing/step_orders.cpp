@@ -1,0 +1,252 @@
+// "ImportAuftraege": sales documents ("Auftrag.db", "AtrPos.db") and purchase
+// documents ("Bestell.db", "BestPos.db") into AUFTRAG and ATRPOS, with the
+// links between documents of one kind; "ImportArtikelBestellung": each
+// article's last purchase order.
+#include "db/client_data_set.h"
+#include "import_invoicing/address_rules.h"
+#include "import_invoicing/calendar_columns.h"
+#include "import_invoicing/invoicing_import.h"
+
+namespace nv {
+
+struct InvoicingImport::DocumentKind {
+  const char* art;  // "A" sales, "B" purchases
+  const char* headerFile;
+  const char* positionFile;
+  CacheKind cache;
+  Panel headerPanel, headerTotal, positionPanel, positionTotal;
+  PassLabel passLabel;
+};
+
+struct DocumentStepState {
+  std::unique_ptr<TRQClientDataSet> auftrag, atrpos;
+  int64_t headerCount = 1;  // runs on through both kinds
+};
+
+namespace {
+
+std::string ColumnText(DataSet& ds, const char* column) {
+  DataField* f = ds.FindField(column);
+  return f && !f->IsNull() ? f->AsString() : std::string();
+}
+
+void NormaliseFlag(DataSet& ds, const char* column) {
+  if (DataField* f = ds.FindField(column)) f->SetAsString(ColumnText(ds, column) == "J" ? "J" : "N");
+}
+
+// The old product marked subtotal lines by these texts.
+const char* PositionKind(const std::string& bezeichnung) {
+  if (bezeichnung == "#ZWB") return "ZSB";
+  if (bezeichnung == "#ZS" || bezeichnung == "#Z") return "ZS";
+  return "Pos";
+}
+
+void SetCalendar(DataSet& ds, const CalendarColumns& c) {
+  ds.FieldByName("JAHR").SetAsInteger(c.jahr);
+  ds.FieldByName("MONAT").SetAsInteger(c.monat);
+  ds.FieldByName("WOCHE").SetAsInteger(c.woche);
+  ds.FieldByName("QUARTAL").SetAsInteger(c.quartal);
+}
+
+const char* const kPartnerColumns[] = {"VORNAME", "NAME", "NAME2", "NAME3", "STRASSE", "LAND", "PLZ", "ORT"};
+
+}  // namespace
+
+void InvoicingImport::ImportAuftraege() {
+  ActiveProcedure = "ImportAuftraege";
+  ImportKeyProgress("");
+  if (settings_.importMode != 1 && settings_.importMode != 17) return;
+
+  ExecuteSQL({"DELETE FROM AUFTRAG", "DELETE FROM ATRPOS"});
+  DocumentStepState st;
+  st.auftrag = OpenAppendTable("AUFTRAG");
+  st.atrpos = OpenAppendTable("ATRPOS");
+
+  static const DocumentKind kSales{"A",          "Auftrag.db",     "AtrPos.db",       CacheKind::Orders,
+                                   Panel::panAtr, Panel::panAtrAnz, Panel::panAtrpos, Panel::panAtrposAnz,
+                                   PassLabel::lblAtrPass};
+  static const DocumentKind kPurchases{"B",          "Bestell.db",     "BestPos.db",      CacheKind::PurchaseOrders,
+                                       Panel::panBst, Panel::panBstAnz, Panel::panBstpos, Panel::panBstposAnz,
+                                       PassLabel::lblBstPass};
+  auto headers = OpenTable(settings_.dataDir, kSales.headerFile);
+  auto positions = OpenTable(settings_.dataDir, kSales.positionFile);
+  ImportDocuments(kSales, *headers, *positions, st);
+  ReopenTable(headers, settings_.dataDir, kPurchases.headerFile);
+  ReopenTable(positions, settings_.dataDir, kPurchases.positionFile);
+  ImportDocuments(kPurchases, *headers, *positions, st);
+
+  st.auftrag->ApplyUpdates();
+  st.atrpos->ApplyUpdates();
+}
+
+void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& headers, paradox::Table& positions,
+                                      DocumentStepState& st) {
+  const bool sales = kind.art[0] == 'A';
+  StartCounter(kind.headerPanel, kind.headerTotal, headers.RecordCount());
+  ui_.SetPanelText(kind.positionTotal, WithThousands(positions.RecordCount()));
+  NumberCache* cache = Cache(kind.cache);
+  if (cache) cache->Reserve(static_cast<size_t>(headers.RecordCount()));
+  auto numberLookup = [&](const std::string& nr) { return sales ? AuftragLfdnr(nr) : BestellungLfdnr(nr); };
+  auto partnerLookup = [&](const std::string& nr) { return sales ? KundeLfdnr(nr) : LieferantLfdnr(nr); };
+
+  TRQClientDataSet& auftrag = *st.auftrag;
+  TRQClientDataSet& atrpos = *st.atrpos;
+  for (headers.First(); !headers.Eof(); headers.Next()) {
+    StepCounter();
+    const std::string nrAsRead = headers.FieldByName("Auftragnr").AsString();
+    const std::string nr = TrimText(nrAsRead);
+    if (nr.empty()) continue;
+    ImportKeyProgress(nr);
+
+    auftrag.Append();
+    CopyFields(headers, auftrag);
+    DataField& art = auftrag.FieldByName("AUFTRAGART");
+    if (sales) {
+      if (art.IsNull() || art.AsInteger() == 0) {
+        art.SetAsInteger(1);
+        for (int n = 2; n <= 6; ++n) {
+          const std::string column = "ATRTYP" + std::to_string(n);
+          if (ColumnText(auftrag, column.c_str()) == "J") art.SetAsInteger(n);
+        }
+      }
+    } else if (!art.IsNull() && art.AsInteger() > 2) {
+      art.SetAsInteger(art.AsInteger() + 1);
+    }
+    const CalendarColumns calendar = CalendarColumnsOf(headers.FieldByName("Datum").AsDateTime());
+    SetCalendar(auftrag, calendar);
+    const int key = sgenLfdnr.NextValue();
+    auftrag.FieldByName("LFDNR").SetAsInteger(key);
+    auftrag.FieldByName("ART").SetAsString(kind.art);
+    auftrag.FieldByName("AUFTRAGNR").SetAsString(AlignNumber(nr, AuftragNrWidth()));
+    auftrag.FieldByName("ENDBETRAGSKONTIERBAR").SetValue(auftrag.FieldByName("ENDBETRAG").AsValue());
+    const std::string origin = headers.FieldByName("UrsprungNr").AsString();
+    if (!TrimText(origin).empty() && origin == nrAsRead) auftrag.FieldByName("URSPRUNGLFDNR").SetAsInteger(key);
+    for (const char* flag : {"SAMMELRECHNUNG", "OPANGELEGT", "GEBUCHT", "ALSBEZAHLTGEBUCHT", "PROVISIONFEST",
+                             "PROVISIONBEZAHLT", "ATRTYP1", "ATRTYP2", "ATRTYP3", "ATRTYP4", "ATRTYP5", "ATRTYP6"})
+      NormaliseFlag(auftrag, flag);
+    auftrag.FieldByName("ERLEDIGT").SetAsString(ColumnText(auftrag, "ERLEDIGT") == "1" ? "J" : "N");
+
+    const std::string partnerNr = headers.FieldByName("Kundennr").AsString();
+    if (!partnerNr.empty()) {
+      if (const int partner = partnerLookup(partnerNr)) {
+        auftrag.FieldByName("KUNDENLFDNR").SetAsInteger(partner);
+        DataSet& adr = AdressenRow().GetDataSet();
+        adr.Close();
+        AdressenRow().Params()[0].SetAsInteger(partner);
+        adr.Open();
+        if (!adr.Eof())
+          for (const char* column : kPartnerColumns) auftrag.FieldByName(column).SetValue(adr.FieldByName(column).AsValue());
+        adr.Close();
+      }
+    }
+    if (sales) {
+      const std::string second = headers.FieldByName("NrZweitAdresse").AsString();
+      if (!TrimText(second).empty())
+        if (const int z = KundeLfdnr(second)) auftrag.FieldByName("LFDNRZWEITADRESSE").SetAsInteger(z);
+    }
+    const std::string rep = headers.FieldByName("Vertreternr").AsString();
+    if (!TrimText(rep).empty())
+      if (const int v = MitarbeiterLfdnr(rep)) auftrag.FieldByName("VERTRETERLFDNR").SetAsInteger(v);
+    if (cache) cache->Add(auftrag.FieldByName("AUFTRAGNR").AsString(), key);
+    auftrag.Post();
+
+    // Positions: the range of this document on the position table's key.
+    positions.SetRange({paradox::FieldValue(nrAsRead)});
+    for (; !positions.Eof(); positions.Next()) {
+      ImportKeyProgress(nr + ";" + positions.FieldByName("Pos").AsString());
+      atrpos.Append();
+      CopyFields(positions, atrpos);
+      DataField& pos = atrpos.FieldByName("POS");
+      if (pos.IsNull() || TrimText(pos.AsString()).empty()) pos.SetAsInteger(0);
+      const std::string artikelnr = AlignNumber(positions.FieldByName("Artikelnr").AsString(), ArtikelNrWidth());
+      atrpos.FieldByName("ARTIKELNR").SetAsString(artikelnr);
+      if (!artikelnr.empty())
+        if (const int a = ArtikelLfdnr(artikelnr)) atrpos.FieldByName("ARTIKELLFDNR").SetAsInteger(a);
+      atrpos.FieldByName("LFDNR").SetAsInteger(sgenLfdnr.NextValue());
+      atrpos.FieldByName("AUFTRAGLFDNR").SetAsInteger(key);
+      SetCalendar(atrpos, calendar);
+      atrpos.FieldByName("ART").SetAsString(PositionKind(positions.FieldByName("Bezeichnung").AsString()));
+      for (const char* flag : {"POSITIONBUCHEN", "POSITIONANZEIGEN", "PREISANZEIGEN"})
+        atrpos.FieldByName(flag).SetAsString("J");
+      atrpos.Post();
+      StepCounter(kind.positionPanel);
+    }
+
+    if (++st.headerCount % 100 == 0) {
+      auftrag.ApplyUpdates();
+      auftrag.EmptyDataSet();
+      atrpos.ApplyUpdates();
+      atrpos.EmptyDataSet();
+      ProcessMessages();
+    }
+  }
+  auftrag.ApplyUpdates();
+  auftrag.EmptyDataSet();
+  atrpos.ApplyUpdates();
+  atrpos.EmptyDataSet();
+
+  // Second pass: links to the document it came from and the one it was
+  // continued into, within this kind.
+  StartCounter(kind.headerPanel, kind.headerTotal, headers.RecordCount());
+  ShowPassLabel(kind.passLabel);
+  TRQDBQuery& row = AuftragRow();
+  for (headers.First(); !headers.Eof(); headers.Next()) {
+    StepCounter();
+    const std::string n = headers.FieldByName("AuftragNr").AsString();
+    ImportKeyProgress(n);
+    const std::string origin = headers.FieldByName("UrsprungNr").AsString();
+    const std::string continued = headers.FieldByName("FortgefuehrtNr").AsString();
+    const bool needsLinks = (!TrimText(origin).empty() && origin != n) || !TrimText(continued).empty();
+    const int own = needsLinks ? numberLookup(n) : 0;
+    if (own != 0) {
+      DataSet& ds = row.GetDataSet();
+      ds.Close();
+      row.Params()[0].SetAsInteger(own);
+      ds.Open();
+      if (!ds.Eof()) {
+        ds.Edit();
+        if (!origin.empty())
+          if (const int o = numberLookup(origin)) ds.FieldByName("URSPRUNGLFDNR").SetAsInteger(o);
+        if (!continued.empty())
+          if (const int c = numberLookup(continued)) ds.FieldByName("FORTGEFUEHRTLFDNR").SetAsInteger(c);
+        ds.Post();
+        row.ApplyUpdates();
+      }
+      ds.Close();
+    }
+    ProcessMessages();
+  }
+}
+
+void InvoicingImport::ImportArtikelBestellung() {
+  ActiveProcedure = "ImportArtikelBestellung";
+  ImportKeyProgress("");
+  if (settings_.importMode != 1 && settings_.importMode != 17) return;
+
+  auto source = OpenTable(settings_.dataDir, "Artikel.db");
+  StartCounter(Panel::panArt, Panel::panArtAnz, source->RecordCount());
+  ShowPassLabel(PassLabel::lblArtPass);
+  TRQDBQuery& row = ArtikelRow();
+  for (source->First(); !source->Eof(); source->Next()) {
+    StepCounter();
+    const std::string nr = source->FieldByName("Artikelnr").AsString();
+    ImportKeyProgress(nr);
+    const std::string last = source->FieldByName("LetzteBestellungNr").AsString();
+    if (TrimText(last).empty()) continue;
+    DataSet& ds = row.GetDataSet();
+    ds.Close();
+    row.Params()[0].SetAsInteger(ArtikelLfdnr(nr));
+    ds.Open();
+    if (!ds.Eof()) {
+      if (const int order = BestellungLfdnr(last)) {
+        ds.Edit();
+        ds.FieldByName("LETZTEBESTELLUNGLFDNR").SetAsInteger(order);
+        ds.Post();
+        row.ApplyUpdates();
+      }
+    }
+    ds.Close();
+  }
+}
+
+}  // namespace nv
