@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
   settings.mailDataDir = report.MailDataDirectory;
   nv::InvoicingImport engine(provider, ui, settings);
   engine.PrepareLookups();
+  engine.BeginBatch();
 
   struct Step {
     const char* name;
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
     std::printf("%-18s %9lld rows written in %7.2f s: %8.0f rows/s\n", step.name, static_cast<long long>(rows), secs,
                 rows / secs);
   }
+  engine.EndBatch();
   engine.ReleaseLookups();
   const double stepsRate = allRows / allSeconds;
   std::printf("address steps      %9lld rows written in %7.2f s: %8.0f rows/s, refused %d, peak memory %.0f MiB\n",

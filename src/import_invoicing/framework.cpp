@@ -314,6 +314,27 @@ bool InvoicingImport::CopyFields(paradox::Table& source, DataSet& target) {
   return unreadable;
 }
 
+// ---------------------------------------------------------------- batches
+
+void InvoicingImport::BeginBatch() {
+  if (settings_.commitInBatches && !provider_.InTransaction()) provider_.StartTransaction();
+}
+
+void InvoicingImport::CommitBatch() {
+  if (!settings_.commitInBatches || !provider_.InTransaction()) return;
+  provider_.Commit();
+  provider_.StartTransaction();
+}
+
+void InvoicingImport::EndBatch() {
+  if (settings_.commitInBatches && provider_.InTransaction()) provider_.Commit();
+}
+
+void InvoicingImport::ProcessMessages() {
+  CommitBatch();
+  ui_.ProcessMessages();
+}
+
 // ---------------------------------------------------------------- counters
 
 InvoicingImport::CounterStat& InvoicingImport::StatFor(Panel panel) {
