@@ -13,24 +13,6 @@
 #include "platform/error.h"
 
 namespace nv {
-namespace {
-
-std::vector<ColumnDef> ColumnsOf(const fb::MessageBuffer& out) {
-  std::vector<ColumnDef> cols;
-  for (unsigned i = 0; i < out.count(); ++i) {
-    const fb::ColumnInfo& c = out.column(i);
-    ColumnDef d;
-    d.name = c.name;
-    d.type = FieldTypeOf(c.type, c.subType, c.scale);
-    d.size = (d.type == FieldType::String || d.type == FieldType::FixedChar) ? static_cast<int>(c.length) : 0;
-    d.scale = -c.scale;
-    d.required = !c.nullable;
-    cols.push_back(std::move(d));
-  }
-  return cols;
-}
-
-}  // namespace
 
 TRQClientDataSet::TRQClientDataSet(TRQDBProvider& provider, std::string table, QueryStatement* source)
     : provider_(provider), table_(UpperIso8859_1(table)), source_(source) {
@@ -48,7 +30,7 @@ TRQClientDataSet::~TRQClientDataSet() = default;
 void TRQClientDataSet::LoadLayout() {
   RequireSqlIdentifier(table_);
   fb::Statement stmt(provider_.Attachment(), provider_.ReadTransaction(), "SELECT * FROM " + table_);
-  SetColumns(ColumnsOf(stmt.output()));
+  SetColumns(ColumnDefsOf(stmt.output()));
 }
 
 void TRQClientDataSet::Fill() {
@@ -56,7 +38,7 @@ void TRQClientDataSet::Fill() {
   try {
     Firebird::ITransaction* tra = provider_.ReadTransaction();
     stmt = &source_->Bind(tra);
-    SetColumns(ColumnsOf(stmt->output()));
+    SetColumns(ColumnDefsOf(stmt->output()));
     auto cursor = stmt->OpenCursor(tra);
     while (fb::FetchNext(cursor.get(), stmt->output())) {
       Row row;

@@ -110,9 +110,7 @@ fb::Statement& QueryStatement::Bind(Firebird::ITransaction* tra) {
 
 // ---------------------------------------------------------------- SqlDataSet
 
-namespace {
-
-std::vector<ColumnDef> ColumnDefs(const fb::MessageBuffer& out) {
+std::vector<ColumnDef> ColumnDefsOf(const fb::MessageBuffer& out) {
   std::vector<ColumnDef> cols;
   for (unsigned i = 0; i < out.count(); ++i) {
     const fb::ColumnInfo& c = out.column(i);
@@ -126,6 +124,8 @@ std::vector<ColumnDef> ColumnDefs(const fb::MessageBuffer& out) {
   }
   return cols;
 }
+
+namespace {
 
 void CloseCursor(fb::Ref<Firebird::IResultSet>& cursor) {
   if (!cursor) return;
@@ -148,7 +148,7 @@ void SqlDataSet::Open() {
   displayName_ = statement_.SQL();
   tra_ = statement_.Provider().ReadTransaction();
   stmt_ = &statement_.Bind(tra_);
-  SetColumns(ColumnDefs(stmt_->output()));
+  SetColumns(ColumnDefsOf(stmt_->output()));
   row_.assign(stmt_->output().count(), Value());
   cursor_ = stmt_->OpenCursor(tra_);
   fetched_ = 0;

@@ -162,6 +162,9 @@ class TRQDBIBOQuery : public TRQDBQuery {
   std::unique_ptr<TRQClientDataSet> client_;
 };
 
+// The column layout of a statement's result.
+std::vector<ColumnDef> ColumnDefsOf(const fb::MessageBuffer& out);
+
 // The table a SELECT reads ("... FROM ADRESSEN WHERE ..."), upper case;
 // empty when the text names none.
 std::string TableOfSelect(const std::string& sql);

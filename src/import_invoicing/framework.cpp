@@ -5,8 +5,10 @@
 #include "db/client_data_set.h"
 #include "db/target_tables.h"
 #include "import_invoicing/invoicing_import.h"
+#include "import_invoicing/source_value.h"
 #include "platform/cp1252.h"
 #include "platform/delphi_format.h"
+#include "platform/date_format.h"
 #include "platform/error.h"
 
 namespace nv {
@@ -14,31 +16,6 @@ namespace {
 
 bool IsTrimmedChar(unsigned char c) { return c <= 32 || c == 160; }
 
-TDateTime Now() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  const int ms = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-  return EncodeDateTime(DateParts{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms});
-}
-
-// A source value as a variant assigned to a column of the given kind.
-Value ToValue(const paradox::FieldValue& v, FieldType target) {
-  if (v.IsNull()) return Value();
-  if (v.IsText()) return Value::Text(v.Text());
-  if (v.IsInteger()) return Value::Integer(v.Integer());
-  if (v.IsFloat()) return Value::Float(v.Float());
-  if (v.IsDateTime()) return Value::DateTime(v.DateTimeOf());
-  if (v.IsBytes()) return Value::Bytes(v.BytesOf());
-  if (v.IsBoolean()) {
-    if (target == FieldType::String || target == FieldType::FixedChar || target == FieldType::Memo)
-      return Value::Text(v.Boolean() ? "True" : "False");
-    return Value::Integer(v.Boolean() ? 1 : 0);
-  }
-  return Value();
-}
 
 // "dd.mm.yyyy" with an optional " hh:nn[:ss]", as the system shows dates.
 bool ParsesAsDateTime(const std::string& text) {
@@ -304,7 +281,7 @@ bool InvoicingImport::CopyFields(paradox::Table& source, DataSet& target) {
             unreadable = true;
             continue;
           }
-          dst->SetValue(ToValue(v, dst->Type()));
+          dst->SetValue(SourceValue(v, dst->Type()));
         }
       }
     } catch (const std::exception&) {

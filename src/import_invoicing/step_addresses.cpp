@@ -3,6 +3,7 @@
 #include "db/client_data_set.h"
 #include "import_invoicing/address_rules.h"
 #include "import_invoicing/invoicing_import.h"
+#include "import_invoicing/source_value.h"
 #include "platform/delphi_format.h"
 #include "support/msg_box.h"
 
@@ -38,16 +39,7 @@ std::string ColumnText(DataSet& ds, const char* column) {
   return f ? f->AsString() : std::string();
 }
 
-Value FromSource(const paradox::Field& f) {
-  const paradox::FieldValue v = f.Value();
-  if (v.IsNull()) return Value();
-  if (v.IsText()) return Value::Text(v.Text());
-  if (v.IsInteger()) return Value::Integer(v.Integer());
-  if (v.IsFloat()) return Value::Float(v.Float());
-  if (v.IsDateTime()) return Value::DateTime(v.DateTimeOf());
-  if (v.IsBytes()) return Value::Bytes(v.BytesOf());
-  return Value::Text(v.Boolean() ? "True" : "False");
-}
+Value FromSource(const paradox::Field& f) { return SourceValue(f.Value()); }
 
 bool InMode(int mode, std::initializer_list<int> modes) {
   for (int m : modes)

@@ -7,19 +7,9 @@
 #include "db/client_data_set.h"
 #include "import_invoicing/address_rules.h"
 #include "import_invoicing/invoicing_import.h"
+#include "platform/date_format.h"
 
 namespace nv {
-namespace {
-
-TDateTime CurrentDateTime() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return EncodeDateTime(DateParts{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0});
-}
-
-}  // namespace
 
 std::pair<bool, int> InvoicingImport::EnsureGroup(const std::string& name, paradox::Table& gruppen,
                                                   TRQClientDataSet& target) {
@@ -63,7 +53,7 @@ void InvoicingImport::ImportKunGrZuord() {
     if (!created && GrZuordExists(k, g)) continue;
 
     const paradox::Field& date = source->FieldByName("Zuordnungsdatum");
-    const TDateTime assigned = date.IsNull() ? CurrentDateTime() : date.AsDateTime();
+    const TDateTime assigned = date.IsNull() ? Now() : date.AsDateTime();
     grzuord->Append();
     grzuord->FieldByName("LFDNR").SetAsInteger(sgenLfdnr.NextValue());
     grzuord->FieldByName("KUNDENLFDNR").SetAsInteger(k);
@@ -71,7 +61,7 @@ void InvoicingImport::ImportKunGrZuord() {
     grzuord->FieldByName("ZUORDNUNGSDATUM").SetAsDateTime(assigned);
     grzuord->FieldByName("ANGELEGTAM").SetAsDateTime(assigned);
     grzuord->FieldByName("ANGELEGTVON").SetAsString("ADM");
-    grzuord->FieldByName("GEAENDERTAM").SetAsDateTime(CurrentDateTime());
+    grzuord->FieldByName("GEAENDERTAM").SetAsDateTime(Now());
     grzuord->FieldByName("GEAENDERTVON").SetAsString("ADM");
     grzuord->Post();
     grzuord->ApplyUpdates();
