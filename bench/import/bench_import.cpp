@@ -1,0 +1,246 @@
+// Speed of the article and document steps on a generated installation:
+// records per second per step and peak memory, beside the raw insert rate of
+// a minimal loop over the Firebird OO API measured in the same run. The
+// target is a scratch database with the development schema, created with
+// asynchronous writes, embedded.
+//
+//   bench_import [--articles N] [--orders N] [--positions N] [--purchase-orders N]
+//                [--customers N] [--no-cache] [--raw-rows N]
+// Defaults: 20000 articles, 100000 sales documents, 500000 sales positions,
+// a tenth as many purchase documents with as many positions each.
+#include <ibase.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include "db/fb_client.h"
+#include "db/provider.h"
+#include "db/sql_script.h"
+#include "import_invoicing/invoicing_import.h"
+#include "sample_install/sample_install.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+long PeakKb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+// Page 3 without a window: remembers the panels, nothing else.
+class QuietUi : public nv::ImportUi {
+ public:
+  void SetPanelText(nv::Panel panel, const std::string& text) override { panels_[panel] = text; }
+  std::string PanelText(nv::Panel panel) const override {
+    const auto it = panels_.find(panel);
+    return it == panels_.end() ? std::string() : it->second;
+  }
+  void ShowPassLabel(nv::PassLabel) override {}
+  void ShowKey(const std::string&) override {}
+  void ProcessMessages() override {}
+
+ private:
+  std::map<nv::Panel, std::string> panels_;
+};
+
+fs::path CreateDatabase(const fs::path& folder, const char* name, const std::string& script) {
+  const fs::path path = folder / name;
+  nv::fb::AttachParams p;
+  p.database = path.string();
+  p.user = "NORVANE03";
+  p.createWithAsyncWrites = true;  // a scratch file
+  auto att = nv::fb::Attachment::Create(p);
+  nv::RunSqlScript(*att, script);
+  att->Detach();
+  return path;
+}
+
+// Rows of a table like ATRPOS inserted by a bare prepared statement, committed
+// every `batch` rows: what the database itself can take.
+double RawRate(const fs::path& db, int rows, int batch) {
+  using namespace Firebird;
+  nv::fb::AttachParams p;
+  p.database = db.string();
+  p.user = "NORVANE03";
+  auto att = nv::fb::Attachment::Attach(p);
+  const auto start = Clock::now();
+  auto tra = att->StartTransaction();
+  nv::fb::Statement stmt(*att, tra.get(),
+                         "INSERT INTO ATRPOS (LFDNR, AUFTRAGLFDNR, POS, ART, ARTIKELNR, ARTIKELLFDNR, BEZEICHNUNG, "
+                         "MENGE, EINZELPREIS, GESAMTPREIS, JAHR, MONAT, WOCHE, QUARTAL, POSITIONBUCHEN) "
+                         "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+  IMessageMetadata* meta = stmt.input().meta();
+  ThrowStatusWrapper st(nv::fb::Master()->getStatus());
+  std::vector<unsigned char> buf(meta->getMessageLength(&st), 0);
+  unsigned off[15];
+  for (unsigned c = 0; c < 15; ++c) {
+    off[c] = meta->getOffset(&st, c);
+    std::memset(&buf[meta->getNullOffset(&st, c)], 0, 2);
+  }
+  auto putText = [&](unsigned c, const std::string& s) {
+    const auto n = static_cast<unsigned short>(s.size());
+    std::memcpy(&buf[off[c]], &n, 2);
+    std::memcpy(&buf[off[c] + 2], s.data(), n);
+  };
+  auto putInt = [&](unsigned c, int v) { std::memcpy(&buf[off[c]], &v, 4); };
+  auto putScaled = [&](unsigned c, int64_t v) { std::memcpy(&buf[off[c]], &v, 8); };
+  for (int i = 1; i <= rows; ++i) {
+    putInt(0, i);
+    putInt(1, i / 5 + 1);
+    const double pos = i % 5 + 1;
+    std::memcpy(&buf[off[2]], &pos, 8);
+    putText(3, "Pos");
+    putText(4, "               " + std::to_string(10000 + i % 20000));
+    putInt(5, 2000000 + i % 20000);
+    putText(6, "Bohrmaschine gro\xDF " + std::to_string(i));
+    putScaled(7, static_cast<int64_t>(i % 20 + 1) * 10000);
+    putScaled(8, static_cast<int64_t>(i % 5000) * 100);
+    putScaled(9, static_cast<int64_t>(i % 5000) * 100 * (i % 20 + 1));
+    putInt(10, 2009);
+    putInt(11, i % 12 + 1);
+    putInt(12, i % 52 + 1);
+    putInt(13, i % 4 + 1);
+    putText(14, "J");
+    stmt.get()->execute(&st, tra.get(), meta, buf.data(), nullptr, nullptr);
+    if (i % batch == 0) {
+      tra->commit(&st);
+      tra.detach();
+      tra = att->StartTransaction();
+    }
+  }
+  tra->commit(&st);
+  tra.detach();
+  st.dispose();
+  return rows / Seconds(start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  nv::sample::SampleOptions o;
+  o.Articles = 20000;
+  o.SalesDocuments = 100000;
+  int positions = 500000;
+  int purchases = -1;
+  int rawRows = 100000;
+  bool cache = true;
+  o.Customers = 2000;
+  o.Suppliers = 200;
+  o.Employees = 10;
+  o.ContactPersonsPerAddress = 1;
+  o.ContactsPerAddress = 0;
+  o.GroupAssignmentsPerCustomer = 0;
+  o.DeliveryLinksPercent = 0;
+  o.CustomerPricesPerArticle = 2;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() { return i + 1 < argc ? std::atoi(argv[++i]) : 0; };
+    if (a == "--articles") o.Articles = next();
+    else if (a == "--orders") o.SalesDocuments = next();
+    else if (a == "--positions") positions = next();
+    else if (a == "--purchase-orders") purchases = next();
+    else if (a == "--customers") o.Customers = next();
+    else if (a == "--raw-rows") rawRows = next();
+    else if (a == "--no-cache") cache = false;
+    else {
+      std::fprintf(stderr,
+                   "bench_import [--articles N] [--orders N] [--positions N] [--purchase-orders N] [--customers N] "
+                   "[--no-cache] [--raw-rows N]\n");
+      return 2;
+    }
+  }
+  o.PositionsPerDocument = o.SalesDocuments > 0 ? std::max(1, positions / o.SalesDocuments) : 0;
+  o.PurchaseDocuments = purchases >= 0 ? purchases : o.SalesDocuments / 10;
+
+  std::string tmpl = (fs::temp_directory_path() / "nv-bench-import-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) return 1;
+  const fs::path folder = tmpl;
+  int status = 0;
+  try {
+    auto start = Clock::now();
+    const auto report = nv::sample::WriteSampleInstallation(folder / "c", o);
+    std::printf("installation: %d articles, %d sales documents with %d positions each, %d purchase documents, "
+                "%d customers; written in %.1f s\n",
+                o.Articles, o.SalesDocuments, o.PositionsPerDocument, o.PurchaseDocuments, o.Customers, Seconds(start));
+
+    std::ifstream in(fs::path(NV_SOURCE_DIR) / "schema" / "target.sql", std::ios::binary);
+    std::stringstream schema;
+    schema << in.rdbuf();
+    const fs::path target = CreateDatabase(folder, "TARGET.FDB", schema.str());
+
+    nv::TRQDBDBXProvider provider;
+    auto& params = provider.SQLConnection().Params;
+    params.SetValue("ServerCharSet", "ISO8859_1");
+    params.SetValue("SQLDialect", "3");
+    params.SetValue("Trim Char", "True");
+    provider.SetDatabase(target.string());
+    provider.SetUserName("NORVANE03");
+    provider.Open();
+
+    QuietUi ui;
+    nv::ImportSettings settings;
+    settings.importMode = 1;
+    settings.dataDir = report.DataDirectory;
+    settings.useCache = cache;
+    nv::InvoicingImport engine(provider, ui, settings);
+    engine.PrepareLookups();
+    std::printf("caches %s; peak memory after preparation %ld KB\n\n", cache ? "on" : "off", PeakKb());
+    std::printf("%-26s %10s %9s %12s %14s\n", "step", "records", "seconds", "records/s", "peak KB");
+
+    const int64_t addresses = report.RecordsOf("Mitarbei.db") + report.RecordsOf("Kunden.db") + report.RecordsOf("Liefer.db");
+    const int64_t sales = report.RecordsOf("Auftrag.db") + report.RecordsOf("AtrPos.db");
+    const int64_t bought = report.RecordsOf("Bestell.db") + report.RecordsOf("BestPos.db");
+    struct Step {
+      const char* name;
+      std::function<void()> run;
+      int64_t records;
+    };
+    const Step steps[] = {
+        {"ImportKunLfrMab", [&] { engine.ImportKunLfrMab(); }, addresses},
+        {"ImportArtikelGruppen", [&] { engine.ImportArtikelGruppen(); }, report.RecordsOf("ArtGrup.db")},
+        {"ImportArtikel", [&] { engine.ImportArtikel(); },
+         report.RecordsOf("Artikel.db") + report.RecordsOf("KunPreis.db")},
+        {"ImportArtstlst", [&] { engine.ImportArtstlst(); }, report.RecordsOf("Artstlst.db")},
+        {"ImportAuftraege", [&] { engine.ImportAuftraege(); }, sales + bought},
+        {"ImportArtikelBestellung", [&] { engine.ImportArtikelBestellung(); }, report.RecordsOf("Artikel.db")},
+    };
+    for (const Step& s : steps) {
+      start = Clock::now();
+      s.run();
+      const double secs = Seconds(start);
+      std::printf("%-26s %10lld %9.2f %12.0f %14ld\n", s.name, static_cast<long long>(s.records), secs,
+                  secs > 0 ? s.records / secs : 0.0, PeakKb());
+      std::fflush(stdout);
+    }
+    engine.ReleaseLookups();
+    std::printf("\n(ImportArtikel counts articles and customer-price rows, ImportAuftraege headers and positions of "
+                "both kinds; each header table is read twice.)\n");
+
+    const fs::path raw = CreateDatabase(folder, "RAW.FDB", schema.str());
+    std::printf("raw insert into ATRPOS, OO API, prepared, commit every 100 rows: %.0f rows/s (%d rows)\n",
+                RawRate(raw, rawRows, 100), rawRows);
+    std::printf("peak memory (ru_maxrss): %ld KB\n", PeakKb());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_import: %s\n", e.what());
+    status = 1;
+  }
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  return status;
+}
