@@ -5,6 +5,7 @@
 // written.
 #include <algorithm>
 
+#include "db/reject_log.h"
 #include "sample_install/generated_data.h"
 #include "small_target.h"
 
@@ -165,6 +166,23 @@ TEST_F(OrdersTest, CacheOnAndOffWriteTheSameDocuments) {
   EXPECT_EQ(Rows(headers), h);
   EXPECT_EQ(Rows(positions), p);
   EXPECT_EQ(Rows(articles), a);
+}
+
+TEST_F(OrdersTest, RefusedPositionIsLoggedAndTheRunGoesOn) {
+  provider_->ExecSQL("ALTER TABLE ATRPOS ADD CONSTRAINT CHK_NO_LOWER_MARK CHECK (BEZEICHNUNG <> '#zwb')");
+  RejectLogFile rejects((db_->folder() / "rejects.log").string());
+  provider_->SetRejectSink(&rejects);
+  Engine(1);
+  ImportRun run(*engine_, ui_);
+  run.ReportError = [](const std::string& m) { ADD_FAILURE() << m; };
+  run.Rejects = &rejects;
+  ASSERT_EQ(run.RunFull(), ImportRun::Outcome::Done);
+  provider_->SetRejectSink(nullptr);
+  EXPECT_EQ(rejects.Total(), 1);
+  EXPECT_EQ(rejects.PerTable().at("ATRPOS"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM ATRPOS"), 9 + 4 - 1) << "the rest of the batch is written";
+  ASSERT_FALSE(ui_.boxes.empty());
+  EXPECT_NE(ui_.boxes.back().text.find("1 Datensätze wurden von der Datenbank abgewiesen"), std::string::npos);
 }
 
 // A generated installation crosses the points where pending headers and

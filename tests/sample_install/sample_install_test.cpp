@@ -289,3 +289,61 @@ TEST(SampleInstallationFiles, WizardFindsAndAcceptsTheLocationsInEveryMode) {
 
 }  // namespace
 }  // namespace nv::sample
+
+namespace nv::sample {
+namespace {
+
+// The tables of articles and documents: the index "KunPreisArt" and the
+// document number leading the position keys give the ranges the import reads.
+TEST(SmallInstallation, ArticleAndDocumentTablesGiveTheRangesTheImportReads) {
+  TempDir dir;
+  const SampleReport report = WriteSmallInstallation(dir.path());
+  const SmallFixture& f = Small();
+  EXPECT_EQ(report.RecordsOf("Artikel.db"), static_cast<int64_t>(f.Articles.size()));
+  EXPECT_EQ(report.RecordsOf("AtrPos.db"), static_cast<int64_t>(f.SalesPositions.size()));
+
+  paradox::Table prices(report.DataDirectory, "kunpreis.db");
+  prices.SetIndexName("KunPreisArt");
+  prices.SetRange({paradox::FieldValue("42")});
+  std::vector<std::string> customers;
+  for (; !prices.Eof(); prices.Next()) customers.push_back(prices.FieldByName("Kundennr").AsString());
+  EXPECT_EQ(customers, (std::vector<std::string>{"     101", "     105", "     999"}));
+
+  paradox::Table positions(report.DataDirectory, "AtrPos.db");
+  positions.SetRange({paradox::FieldValue("10001")});
+  EXPECT_EQ(positions.RecordCount(), 5);
+  paradox::Table purchases(report.DataDirectory, "BestPos.db");
+  purchases.SetRange({paradox::FieldValue("5001")});
+  EXPECT_EQ(purchases.RecordCount(), 2);
+  paradox::Table headers(report.DataDirectory, "Bestell.db");
+  EXPECT_EQ(headers.FieldByName("Auftragnr").AsString(), "10002") << "keyed: in number order as text";
+}
+
+TEST(GeneratedInstallation, ArticleAndDocumentCountsFollowTheOptions) {
+  TempDir dir;
+  SampleOptions o;
+  o.Customers = 20;
+  o.Articles = 30;
+  o.CustomerPricesPerArticle = 2;
+  o.SalesDocuments = 40;
+  o.PurchaseDocuments = 7;
+  o.PositionsPerDocument = 3;
+  const SampleReport report = WriteSampleInstallation(dir.path(), o);
+  const std::pair<const char*, int64_t> counts[] = {{"Artikel.db", 30}, {"KunPreis.db", 60}, {"Auftrag.db", 40},
+                                                    {"AtrPos.db", 120}, {"Bestell.db", 7},   {"BestPos.db", 21}};
+  for (const auto& [file, n] : counts) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(paradox::Table(report.DataDirectory, file).RecordCount(), n);
+    EXPECT_EQ(report.RecordsOf(file), n);
+  }
+  paradox::Table prices(report.DataDirectory, "KunPreis.db");
+  prices.SetIndexName("KunPreisArt");
+  paradox::Table articles(report.DataDirectory, "Artikel.db");
+  for (; !articles.Eof(); articles.Next()) {
+    prices.SetRange({paradox::FieldValue(articles.FieldByName("Artikelnr").AsString())});
+    EXPECT_EQ(prices.RecordCount(), 2);
+  }
+}
+
+}  // namespace
+}  // namespace nv::sample
