@@ -200,6 +200,7 @@ int main(int argc, char** argv) {
     settings.useCache = cache;
     nv::InvoicingImport engine(provider, ui, settings);
     engine.PrepareLookups();
+    engine.BeginBatch();  // as a run does: one write transaction, committed every 100 records
     std::printf("caches %s; peak memory after preparation %ld KB\n\n", cache ? "on" : "off", PeakKb());
     std::printf("%-26s %10s %9s %12s %14s\n", "step", "records", "seconds", "records/s", "peak KB");
 
@@ -228,6 +229,7 @@ int main(int argc, char** argv) {
                   secs > 0 ? s.records / secs : 0.0, PeakKb());
       std::fflush(stdout);
     }
+    engine.EndBatch();
     engine.ReleaseLookups();
     std::printf("\n(ImportArtikel counts articles and customer-price rows, ImportAuftraege headers and positions of "
                 "both kinds; each header table is read twice.)\n");
