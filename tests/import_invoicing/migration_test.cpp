@@ -203,6 +203,29 @@ TEST_F(MigrationTest, KeptAddressesAreNotDuplicated) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM KONTAKTE"), 10 + 3);
 }
 
+TEST_F(MigrationTest, SixExistingAddressesGoWithoutAQuestionSevenAsk) {
+  for (int i = 1; i <= 6; ++i)
+    provider_->ExecSQL("INSERT INTO ADRESSEN (LFDNR, ART, NR) VALUES (" + std::to_string(i) + ", 'K', 'X" +
+                       std::to_string(i) + "')");
+  ASSERT_EQ(Run(1), ImportRun::Outcome::Done);
+  ASSERT_EQ(ui_.boxes.size(), 1u) << "only the closing message";
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM ADRESSEN WHERE NR STARTING WITH 'X'"), 0);
+
+  SetUp();
+  for (int i = 1; i <= 7; ++i)
+    provider_->ExecSQL("INSERT INTO ADRESSEN (LFDNR, ART, NR) VALUES (" + std::to_string(i) + ", 'K', 'X" +
+                       std::to_string(i) + "')");
+  ui_.boxes.clear();
+  ui_.answers = {IDYES, IDNO};  // the second question keeps them
+  ASSERT_EQ(Run(1), ImportRun::Outcome::Done);
+  ASSERT_GE(ui_.boxes.size(), 3u);
+  EXPECT_EQ(ui_.boxes[0].flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_HTML);
+  EXPECT_EQ(ui_.boxes[1].text, "Möchten Sie wirklich <B>alle bereits vorhandenen Adressdatensätze</B> löschen?");
+  EXPECT_EQ(ui_.boxes[1].flags, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_HTML);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM ADRESSEN WHERE NR STARTING WITH 'X'"), 7);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM ADRESSEN"), 7 + 16);
+}
+
 TEST_F(MigrationTest, CacheOnAndOffWriteTheSameRows) {
   ASSERT_EQ(Run(17, true), ImportRun::Outcome::Done);
   const std::string sql = "SELECT * FROM ADRESSEN ORDER BY LFDNR";
