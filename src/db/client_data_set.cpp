@@ -223,14 +223,13 @@ void TRQClientDataSet::ApplyRow(const Row& row, Firebird::ITransaction* tra) {
       if (!(row.values[i] == row.original[i])) set.push_back(static_cast<int>(i));
     if (set.empty()) return;
   }
-  std::string signature(cols.size(), '0');
-  for (int i : set) signature[static_cast<size_t>(i)] = '1';
-
   if (row.change == Change::Inserted) {
     // Pending rows of one table mostly assign the same columns: one prepared
     // INSERT serves them all.
-    fb::Statement* stmt = signature == lastInsertSignature_ ? lastInsert_ : nullptr;
+    fb::Statement* stmt = lastInsert_ && row.assigned == lastInsertColumns_ ? lastInsert_ : nullptr;
     if (!stmt) {
+      std::string signature(cols.size(), '0');
+      for (int i : set) signature[static_cast<size_t>(i)] = '1';
       std::string sql = "INSERT INTO " + table_ + " (";
       std::string values;
       for (size_t k = 0; k < set.size(); ++k) {
@@ -241,7 +240,7 @@ void TRQClientDataSet::ApplyRow(const Row& row, Firebird::ITransaction* tra) {
       if (set.empty()) sql = "INSERT INTO " + table_ + " DEFAULT VALUES";
       stmt = &StatementFor(inserts_, signature, sql, tra);
       lastInsert_ = stmt;
-      lastInsertSignature_ = signature;
+      lastInsertColumns_ = row.assigned;
     }
     for (size_t k = 0; k < set.size(); ++k)
       stmt->input().Set(static_cast<unsigned>(k), row.values[static_cast<size_t>(set[k])], att, tra);
@@ -249,6 +248,8 @@ void TRQClientDataSet::ApplyRow(const Row& row, Firebird::ITransaction* tra) {
     return;
   }
 
+  std::string signature(cols.size(), '0');
+  for (int i : set) signature[static_cast<size_t>(i)] = '1';
   const std::vector<int> keys = KeyColumns();
   std::string sql = "UPDATE " + table_ + " SET ";
   for (size_t k = 0; k < set.size(); ++k) sql += (k ? ", " : "") + cols[static_cast<size_t>(set[k])].name + " = ?";

@@ -97,7 +97,7 @@ class TRQClientDataSet : public DataSet {
   std::map<std::string, std::unique_ptr<fb::Statement>> updates_;
   std::unique_ptr<fb::Statement> delete_;
   fb::Statement* lastInsert_ = nullptr;
-  std::string lastInsertSignature_;
+  std::vector<bool> lastInsertColumns_;
   std::vector<int> setScratch_;
   int rejected_ = 0;
 };
