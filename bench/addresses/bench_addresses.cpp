@@ -13,6 +13,7 @@
 #include "db/provider.h"
 #include "db/reject_log.h"
 #include "import_invoicing/invoicing_import.h"
+#include "quiet_ui.h"
 #include "raw_insert.h"
 #include "sample_install/sample_install.h"
 #include "support/msg_box.h"
@@ -20,18 +21,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class SilentUi : public nv::ImportUi {
- public:
-  void SetPanelText(nv::Panel p, const std::string& t) override { panels_[static_cast<size_t>(p)] = t; }
-  std::string PanelText(nv::Panel p) const override { return panels_[static_cast<size_t>(p)]; }
-  void ShowPassLabel(nv::PassLabel) override {}
-  void ShowKey(const std::string&) override {}
-  void ProcessMessages() override {}
-
- private:
-  std::string panels_[static_cast<size_t>(nv::Panel::Count)];
-};
 
 std::string Schema() {
   std::ifstream in(std::string(NV_SOURCE_DIR) + "/schema/target.sql", std::ios::binary);
@@ -73,7 +62,7 @@ int main(int argc, char** argv) {
   provider.SetRejectSink(&applied);
   nv::SetMsgBoxPresenter([](const nv::MsgBoxRequest& r) { return nv::ButtonsForFlags(r.flags).EnterResult(); });
 
-  SilentUi ui;
+  nv::bench::QuietUi ui;
   nv::ImportSettings settings;
   settings.importMode = 17;
   settings.dataDir = report.DataDirectory;

@@ -28,6 +28,8 @@
 #include "db/provider.h"
 #include "db/sql_script.h"
 #include "import_invoicing/invoicing_import.h"
+#include "quiet_ui.h"
+#include "raw_insert.h"
 #include "sample_install/sample_install.h"
 
 namespace {
@@ -41,34 +43,6 @@ long PeakKb() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss;
-}
-
-// Page 3 without a window: remembers the panels, nothing else.
-class QuietUi : public nv::ImportUi {
- public:
-  void SetPanelText(nv::Panel panel, const std::string& text) override { panels_[panel] = text; }
-  std::string PanelText(nv::Panel panel) const override {
-    const auto it = panels_.find(panel);
-    return it == panels_.end() ? std::string() : it->second;
-  }
-  void ShowPassLabel(nv::PassLabel) override {}
-  void ShowKey(const std::string&) override {}
-  void ProcessMessages() override {}
-
- private:
-  std::map<nv::Panel, std::string> panels_;
-};
-
-fs::path CreateDatabase(const fs::path& folder, const char* name, const std::string& script) {
-  const fs::path path = folder / name;
-  nv::fb::AttachParams p;
-  p.database = path.string();
-  p.user = "NORVANE03";
-  p.createWithAsyncWrites = true;  // a scratch file
-  auto att = nv::fb::Attachment::Create(p);
-  nv::RunSqlScript(*att, script);
-  att->Detach();
-  return path;
 }
 
 // Rows of a table like ATRPOS inserted by a bare prepared statement, committed
@@ -182,7 +156,7 @@ int main(int argc, char** argv) {
     std::ifstream in(fs::path(NV_SOURCE_DIR) / "schema" / "target.sql", std::ios::binary);
     std::stringstream schema;
     schema << in.rdbuf();
-    const fs::path target = CreateDatabase(folder, "TARGET.FDB", schema.str());
+    const fs::path target = nv::bench::CreateScratchDatabase(folder, "TARGET.FDB", schema.str());
 
     nv::TRQDBDBXProvider provider;
     auto& params = provider.SQLConnection().Params;
@@ -193,7 +167,7 @@ int main(int argc, char** argv) {
     provider.SetUserName("NORVANE03");
     provider.Open();
 
-    QuietUi ui;
+    nv::bench::QuietUi ui;
     nv::ImportSettings settings;
     settings.importMode = 1;
     settings.dataDir = report.DataDirectory;
@@ -234,7 +208,7 @@ int main(int argc, char** argv) {
     std::printf("\n(ImportArtikel counts articles and customer-price rows, ImportAuftraege headers and positions of "
                 "both kinds; each header table is read twice.)\n");
 
-    const fs::path raw = CreateDatabase(folder, "RAW.FDB", schema.str());
+    const fs::path raw = nv::bench::CreateScratchDatabase(folder, "RAW.FDB", schema.str());
     std::printf("raw insert into ATRPOS, OO API, prepared, commit every 100 rows: %.0f rows/s (%d rows)\n",
                 RawRate(raw, rawRows, 100), rawRows);
     std::printf("peak memory (ru_maxrss): %ld KB\n", PeakKb());

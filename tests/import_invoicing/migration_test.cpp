@@ -10,85 +10,28 @@
 #include "import_invoicing/import_run.h"
 #include "platform/cp1252.h"
 #include "sample_install/sample_install.h"
-#include "scripted_ui.h"
-#include "temp_database.h"
+#include "small_target.h"
 
 namespace nv {
 namespace {
 
-using Row = std::map<std::string, std::string>;  // column -> text ("<null>" for NULL)
+using testing::Row;
 
-class MigrationTest : public ::testing::Test {
+class MigrationTest : public testing::SmallTargetTest {
  protected:
-  static void SetUpTestSuite() {
-    source_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
-                                        ("nv-small-" + std::to_string(::getpid())));
-    report_ = new sample::SampleReport(sample::WriteSmallInstallation(*source_));
-  }
-  static void TearDownTestSuite() {
-    std::filesystem::remove_all(*source_);
-    delete report_;
-    delete source_;
-  }
-
   void SetUp() override {
-    db_ = std::make_unique<testing::TempDatabase>(testing::TempDatabase::TargetSchema());
-    provider_ = db_->MakeDbxProvider();
+    SmallTargetTest::SetUp();
     // The new products' payment methods.
     provider_->ExecSQL("INSERT INTO ZAHLWEISE (LFDNR, ZAHLWEISE) VALUES (1, 'Bar')");
     provider_->ExecSQL("INSERT INTO ZAHLWEISE (LFDNR, ZAHLWEISE) VALUES (2, 'Bankeinzug')");
-    provider_->ExecSQL("INSERT INTO ZAHLWEISE (LFDNR, ZAHLWEISE) VALUES (3, 'Überweisung')");
+    provider_->ExecSQL(Utf8ToCp1252("INSERT INTO ZAHLWEISE (LFDNR, ZAHLWEISE) VALUES (3, 'Überweisung')"));
   }
 
-  ImportRun::Outcome Run(int mode, bool cache = true) {
-    ImportSettings s;
-    s.importMode = mode;
-    s.dataDir = report_->DataDirectory;
-    s.mailDataDir = report_->MailDataDirectory;
-    s.useCache = cache;
-    engine_ = std::make_unique<InvoicingImport>(*provider_, ui_, s);
-    engine_->OnCut = [this](const std::string& table, const std::string&, const std::string& column, size_t length,
-                            int width) {
-      cuts_.push_back(table + "." + column + " " + std::to_string(length) + ">" + std::to_string(width));
-    };
-    ImportRun run(*engine_, ui_);
-    run.ReportError = [](const std::string& m) { ADD_FAILURE() << m; };
-    return run.RunFull();
-  }
-
-  std::vector<Row> Rows(const std::string& sql) {
-    auto q = provider_->CreateQuery(sql);
-    std::vector<Row> rows;
-    for (q->Open(); !q->GetDataSet().Eof(); q->GetDataSet().Next()) {
-      Row r;
-      DataSet& ds = q->GetDataSet();
-      for (int i = 0; i < ds.FieldCount(); ++i)
-        r[ds.Field(i).Name()] = ds.Field(i).IsNull() ? "<null>" : Cp1252ToUtf8(ds.Field(i).AsString());
-      rows.push_back(std::move(r));
-    }
-    return rows;
-  }
+  ImportRun::Outcome Run(int mode, bool cache = true) { return RunFull(mode, cache); }
   Row Address(const std::string& art, const std::string& nr) {
-    auto rows = Rows("SELECT * FROM ADRESSEN WHERE ART = '" + art + "' AND NR = '" + nr + "'");
-    EXPECT_EQ(rows.size(), 1u) << art << nr;
-    return rows.empty() ? Row{} : rows[0];
+    return One("SELECT * FROM ADRESSEN WHERE ART = '" + art + "' AND NR = '" + nr + "'");
   }
-  int64_t Count(const std::string& sql) {
-    auto q = provider_->CreateQuery(sql);
-    q->Open();
-    return q->GetDataSet().Field(0).AsInteger();
-  }
-
-  static std::filesystem::path* source_;
-  static sample::SampleReport* report_;
-  std::unique_ptr<testing::TempDatabase> db_;
-  std::unique_ptr<TRQDBDBXProvider> provider_;
-  testing::ScriptedUi ui_;
-  std::unique_ptr<InvoicingImport> engine_;
-  std::vector<std::string> cuts_;
 };
-std::filesystem::path* MigrationTest::source_ = nullptr;
-sample::SampleReport* MigrationTest::report_ = nullptr;
 
 TEST_F(MigrationTest, BothMigrationsCarryAddressesWithTheirRules) {
   ASSERT_EQ(Run(17), ImportRun::Outcome::Done);
@@ -163,7 +106,7 @@ TEST_F(MigrationTest, BothMigrationsCarryAddressesWithTheirRules) {
   // Contacts: every one arrives in an empty target; kind letters are case-sensitive.
   EXPECT_EQ(Count("SELECT COUNT(*) FROM KONTAKTE"), 10);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM KONTAKTE WHERE ADRESSENLFDNR IS NOT NULL"), 5);
-  const auto call = Rows(Utf8ToCp1252("SELECT DATUM FROM KONTAKTE WHERE KONTAKTART = 'Telefonat' AND NAME = 'Müller, Klaus'"));
+  const auto call = Rows("SELECT DATUM FROM KONTAKTE WHERE KONTAKTART = 'Telefonat' AND NAME = 'Müller, Klaus'");
   ASSERT_EQ(call.size(), 1u);
   EXPECT_EQ(call[0].at("DATUM"), "02.03.2009 10:15:00") << "date plus time";
   ASSERT_TRUE(engine_->ContactLinks == nullptr) << "freed at the end of the run";
