@@ -8,12 +8,10 @@
 //                [--customers N] [--no-cache] [--raw-rows N]
 // Defaults: 20000 articles, 100000 sales documents, 500000 sales positions,
 // a tenth as many purchase documents with as many positions each.
-#include <ibase.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,9 +20,7 @@
 #include <string>
 
 #include <stdlib.h>
-#include <sys/resource.h>
 
-#include "db/fb_client.h"
 #include "db/provider.h"
 #include "db/sql_script.h"
 #include "import_invoicing/invoicing_import.h"
@@ -39,70 +35,6 @@ namespace fs = std::filesystem;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-long PeakKb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
-
-// Rows of a table like ATRPOS inserted by a bare prepared statement, committed
-// every `batch` rows: what the database itself can take.
-double RawRate(const fs::path& db, int rows, int batch) {
-  using namespace Firebird;
-  nv::fb::AttachParams p;
-  p.database = db.string();
-  p.user = "NORVANE03";
-  auto att = nv::fb::Attachment::Attach(p);
-  const auto start = Clock::now();
-  auto tra = att->StartTransaction();
-  nv::fb::Statement stmt(*att, tra.get(),
-                         "INSERT INTO ATRPOS (LFDNR, AUFTRAGLFDNR, POS, ART, ARTIKELNR, ARTIKELLFDNR, BEZEICHNUNG, "
-                         "MENGE, EINZELPREIS, GESAMTPREIS, JAHR, MONAT, WOCHE, QUARTAL, POSITIONBUCHEN) "
-                         "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-  IMessageMetadata* meta = stmt.input().meta();
-  ThrowStatusWrapper st(nv::fb::Master()->getStatus());
-  std::vector<unsigned char> buf(meta->getMessageLength(&st), 0);
-  unsigned off[15];
-  for (unsigned c = 0; c < 15; ++c) {
-    off[c] = meta->getOffset(&st, c);
-    std::memset(&buf[meta->getNullOffset(&st, c)], 0, 2);
-  }
-  auto putText = [&](unsigned c, const std::string& s) {
-    const auto n = static_cast<unsigned short>(s.size());
-    std::memcpy(&buf[off[c]], &n, 2);
-    std::memcpy(&buf[off[c] + 2], s.data(), n);
-  };
-  auto putInt = [&](unsigned c, int v) { std::memcpy(&buf[off[c]], &v, 4); };
-  auto putScaled = [&](unsigned c, int64_t v) { std::memcpy(&buf[off[c]], &v, 8); };
-  for (int i = 1; i <= rows; ++i) {
-    putInt(0, i);
-    putInt(1, i / 5 + 1);
-    const double pos = i % 5 + 1;
-    std::memcpy(&buf[off[2]], &pos, 8);
-    putText(3, "Pos");
-    putText(4, "               " + std::to_string(10000 + i % 20000));
-    putInt(5, 2000000 + i % 20000);
-    putText(6, "Bohrmaschine gro\xDF " + std::to_string(i));
-    putScaled(7, static_cast<int64_t>(i % 20 + 1) * 10000);
-    putScaled(8, static_cast<int64_t>(i % 5000) * 100);
-    putScaled(9, static_cast<int64_t>(i % 5000) * 100 * (i % 20 + 1));
-    putInt(10, 2009);
-    putInt(11, i % 12 + 1);
-    putInt(12, i % 52 + 1);
-    putInt(13, i % 4 + 1);
-    putText(14, "J");
-    stmt.get()->execute(&st, tra.get(), meta, buf.data(), nullptr, nullptr);
-    if (i % batch == 0) {
-      tra->commit(&st);
-      tra.detach();
-      tra = att->StartTransaction();
-    }
-  }
-  tra->commit(&st);
-  tra.detach();
-  st.dispose();
-  return rows / Seconds(start);
-}
 
 }  // namespace
 
@@ -175,8 +107,9 @@ int main(int argc, char** argv) {
     nv::InvoicingImport engine(provider, ui, settings);
     engine.PrepareLookups();
     engine.BeginBatch();  // as a run does: one write transaction, committed every 100 records
-    std::printf("caches %s; peak memory after preparation %ld KB\n\n", cache ? "on" : "off", PeakKb());
-    std::printf("%-26s %10s %9s %12s %14s\n", "step", "records", "seconds", "records/s", "peak KB");
+    std::printf("caches %s; peak memory after preparation %.0f MiB\n\n", cache ? "on" : "off",
+                nv::bench::PeakMemoryMiB());
+    std::printf("%-26s %10s %9s %12s %14s\n", "step", "records", "seconds", "records/s", "peak MiB");
 
     const int64_t addresses = report.RecordsOf("Mitarbei.db") + report.RecordsOf("Kunden.db") + report.RecordsOf("Liefer.db");
     const int64_t sales = report.RecordsOf("Auftrag.db") + report.RecordsOf("AtrPos.db");
@@ -199,8 +132,8 @@ int main(int argc, char** argv) {
       start = Clock::now();
       s.run();
       const double secs = Seconds(start);
-      std::printf("%-26s %10lld %9.2f %12.0f %14ld\n", s.name, static_cast<long long>(s.records), secs,
-                  secs > 0 ? s.records / secs : 0.0, PeakKb());
+      std::printf("%-26s %10lld %9.2f %12.0f %14.0f\n", s.name, static_cast<long long>(s.records), secs,
+                  secs > 0 ? s.records / secs : 0.0, nv::bench::PeakMemoryMiB());
       std::fflush(stdout);
     }
     engine.EndBatch();
@@ -208,10 +141,9 @@ int main(int argc, char** argv) {
     std::printf("\n(ImportArtikel counts articles and customer-price rows, ImportAuftraege headers and positions of "
                 "both kinds; each header table is read twice.)\n");
 
-    const fs::path raw = nv::bench::CreateScratchDatabase(folder, "RAW.FDB", schema.str());
-    std::printf("raw insert into ATRPOS, OO API, prepared, commit every 100 rows: %.0f rows/s (%d rows)\n",
-                RawRate(raw, rawRows, 100), rawRows);
-    std::printf("peak memory (ru_maxrss): %ld KB\n", PeakKb());
+    std::printf("raw OO API insert of a 20-column row, commit every 100 rows: %.0f rows/s (%d rows)\n",
+                nv::bench::RawInsertRate(folder, rawRows, 100), rawRows);
+    std::printf("peak memory: %.0f MiB\n", nv::bench::PeakMemoryMiB());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_import: %s\n", e.what());
     status = 1;

@@ -6,12 +6,12 @@
 
 #include "cli/run_summary.h"
 #include "cli/terminal_progress.h"
-#include "import_invoicing/address_rules.h"
 #include "db/provider.h"
 #include "db/reject_log.h"
 #include "import_invoicing/import_run.h"
 #include "platform/cp1252.h"
 #include "platform/ini_file.h"
+#include "platform/windows_paths.h"
 #include "support/logfile.h"
 #include "support/markup.h"
 #include "wizard/db_connect.h"
@@ -80,7 +80,7 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
   const LocationTexts& loc = state.Locations();
   settings.dataDir = state.LocalPath(loc.DataPath);
   settings.mailDataDir = state.LocalPath(loc.MailDataPath);
-  if (!TrimText(loc.FormPath).empty()) settings.formDir = state.LocalPath(loc.FormPath);
+  if (!Trim(loc.FormPath).empty()) settings.formDir = state.LocalPath(loc.FormPath);
   settings.useCache = state.UseCache;
 
   const std::filesystem::path logFolder = session.debugLogFile.parent_path();

@@ -7,16 +7,10 @@
 
 #include "platform/cp1252.h"
 #include "platform/error.h"
+#include "platform/windows_paths.h"
 
 namespace nv {
 namespace {
-
-std::string TrimBlanks(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
 
 [[noreturn]] void NotANumber(const std::string& text) {
   throw Error("'" + Cp1252ToUtf8(text) + "' ist kein gültiger Zahlenwert");
@@ -46,7 +40,7 @@ std::string FloatToText(double value) {
 }
 
 bool TextToFloat(std::string_view text, double& value) {
-  std::string t = TrimBlanks(text);
+  std::string t = Trim(text);
   if (t.empty()) return false;
   for (char& c : t)
     if (c == ',') c = '.';
@@ -76,7 +70,7 @@ int64_t Value::AsInteger() const {
     case Kind::DateTime: return static_cast<int64_t>(std::llround(float_));
     case Kind::Text:
     case Kind::Bytes: {
-      const std::string t = TrimBlanks(text_);
+      const std::string t = Trim(text_);
       if (t.empty()) NotANumber(text_);
       char* end = nullptr;
       errno = 0;
@@ -117,7 +111,7 @@ TDateTime Value::AsDateTime() const {
 
 bool Value::AsBoolean() const {
   if (kind_ == Kind::Text) {
-    const std::string t = UpperIso8859_1(TrimBlanks(text_));
+    const std::string t = UpperIso8859_1(Trim(text_));
     return t == "TRUE" || t == "T" || t == "J" || t == "Y" || t == "1";
   }
   return AsInteger() != 0;

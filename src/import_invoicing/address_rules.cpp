@@ -1,6 +1,7 @@
 #include "import_invoicing/address_rules.h"
 
 #include "platform/cp1252.h"
+#include "platform/windows_paths.h"
 
 namespace nv {
 namespace {
@@ -15,13 +16,6 @@ bool ContainsNoCase(const std::string& s, const std::string& part) {
 
 }  // namespace
 
-std::string TrimText(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
 SalutationResult ApplySalutationRules(const SalutationInput& in) {
   SalutationResult r;
   std::string anrede = in.anrede;
@@ -33,7 +27,7 @@ SalutationResult ApplySalutationRules(const SalutationInput& in) {
     const std::string title = t;
     if (StartsWithNoCase(vorname, title)) {
       titel = title;
-      vorname = TrimText(vorname.substr(title.size()));
+      vorname = Trim(vorname.substr(title.size()));
       break;
     }
   }
@@ -46,8 +40,8 @@ SalutationResult ApplySalutationRules(const SalutationInput& in) {
     // 3. "Herr Dr." splits into salutation and title.
     const size_t blank = anrede.find(' ');
     if (titel.empty() && blank != std::string::npos) {
-      titel = TrimText(anrede.substr(blank + 1));
-      anrede = TrimText(anrede.substr(0, blank));
+      titel = Trim(anrede.substr(blank + 1));
+      anrede = Trim(anrede.substr(0, blank));
     }
   } else {
     // 4. Any other salutation moves to a free name line.
@@ -119,10 +113,10 @@ std::string PaymentMethodFor(const std::string& terms, const std::vector<std::st
 
 std::vector<std::string> GroupNames(const std::string& list) {
   std::vector<std::string> items;
-  std::string rest = TrimText(list);
+  std::string rest = Trim(list);
   while (!rest.empty()) {
     const size_t sep = rest.find(';');
-    items.push_back(TrimText(sep == std::string::npos ? rest : rest.substr(0, sep)));
+    items.push_back(Trim(sep == std::string::npos ? rest : rest.substr(0, sep)));
     rest = sep == std::string::npos ? std::string() : rest.substr(sep + 1);
   }
   std::vector<std::string> names;

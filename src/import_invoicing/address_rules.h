@@ -42,7 +42,4 @@ std::vector<std::string> GroupNames(const std::string& list);
 // Lower case of windows-1252 text, for e-mail addresses.
 std::string LowerCp1252(const std::string& text);
 
-// Trims blanks and control characters (as Delphi's Trim).
-std::string TrimText(const std::string& s);
-
 }  // namespace nv

@@ -148,18 +148,24 @@ int InvoicingImport::GruppeLfdnr(const std::string& kurzBez) {
   return LookupLfdnr(UpperIso8859_1(kurzBez), *qryGruppe_, nullptr, kurzBezWidth_);
 }
 
+bool InvoicingImport::RowExists(TRQDBQuery& check, std::initializer_list<Value> params) {
+  DataSet& ds = check.GetDataSet();
+  ds.Close();
+  int i = 0;
+  for (const Value& v : params) check.Params()[i++].SetValue(v);
+  ds.Open();
+  const bool exists = !ds.Eof();
+  ds.Close();
+  return exists;
+}
+
 bool InvoicingImport::GrZuordExists(int kundenLfdnr, int gruppeLfdnr) {
   if (!qryGrZuord_) {
     qryGrZuord_ = provider_.CreateQuery(
         "SELECT LFDNR\r\n\tFROM GRZUORD\r\n\tWHERE KUNDENLFDNR = :KUNDENLFDNR AND\r\n\tGRUPPELFDNR = :GRUPPELFDNR");
     qryGrZuord_->SetPrepared(true);
   }
-  DataSet& ds = qryGrZuord_->GetDataSet();
-  ds.Close();
-  qryGrZuord_->Params()[0].SetAsInteger(kundenLfdnr);
-  qryGrZuord_->Params()[1].SetAsInteger(gruppeLfdnr);
-  ds.Open();
-  return !ds.Eof();
+  return RowExists(*qryGrZuord_, {Value::Integer(kundenLfdnr), Value::Integer(gruppeLfdnr)});
 }
 
 bool InvoicingImport::KunLiefExists(int kundenLfdnr, int zweitLfdnr) {
@@ -169,12 +175,7 @@ bool InvoicingImport::KunLiefExists(int kundenLfdnr, int zweitLfdnr) {
         ":LFDNRZWEITADRESSE");
     qryKunLief_->SetPrepared(true);
   }
-  DataSet& ds = qryKunLief_->GetDataSet();
-  ds.Close();
-  qryKunLief_->Params()[0].SetAsInteger(kundenLfdnr);
-  qryKunLief_->Params()[1].SetAsInteger(zweitLfdnr);
-  ds.Open();
-  return !ds.Eof();
+  return RowExists(*qryKunLief_, {Value::Integer(kundenLfdnr), Value::Integer(zweitLfdnr)});
 }
 
 // ---------------------------------------------------------------- writing

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,6 +93,9 @@ class InvoicingImport {
   int MitarbeiterLfdnr(const std::string& nr);
   int GruppeLfdnr(const std::string& kurzBez);
   bool GrZuordExists(int kundenLfdnr, int gruppeLfdnr);
+  // Runs a prepared check with its parameters by position: true when it
+  // returns a row. The query is closed again.
+  static bool RowExists(TRQDBQuery& check, std::initializer_list<Value> params);
   bool KunLiefExists(int kundenLfdnr, int zweitLfdnr);
 
   TRQDBQuery& CustomerLookup() { return *qryKunde_; }

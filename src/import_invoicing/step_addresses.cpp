@@ -5,6 +5,7 @@
 #include "import_invoicing/invoicing_import.h"
 #include "import_invoicing/source_value.h"
 #include "platform/delphi_format.h"
+#include "platform/windows_paths.h"
 #include "support/msg_box.h"
 
 namespace nv {
@@ -129,7 +130,7 @@ void InvoicingImport::ImportAddressTable(paradox::Table& table, const AddressKin
   for (table.First(); !table.Eof(); table.Next()) {
     StepCounter();
     const std::string nr = Text(table, "Nr");
-    if (TrimText(nr).empty()) continue;
+    if (Trim(nr).empty()) continue;
 
     int existingKey = 0;
     if (st.check) existingKey = LookupLfdnr(nr, lookup, nullptr, NrWidth());
@@ -166,7 +167,7 @@ void InvoicingImport::ImportAddressTable(paradox::Table& table, const AddressKin
         if (DataField* f = adr.FindField(flag)) f->SetAsString(!f->IsNull() && f->AsString() == "J" ? "J" : "N");
       }
       if (customers) {
-        const std::string vertreter = TrimText(Text(table, "VertreterNr"));
+        const std::string vertreter = Trim(Text(table, "VertreterNr"));
         if (!vertreter.empty()) {
           if (const int v = MitarbeiterLfdnr(vertreter)) adr.FieldByName("VERTRETERLFDNR").SetAsInteger(v);
         }
@@ -190,7 +191,7 @@ void InvoicingImport::ImportAddressTable(paradox::Table& table, const AddressKin
   ShowPassLabel(PassLabel::lblKunPass);
   TRQDBQuery& row = AdressenRow();
   for (table.First(); !table.Eof(); table.Next()) {
-    const std::string second = TrimText(Text(table, "NrZweitadresse"));
+    const std::string second = Trim(Text(table, "NrZweitadresse"));
     if (second.empty()) continue;
     const int z = KundeLfdnr(second);
     if (z == 0) continue;
@@ -218,15 +219,7 @@ void InvoicingImport::ImportContactPersons(paradox::Table& ansprech, const std::
     const std::string name = Text(ansprech, "Name");
     const std::string vorname = Text(ansprech, "Vorname");
     if (st.check && static_cast<int>(name.size()) <= nameWidth && static_cast<int>(vorname.size()) <= vornameWidth) {
-      TRQDBQuery& q = *st.contactCheck;
-      q.GetDataSet().Close();
-      q.Params()[0].SetAsInteger(key);
-      q.Params()[1].SetAsString(name);
-      q.Params()[2].SetAsString(vorname);
-      q.GetDataSet().Open();
-      const bool exists = !q.GetDataSet().Eof();
-      q.GetDataSet().Close();
-      if (exists) continue;
+      if (RowExists(*st.contactCheck, {Value::Integer(key), Value::Text(name), Value::Text(vorname)})) continue;
     }
     ap.Append();
     ap.FieldByName("LFDNR").SetAsInteger(sgenLfdnr.NextValue());

@@ -6,9 +6,9 @@
 #include <unordered_map>
 
 #include "db/client_data_set.h"
-#include "import_invoicing/address_rules.h"
 #include "import_invoicing/invoicing_import.h"
 #include "platform/cp1252.h"
+#include "platform/windows_paths.h"
 
 namespace nv {
 namespace {
@@ -137,7 +137,7 @@ void InvoicingImport::ImportArtikel() {
     artikel->FieldByName("LFDNR").SetAsInteger(key);
     if (cache) cache->Add(artikel->FieldByName("ARTIKELNR").AsString(), key);
 
-    const std::string group = TrimText(source->FieldByName("Gruppe").AsString());
+    const std::string group = Trim(source->FieldByName("Gruppe").AsString());
     if (!group.empty()) {
       int g = groups.Find(group);
       if (g == 0) {
@@ -165,7 +165,7 @@ void InvoicingImport::ImportArtikel() {
 
     int supplier = 0;
     const std::string supplierNr = source->FieldByName("LieferantNr").AsString();
-    if (!TrimText(supplierNr).empty()) {
+    if (!Trim(supplierNr).empty()) {
       supplier = LieferantLfdnr(supplierNr);
       if (supplier != 0) artikel->FieldByName("LIEFERANTLFDNR").SetAsInteger(supplier);
     }

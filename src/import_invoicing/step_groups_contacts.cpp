@@ -5,9 +5,9 @@
 #include <ctime>
 
 #include "db/client_data_set.h"
-#include "import_invoicing/address_rules.h"
 #include "import_invoicing/invoicing_import.h"
 #include "platform/date_format.h"
+#include "platform/windows_paths.h"
 
 namespace nv {
 
@@ -48,7 +48,7 @@ void InvoicingImport::ImportKunGrZuord() {
     const int k = KundeLfdnr(nr);
     if (k == 0) continue;
     // An empty group name would make a nameless group; such records are skipped.
-    if (TrimText(group).empty()) continue;
+    if (Trim(group).empty()) continue;
     const auto [created, g] = EnsureGroup(group, *gruppen, *gruppenTarget);
     if (!created && GrZuordExists(k, g)) continue;
 
@@ -84,8 +84,8 @@ void InvoicingImport::ImportKunLief() {
   int64_t appended = 0;
   for (source->First(); !source->Eof(); source->Next()) {
     StepCounter();
-    const std::string kunde = TrimText(source->FieldByName("Kundennr").AsString());
-    const std::string zweit = TrimText(source->FieldByName("NrZweitAdresse").AsString());
+    const std::string kunde = Trim(source->FieldByName("Kundennr").AsString());
+    const std::string zweit = Trim(source->FieldByName("NrZweitAdresse").AsString());
     if (kunde.empty() || zweit.empty()) continue;
     const int k = KundeLfdnr(kunde);
     const int z = KundeLfdnr(zweit);
@@ -138,17 +138,6 @@ void InvoicingImport::ImportKontakte() {
   const int nameWidth = kontakte->FieldByName("NAME").Size();
   const int artWidth = kontakte->FieldByName("KONTAKTART").Size();
 
-  auto found = [](TRQDBQuery& q, const Value& first, TDateTime when, const std::string& art) {
-    q.GetDataSet().Close();
-    q.Params()[0].SetValue(first);
-    q.Params()[1].SetAsDateTime(when);
-    q.Params()[2].SetAsString(art);
-    q.GetDataSet().Open();
-    const bool exists = !q.GetDataSet().Eof();
-    q.GetDataSet().Close();
-    return exists;
-  };
-
   int64_t appended = 0;
   for (; !source->Eof(); source->Next()) {
     const std::string nr = source->FieldByName("Nr").AsString();
@@ -165,10 +154,13 @@ void InvoicingImport::ImportKontakte() {
       if (letter == 'K') a = KundeLfdnr(nr);
       else if (letter == 'L') a = LieferantLfdnr(nr);
       else if (letter == 'M') a = MitarbeiterLfdnr(nr);
-      if (existing >= 1 && a != 0 && artFits && found(*byAddress, Value::Integer(a), when, art)) continue;
+      if (existing >= 1 && a != 0 && artFits &&
+          RowExists(*byAddress, {Value::Integer(a), Value::DateTime(when), Value::Text(art)}))
+        continue;
     } else if (existing >= 1) {
       const std::string name = source->FieldByName("Name").AsString();
-      if (static_cast<int>(name.size()) <= nameWidth && artFits && found(*byName, Value::Text(name), when, art))
+      if (static_cast<int>(name.size()) <= nameWidth && artFits &&
+          RowExists(*byName, {Value::Text(name), Value::DateTime(when), Value::Text(art)}))
         continue;
     }
 

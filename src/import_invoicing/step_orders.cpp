@@ -3,9 +3,9 @@
 // links between documents of one kind; "ImportArtikelBestellung": each
 // article's last purchase order.
 #include "db/client_data_set.h"
-#include "import_invoicing/address_rules.h"
 #include "import_invoicing/calendar_columns.h"
 #include "import_invoicing/invoicing_import.h"
+#include "platform/windows_paths.h"
 
 namespace nv {
 
@@ -94,7 +94,7 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
   for (headers.First(); !headers.Eof(); headers.Next()) {
     StepCounter();
     const std::string nrAsRead = headers.FieldByName("Auftragnr").AsString();
-    const std::string nr = TrimText(nrAsRead);
+    const std::string nr = Trim(nrAsRead);
     if (nr.empty()) continue;
     ImportKeyProgress(nr);
 
@@ -120,7 +120,7 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
     auftrag.FieldByName("AUFTRAGNR").SetAsString(AlignNumber(nr, AuftragNrWidth()));
     auftrag.FieldByName("ENDBETRAGSKONTIERBAR").SetValue(auftrag.FieldByName("ENDBETRAG").AsValue());
     const std::string origin = headers.FieldByName("UrsprungNr").AsString();
-    if (!TrimText(origin).empty() && origin == nrAsRead) auftrag.FieldByName("URSPRUNGLFDNR").SetAsInteger(key);
+    if (!Trim(origin).empty() && origin == nrAsRead) auftrag.FieldByName("URSPRUNGLFDNR").SetAsInteger(key);
     for (const char* flag : {"SAMMELRECHNUNG", "OPANGELEGT", "GEBUCHT", "ALSBEZAHLTGEBUCHT", "PROVISIONFEST",
                              "PROVISIONBEZAHLT", "ATRTYP1", "ATRTYP2", "ATRTYP3", "ATRTYP4", "ATRTYP5", "ATRTYP6"})
       NormaliseFlag(auftrag, flag);
@@ -141,11 +141,11 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
     }
     if (sales) {
       const std::string second = headers.FieldByName("NrZweitAdresse").AsString();
-      if (!TrimText(second).empty())
+      if (!Trim(second).empty())
         if (const int z = KundeLfdnr(second)) auftrag.FieldByName("LFDNRZWEITADRESSE").SetAsInteger(z);
     }
     const std::string rep = headers.FieldByName("Vertreternr").AsString();
-    if (!TrimText(rep).empty())
+    if (!Trim(rep).empty())
       if (const int v = MitarbeiterLfdnr(rep)) auftrag.FieldByName("VERTRETERLFDNR").SetAsInteger(v);
     if (cache) cache->Add(auftrag.FieldByName("AUFTRAGNR").AsString(), key);
     auftrag.Post();
@@ -157,7 +157,7 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
       atrpos.Append();
       CopyFields(positions, atrpos);
       DataField& pos = atrpos.FieldByName("POS");
-      if (pos.IsNull() || TrimText(pos.AsString()).empty()) pos.SetAsInteger(0);
+      if (pos.IsNull() || Trim(pos.AsString()).empty()) pos.SetAsInteger(0);
       const std::string artikelnr = AlignNumber(positions.FieldByName("Artikelnr").AsString(), ArtikelNrWidth());
       atrpos.FieldByName("ARTIKELNR").SetAsString(artikelnr);
       if (!artikelnr.empty())
@@ -196,7 +196,7 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
     ImportKeyProgress(n);
     const std::string origin = headers.FieldByName("UrsprungNr").AsString();
     const std::string continued = headers.FieldByName("FortgefuehrtNr").AsString();
-    const bool needsLinks = (!TrimText(origin).empty() && origin != n) || !TrimText(continued).empty();
+    const bool needsLinks = (!Trim(origin).empty() && origin != n) || !Trim(continued).empty();
     const int own = needsLinks ? numberLookup(n) : 0;
     if (own != 0) {
       DataSet& ds = row.GetDataSet();
@@ -232,7 +232,7 @@ void InvoicingImport::ImportArtikelBestellung() {
     const std::string nr = source->FieldByName("Artikelnr").AsString();
     ImportKeyProgress(nr);
     const std::string last = source->FieldByName("LetzteBestellungNr").AsString();
-    if (TrimText(last).empty()) continue;
+    if (Trim(last).empty()) continue;
     DataSet& ds = row.GetDataSet();
     ds.Close();
     row.Params()[0].SetAsInteger(ArtikelLfdnr(nr));
