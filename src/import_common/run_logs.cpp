@@ -1,0 +1,152 @@
+#include "import_common/run_logs.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include "platform/cp1252.h"
+#include "platform/date_format.h"
+
+namespace nv {
+namespace {
+
+constexpr size_t Index(RunLogKind k) { return static_cast<size_t>(k); }
+constexpr size_t Index(RunCount c) { return static_cast<size_t>(c); }
+
+std::string Utf8(const std::string& cp1252) { return Cp1252ToUtf8(cp1252); }
+
+// Keeps one entry on one line.
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
+  return text;
+}
+
+std::string KeyText(const std::string& key) { return key.empty() ? "(ohne Schlüssel)" : Utf8(key); }
+
+}  // namespace
+
+ELogWrite::ELogWrite(const std::filesystem::path& file)
+    : Error("Die Protokolldatei " + file.string() + " kann nicht geschrieben werden.") {}
+
+const char* RunLogs::FileName(RunLogKind kind) {
+  switch (kind) {
+    case RunLogKind::Refused: return "Abgewiesene Zeilen.log";
+    case RunLogKind::Cut: return "Gekürzte Texte.log";
+    case RunLogKind::Discarded: return "Verworfene Zeilen.log";
+    case RunLogKind::Unresolved: return "Nicht zugeordnet.log";
+    case RunLogKind::Warning: return "Warnungen.log";
+    case RunLogKind::Count: break;
+  }
+  return "";
+}
+
+RunLogs::RunLogs(std::filesystem::path folder, const RunLogHeader& header, std::function<TDateTime()> clock)
+    : folder_(std::move(folder)) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder_, ec);
+  const TDateTime now = clock ? clock() : Now();
+  const std::string head = "=== Lauf vom " + FormatDateTime("dd.mm.yyyy hh:nn:ss", now) + ", Importart " +
+                           header.mode + ", Quelle: " + OneLine(header.source) + ", Ziel: " + OneLine(header.target);
+  for (size_t i = 0; i < files_.size(); ++i) {
+    const auto path = PathOf(static_cast<RunLogKind>(i));
+    files_[i] = std::fopen(path.c_str(), "ab");
+    if (!files_[i]) throw ELogWrite(path);
+    Line(static_cast<RunLogKind>(i), head);
+    entries_[i] = 0;
+  }
+}
+
+RunLogs::~RunLogs() {
+  for (std::FILE* f : files_)
+    if (f) std::fclose(f);
+}
+
+std::filesystem::path RunLogs::PathOf(RunLogKind kind) const { return folder_ / FileName(kind); }
+
+void RunLogs::Line(RunLogKind kind, const std::string& utf8Line) {
+  std::FILE* f = files_[Index(kind)];
+  const std::string text = utf8Line + "\n";
+  if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0)
+    throw ELogWrite(PathOf(kind));
+  ++entries_[Index(kind)];
+}
+
+void RunLogs::Cut(const std::string& table, const std::string& key, const std::string& column, size_t fullLength,
+                  int width) {
+  std::lock_guard lock(mutex_);
+  ++counts_[table][Index(RunCount::Cut)];
+  Line(RunLogKind::Cut, Utf8(table) + " (" + KeyText(key) + "): " + Utf8(column) + " auf " + std::to_string(width) +
+                            " Zeichen gekürzt, Länge " + std::to_string(fullLength));
+}
+
+void RunLogs::Discarded(const std::string& table, const std::string& key, const std::string& reason) {
+  std::lock_guard lock(mutex_);
+  ++counts_[table][Index(RunCount::Discarded)];
+  Line(RunLogKind::Discarded, Utf8(table) + " (" + KeyText(key) + "): " + OneLine(reason));
+}
+
+void RunLogs::Unresolved(const std::string& table, const std::string& key, const std::string& field,
+                         const std::string& value) {
+  std::lock_guard lock(mutex_);
+  ++counts_[table][Index(RunCount::Unresolved)];
+  Line(RunLogKind::Unresolved, Utf8(table) + " (" + KeyText(key) + "): " + Utf8(field) + " = \"" +
+                                   OneLine(Utf8(value)) + "\" nicht gefunden");
+}
+
+void RunLogs::Unreadable(const std::string& table, const std::string& key, const std::string& field,
+                         const std::string& reason) {
+  std::lock_guard lock(mutex_);
+  ++counts_[table][Index(RunCount::Unreadable)];
+  Line(RunLogKind::Warning, Utf8(table) + " (" + KeyText(key) + "): " + Utf8(field) + " nicht lesbar: " +
+                                OneLine(reason));
+}
+
+void RunLogs::Warning(const std::string& table, const std::string& key, const std::string& field,
+                      const std::string& reason) {
+  std::lock_guard lock(mutex_);
+  std::string line = Utf8(table) + " (" + KeyText(key) + ")";
+  if (!field.empty()) line += ": " + Utf8(field);
+  Line(RunLogKind::Warning, line + ": " + OneLine(reason));
+}
+
+void RunLogs::Rejected(const RejectedRow& row) {
+  std::lock_guard lock(mutex_);
+  ++counts_[row.table][Index(RunCount::Refused)];
+  Line(RunLogKind::Refused, "Abgewiesen: " + Utf8(row.table) + " (" + Utf8(DescribeRowKey(row)) +
+                                "): " + OneLine(row.message));
+  for (const auto& [name, value] : row.columns)
+    Line(RunLogKind::Refused, "  " + Utf8(name) + " = " + OneLine(Utf8(value)));
+}
+
+void RunLogs::Written(const std::string& table, int rows) { Count(table, RunCount::Inserted, rows); }
+void RunLogs::Updated(const std::string& table, int rows) { Count(table, RunCount::Updated, rows); }
+
+void RunLogs::Count(const std::string& table, RunCount what, int64_t n) {
+  std::lock_guard lock(mutex_);
+  counts_[table][Index(what)] += n;
+}
+
+int64_t RunLogs::CountOf(const std::string& table, RunCount what) const {
+  std::lock_guard lock(mutex_);
+  const auto it = counts_.find(table);
+  return it == counts_.end() ? 0 : it->second[Index(what)];
+}
+
+int64_t RunLogs::Total(RunCount what) const {
+  std::lock_guard lock(mutex_);
+  int64_t n = 0;
+  for (const auto& [table, c] : counts_) n += c[Index(what)];
+  return n;
+}
+
+std::map<std::string, std::array<int64_t, static_cast<size_t>(RunCount::Count)>> RunLogs::PerTable() const {
+  std::lock_guard lock(mutex_);
+  return counts_;
+}
+
+int64_t RunLogs::Entries(RunLogKind kind) const {
+  std::lock_guard lock(mutex_);
+  return entries_[Index(kind)];
+}
+
+}  // namespace nv
