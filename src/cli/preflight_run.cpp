@@ -63,7 +63,7 @@ int RunPreflightHeadless(const CliOptions& options, std::FILE* out, std::FILE* e
   }
   preflight::PreflightInput input;
   input.mode = options.mode;
-  input.programVersion = "1.0";
+  input.programVersion = kProgramVersion;
   if (const auto problem = state.Next02()) {
     // The locations themselves are wrong: nothing can be read.
     std::fprintf(err, "%s\n", PlainText(problem->Message).c_str());
