@@ -39,7 +39,7 @@ std::string Rate(int64_t rows, double seconds) {
 const char* const kStyle =
     "body{font-family:'DejaVu Sans',Arial,sans-serif;font-size:14px;margin:24px;color:#222}"
     "h1{font-size:22px}h2{font-size:17px;margin-top:28px}"
-    "table{border-collapse:collapse}th,td{border:1px solid #bbb;padding:3px 8px}"
+    "table{border-collapse:collapse}th,td{border:1px solid #bbb;padding:3px 8px;white-space:nowrap}"
     "th{background:#eee;text-align:left}td.n{text-align:right}"
     ".ok{color:#176117}.bad{color:#a40000;font-weight:bold}.warn{color:#8a5a00}"
     "dl{display:grid;grid-template-columns:max-content auto;gap:2px 12px}dt{font-weight:bold}dd{margin:0}";
