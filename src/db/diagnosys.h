@@ -26,7 +26,10 @@ class TDiagnosys {
 
   static TDiagnosys& Instance();
 
+  // The program's log folder; until it is set the trace goes to the
+  // temporary folder.
   void SetLogFolder(std::filesystem::path folder);
+  std::filesystem::path LogFolder() const;
   void SetInfo(Info info);
   // Shows the message when the file cannot be made (a message box in the
   // window, stderr elsewhere).
@@ -42,7 +45,9 @@ class TDiagnosys {
 
  private:
   TDiagnosys() = default;
-  bool EnsureFile();
+  // False with the message to show when the file cannot be made.
+  bool EnsureFile(std::string& problem);
+  void WriteEntry(const std::exception& error, int recordsOut, const std::string& commandText);
   void WriteLine(int depth, const std::string& text);
 
   mutable std::mutex mutex_;
