@@ -6,11 +6,13 @@
 
 #include "cli/run_summary.h"
 #include "cli/terminal_progress.h"
+#include "db/diagnosys.h"
 #include "db/provider.h"
 #include "db/reject_log.h"
 #include "import_invoicing/import_run.h"
 #include "platform/cp1252.h"
 #include "platform/ini_file.h"
+#include "platform/stop_signals.h"
 #include "platform/windows_paths.h"
 #include "support/logfile.h"
 #include "support/markup.h"
@@ -55,6 +57,13 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
     return kExitRefusedInput;
   }
   WizardSession session = OpenWizardSession(options.wizard, std::move(environment));
+  TDiagnosys::Instance().SetLogFolder(session.logFolder);
+  TDiagnosys::Instance().SetMessageHandler([err](const std::string& message) {
+    std::fprintf(err, "%s\n", Plain(message).c_str());
+  });
+  struct ForgetTraceHandler {
+    ~ForgetTraceHandler() { TDiagnosys::Instance().SetMessageHandler(nullptr); }
+  } forgetTraceHandler;
   TRQDBDBXProvider provider;
   DbxTargetConnection connection(provider);
   WizardState state(session.registry, session.paths, *session.environment, &connection);
@@ -91,6 +100,7 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
   const bool terminal = ::isatty(::fileno(out)) != 0;
   TerminalProgress ui(out, terminal, options.quiet);
   InvoicingImport engine(provider, ui, settings);
+  engine.StopRequested = [] { return StopRequested(); };
   engine.OnCut = [&cuts](const std::string& table, const std::string& key, const std::string& column,
                          size_t length, int width) { cuts.Add(table, key, column, length, width); };
   std::unique_ptr<TosLogfile> debugLog;

@@ -50,6 +50,7 @@ InvoicingImport::InvoicingImport(TRQDBProvider& provider, ImportUi& ui, ImportSe
 InvoicingImport::~InvoicingImport() = default;
 
 void InvoicingImport::ImportKeyProgress(const std::string& key) {
+  if (StopRequested && StopRequested()) throw EImportStopped();
   if (DebugLog && !key.empty()) DebugLog(Format("KeyValue: %s", {key}));
   keyValue_ = key;
   ui_.ShowKey(key);
@@ -311,6 +312,7 @@ void InvoicingImport::EndBatch() {
 void InvoicingImport::ProcessMessages() {
   CommitBatch();
   ui_.ProcessMessages();
+  if (StopRequested && StopRequested()) throw EImportStopped();
 }
 
 // ---------------------------------------------------------------- counters

@@ -22,6 +22,7 @@
 #include "import_invoicing/link_list.h"
 #include "import_invoicing/number_cache.h"
 #include "paradox/table.h"
+#include "platform/error.h"
 
 namespace nv {
 
@@ -46,6 +47,13 @@ struct ImportSettings {
 using CutHandler = std::function<void(const std::string& table, const std::string& key, const std::string& column,
                                       size_t fullLength, int width)>;
 
+// The run was asked to stop from outside (a signal): it ends at the next
+// record as an error would, and what was written stays.
+class EImportStopped : public Error {
+ public:
+  EImportStopped() : Error("Der Import wurde abgebrochen.") {}
+};
+
 class InvoicingImport {
  public:
   InvoicingImport(TRQDBProvider& provider, ImportUi& ui, ImportSettings settings);
@@ -63,6 +71,8 @@ class InvoicingImport {
   // Writes "KeyValue: %s" lines when the debug log is switched on.
   std::function<void(const std::string& line)> DebugLog;
   CutHandler OnCut;
+  // Asked at every record and every flush; true raises EImportStopped there.
+  std::function<bool()> StopRequested;
   const std::string& KeyValue() const { return keyValue_; }
   // Shows the current key (empty clears it).
   void ImportKeyProgress(const std::string& key);
