@@ -290,6 +290,33 @@ TEST_F(ImportWindow, UnknownProductShowsItsErrorOnPageTwoWithTheSourcesFilled) {
   EXPECT_EQ(frm->edtDBServer->currentText(), "vorher");
 }
 
+// Only the old products are registered: page 1 names the successors'
+// default versions, and the mail migration reaches page 3.
+TEST_F(ImportWindow, OnlyOldProductsRegistered) {
+  Write("old.reg",
+        "REGEDIT4\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvane\\TopKassero\\7.0]\r\n\"Pfad\"=\"C:\\\\Programme\\\\TopKass\"\r\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvane\\Postkontor\\2.0]\r\n\"Pfad\"=\"C:\\\\Programme\\\\Postkontor\"\r\n");
+  WizardOptions options = session->options;
+  options.RegistryFiles = {(root / "old.reg").string()};
+  auto env = std::make_unique<FakeEnvironment>();
+  env->executable = root / "bin" / "ImportTK2NK";
+  env->ipv4 = "192.0.2.7";
+  frm.reset();
+  session = std::make_unique<WizardSession>(OpenWizardSession(options, std::move(env)));
+  frm = std::make_unique<TfrmImport>(*session);
+  EXPECT_EQ(frm->cbxPkImport->text(),
+            QString::fromUtf8("Übernahme von Norvane-&Postkontor 2.0-Daten nach Norvane-Postkontor 3.0"));
+  EXPECT_TRUE(frm->lblTopInfo->caption().contains("<B>Norvane-Postkontor 3.0</B>"));
+  ToPageTwo(false, true);
+  EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+  EXPECT_EQ(frm->edtMailDataPath->currentText(), "C:\\Programme\\Postkontor\\Maildaten");
+  frm->edtDBName->setCurrentText("C:\\Norvane\\NORVANE.FDB");
+  frm->btnNext02->click();
+  EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+  EXPECT_EQ(frm->pctMain->currentIndex(), 2);
+}
+
 // Both faces take the same location options: they replace the detected
 // defaults on page 2 and reach the connection and the page 3 header.
 TEST_F(ImportWindow, LocationOptionsFillPageTwo) {
