@@ -217,6 +217,8 @@ TfrmImport::TfrmImport(WizardSession& session, QWidget* parent) : QWidget(parent
   // The database layer's trace goes to the log folder; when it cannot be
   // made, the window says so in a message box.
   TDiagnosys::Instance().SetLogFolder(session_.logFolder);
+  TDiagnosys::Instance().SetProgram(session_.environment->ExecutableFile().filename().string(), BuildDateText(),
+                                    Cp1252ToUtf8(session_.environment->ComputerName()));
   TDiagnosys::Instance().SetMessageHandler([](const std::string& message) { MsgBox(message, MB_OK); });
 
   // A system menu, a minimise box and a close box; no maximise box.

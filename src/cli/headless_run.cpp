@@ -58,6 +58,8 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
   }
   WizardSession session = OpenWizardSession(options.wizard, std::move(environment));
   TDiagnosys::Instance().SetLogFolder(session.logFolder);
+  TDiagnosys::Instance().SetProgram(session.environment->ExecutableFile().filename().string(), BuildDateText(),
+                                    Cp1252ToUtf8(session.environment->ComputerName()));
   TDiagnosys::Instance().SetMessageHandler([err](const std::string& message) {
     std::fprintf(err, "%s\n", Plain(message).c_str());
   });

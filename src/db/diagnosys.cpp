@@ -84,6 +84,24 @@ void TDiagnosys::SetLogFolder(std::filesystem::path folder) {
   folder_ = std::move(folder);
 }
 
+void TDiagnosys::SetProgram(std::string name, std::string build, std::string computerName) {
+  std::lock_guard lock(mutex_);
+  info_.name = std::move(name);
+  info_.build = std::move(build);
+  info_.computerName = std::move(computerName);
+}
+
+void TDiagnosys::SetDatabase(std::string server, std::string database) {
+  std::lock_guard lock(mutex_);
+  info_.dbServer = std::move(server);
+  info_.dbName = std::move(database);
+}
+
+TDiagnosys::Info TDiagnosys::CurrentInfo() const {
+  std::lock_guard lock(mutex_);
+  return info_;
+}
+
 std::filesystem::path TDiagnosys::LogFolder() const {
   std::lock_guard lock(mutex_);
   return folder_;

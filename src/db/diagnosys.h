@@ -31,6 +31,11 @@ class TDiagnosys {
   void SetLogFolder(std::filesystem::path folder);
   std::filesystem::path LogFolder() const;
   void SetInfo(Info info);
+  // The program's name, build and computer, and the target database, for
+  // the next trace file's header.
+  void SetProgram(std::string name, std::string build, std::string computerName);
+  void SetDatabase(std::string server, std::string database);
+  Info CurrentInfo() const;
   // Shows the message when the file cannot be made (a message box in the
   // window, stderr elsewhere).
   void SetMessageHandler(std::function<void(const std::string&)> handler);

@@ -365,10 +365,22 @@ TEST_F(ImportWindow, DiagnosticTraceInTheLogFolderAndItsFailureInABox) {
   TDiagnosys& trace = TDiagnosys::Instance();
   trace.Finish();
   EXPECT_EQ(trace.LogFolder(), root / "logs");
+  ToPageTwo(true, false);
+  frm->edtDBServer->setCurrentText("dbserver");
+  frm->edtDBName->setCurrentText("D:\\Daten\\NORVANE.FDB");
+  frm->btnNext02->click();
+  ASSERT_EQ(frm->pctMain->currentIndex(), 2);
   trace.DoGetRecordsException(std::runtime_error("Fehler beim Lesen"), 3, "SELECT 1 FROM RDB$DATABASE");
-  EXPECT_EQ(trace.FileName().parent_path(), root / "logs");
-  EXPECT_EQ(trace.FileName().filename().string().rfind("DGS ", 0), 0u);
+  const fs::path file = trace.FileName();
+  EXPECT_EQ(file.parent_path(), root / "logs");
+  EXPECT_EQ(file.filename().string().rfind("DGS ", 0), 0u);
   trace.Finish();
+  std::ifstream in(file, std::ios::binary);
+  const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The header names the program, its build, the computer and the database.
+  for (const char* part : {"Name=\"ImportTK2NK\"", "Build=\"09.12.2009\"", "Computername=\"TESTPC\"",
+                           ">dbserver</DB-Server>", ">D:\\Daten\\NORVANE.FDB</DB-Name>"})
+    EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
   EXPECT_TRUE(boxes.empty());
 
   Write("blocked", "a file where the log folder would be");
