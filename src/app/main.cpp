@@ -1,6 +1,9 @@
 // The wizard with its window: "Import von TK7 + PK2".
 #include <QApplication>
 #include <QScreen>
+#include <QSessionManager>
+
+#include <csignal>
 
 #include <iostream>
 
@@ -102,6 +105,13 @@ int main(int argc, char** argv) {
     std::cerr << "Unbekannte Option: " << rest[i] << "\n";
     return 2;
   }
+
+  // A desktop that ends its session asks the program to commit its data:
+  // that is a request to end like SIGTERM.
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager&) {
+    nv::RequestStop(SIGTERM);
+    if (nv::TfrmImport* form = ImportWindow()) form->EndOnStopRequest();
+  });
 
   nv::WizardSession session = nv::OpenWizardSession(options);
   nv::TfrmImport frmImport(session);
