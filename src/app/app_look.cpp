@@ -2,15 +2,36 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "support/msg_box.h"
 #include "wizard/wizard_texts.h"
 
 namespace nv {
 
+bool LoadGermanQtTexts(QApplication& app) {
+  // Qt's own dialogs (folder and file selection, their buttons and context
+  // menus) speak German like the rest of the program, whatever the
+  // desktop's language: Debian's qt6-translations-l10n brings qtbase_de.
+  static QTranslator* translator = nullptr;
+  if (translator) return true;
+  auto* loaded = new QTranslator(&app);
+  if (!loaded->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete loaded;
+    return false;
+  }
+  app.installTranslator(loaded);
+  translator = loaded;
+  return true;
+}
+
 void ApplyApplicationLook(QApplication& app) {
   app.setApplicationName(QStringLiteral("ImportTK2NK"));
   SetApplicationTitle(kApplicationTitle);
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  LoadGermanQtTexts(app);
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPointSize(8);
   app.setFont(font);

@@ -1,9 +1,11 @@
 #include "app/import_window.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -26,11 +28,17 @@
 #include <QKeyEvent>
 
 #include "app/page_three_ui.h"
+#include "db/diagnosys.h"
 #include "db/provider.h"
 #include "import_common/run_logs.h"
 #include "import_invoicing/import_run.h"
+#include "platform/stop_signals.h"
 #include "platform/windows_paths.h"
+#include "support/markup.h"
 #include "wizard/dbx_target_connection.h"
+
+#include <algorithm>
+#include <cstdio>
 
 namespace nv {
 namespace {
@@ -113,17 +121,52 @@ constexpr CounterLine kRightCounters[] = {
     {"Briefanrede", "panSalut", "panSalutTotal", nullptr},
 };
 
+// Where the parts of one counter column go. Measured from the page's font,
+// so that no caption, heading or "2. Lauf" label touches its neighbour.
 struct ColumnGeometry {
-  int label, labelWidth, processed, total, pass;
+  int label, labelWidth, processed, total, pass, passWidth;
+  int End() const { return pass + passWidth; }
 };
-constexpr ColumnGeometry kLeftColumn{12, 110, 124, 218, 308};
-constexpr ColumnGeometry kRightColumn{350, 126, 478, 572, 662};
-constexpr int kPanelWidthCounter = 88, kCounterTop = 98, kCounterStep = 19, kCounterHeight = 17;
+constexpr int kCounterTop = 98, kCounterStep = 19, kCounterHeight = 17;
+constexpr int kColumnGap = 14;
+
+int PanelWidth(const QWidget* page) {
+  QFont bold = page->font();
+  bold.setBold(true);
+  return std::max(page->fontMetrics().horizontalAdvance(QStringLiteral("9.999.999")) + 12,
+                  QFontMetrics(bold).horizontalAdvance(QStringLiteral("Bearbeitet")) + 6);
+}
+
+ColumnGeometry MeasureColumn(const QWidget* page, int left, const CounterLine* lines, size_t count) {
+  const QFontMetrics fm = page->fontMetrics();
+  QFont bold = page->font();
+  bold.setBold(true);
+  int labelWidth = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Datenbank"));
+  int passWidth = 0;
+  for (size_t i = 0; i < count; ++i) {
+    labelWidth = std::max(labelWidth, fm.horizontalAdvance(QString::fromUtf8(lines[i].caption)));
+    if (lines[i].pass) passWidth = std::max(passWidth, fm.horizontalAdvance(QStringLiteral("2. Lauf")));
+  }
+  labelWidth += 6;
+  const int panel = PanelWidth(page);
+  ColumnGeometry g;
+  g.label = left;
+  g.labelWidth = labelWidth;
+  g.processed = left + labelWidth + 2;
+  g.total = g.processed + panel + 6;
+  g.pass = g.total + panel + 4;
+  g.passWidth = passWidth + 6;
+  // The heading "Gesamtanzahl" is wider than its panel: it runs on over
+  // the pass column, which has no heading.
+  const int heading = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Gesamtanzahl")) + 4;
+  g.passWidth = std::max(g.passWidth, g.total + heading - g.pass);
+  return g;
+}
 
 QLabel* MakeCounterPanel(QWidget* page, const char* name, int left, int top) {
   auto* panel = new QLabel(page);
   panel->setObjectName(name);
-  panel->setGeometry(left, top, kPanelWidthCounter, kCounterHeight);
+  panel->setGeometry(left, top, PanelWidth(page), kCounterHeight);
   panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   panel->setIndent(3);
@@ -133,13 +176,15 @@ QLabel* MakeCounterPanel(QWidget* page, const char* name, int left, int top) {
 void BuildCounterColumn(QWidget* page, const ColumnGeometry& col, const CounterLine* lines, size_t count) {
   QFont bold = page->font();
   bold.setBold(true);
+  const int panel = PanelWidth(page);
+  const QFontMetrics bm(bold);
   struct Heading {
     const char* text;
     int left, width;
     Qt::Alignment align;
   } headings[] = {{"Datenbank", col.label, col.labelWidth, Qt::AlignLeft},
-                  {"Bearbeitet", col.processed, kPanelWidthCounter - 3, Qt::AlignRight},
-                  {"Gesamtanzahl", col.total - 12, kPanelWidthCounter + 9, Qt::AlignRight}};
+                  {"Bearbeitet", col.processed, panel - 3, Qt::AlignRight},
+                  {"Gesamtanzahl", col.total, bm.horizontalAdvance(QStringLiteral("Gesamtanzahl")) + 4, Qt::AlignLeft}};
   for (const Heading& h : headings) {
     auto* label = new QLabel(QString::fromUtf8(h.text), page);
     label->setFont(bold);
@@ -156,7 +201,7 @@ void BuildCounterColumn(QWidget* page, const ColumnGeometry& col, const CounterL
       auto* pass = new QLabel(QString::fromUtf8(std::string(lines[i].pass) == "lblEMail2ndRun" ? "2.Lauf" : "2. Lauf"),
                               page);
       pass->setObjectName(lines[i].pass);
-      pass->setGeometry(col.pass, top, 38, kCounterHeight);
+      pass->setGeometry(col.pass + 2, top, col.passWidth - 2, kCounterHeight);
       pass->setVisible(false);
     }
   }
@@ -168,7 +213,17 @@ TfrmImport::TfrmImport(WizardSession& session, QWidget* parent) : QWidget(parent
   dbxProvider_ = std::make_unique<TRQDBDBXProvider>();
   connection_ = std::make_unique<DbxTargetConnection>(*dbxProvider_);
   state_ = std::make_unique<WizardState>(session_.registry, session_.paths, *session_.environment, connection_.get());
+  state_->SetOverrides(session_.options);
+  // The database layer's trace goes to the log folder; when it cannot be
+  // made, the window says so in a message box.
+  TDiagnosys::Instance().SetLogFolder(session_.logFolder);
+  TDiagnosys::Instance().SetProgram(session_.environment->ExecutableFile().filename().string(), BuildDateText(),
+                                    Cp1252ToUtf8(session_.environment->ComputerName()));
+  TDiagnosys::Instance().SetMessageHandler([](const std::string& message) { MsgBox(message, MB_OK); });
 
+  // A system menu, a minimise box and a close box; no maximise box.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   pctMain = new QStackedWidget(this);
   tshNKPKImportStart = new QWidget;
   tshAuswahl = new QWidget;
@@ -183,7 +238,7 @@ TfrmImport::TfrmImport(WizardSession& session, QWidget* parent) : QWidget(parent
   FormCreate();
 }
 
-TfrmImport::~TfrmImport() = default;
+TfrmImport::~TfrmImport() { TDiagnosys::Instance().SetMessageHandler(nullptr); }
 
 QPushButton* TfrmImport::AddButton(QWidget* page, const char* caption, int left, int width) {
   auto* button = new QPushButton(QString::fromUtf8(caption), page);
@@ -291,8 +346,10 @@ void TfrmImport::BuildPageImport() {
   lblHeader1 = MakeMarkupLabel(sbxHeader, "lblHeader1", 8, 5);
   lblHeader2 = MakeMarkupLabel(sbxHeader, "lblHeader2", 8, 5);
 
-  BuildCounterColumn(page, kLeftColumn, kLeftCounters, std::size(kLeftCounters));
-  BuildCounterColumn(page, kRightColumn, kRightCounters, std::size(kRightCounters));
+  const ColumnGeometry left = MeasureColumn(page, 12, kLeftCounters, std::size(kLeftCounters));
+  const ColumnGeometry right = MeasureColumn(page, left.End() + kColumnGap, kRightCounters, std::size(kRightCounters));
+  BuildCounterColumn(page, left, kLeftCounters, std::size(kLeftCounters));
+  BuildCounterColumn(page, right, kRightCounters, std::size(kRightCounters));
 
   panKeyProgress = new QFrame(page);
   panKeyProgress->setGeometry(12, 446, 676, 24);
@@ -474,6 +531,11 @@ void TfrmImport::LayoutLocationsForMode() {
   } else {
     placeBelow(edtDataPath, edtFormPath, lblFormPath, btnFormPath);
   }
+  // The source box ends below its last row (no empty row in mode 1); the
+  // target box and the hint follow it.
+  gbxPaths->resize(gbxPaths->width(), edtFormPath->y() + edtFormPath->height() + 16);
+  gbxZiel->move(gbxZiel->x(), gbxPaths->y() + gbxPaths->height() + 15);
+  panImportHint->move(panImportHint->x(), gbxZiel->y() + gbxZiel->height() + 18);
 }
 
 void TfrmImport::btnNext02Click() {
@@ -529,13 +591,22 @@ void TfrmImport::PrepareRun() {
   engine_->DebugLog = [this](const std::string& line) {
     if (debugLog_) debugLog_->Log(line);
   };
+  engine_->StopRequested = [] { return StopRequested(); };
   run_ = std::make_unique<ImportRun>(*engine_, *pageThreeUi_);
   run_->SaveSettings = [this] {
     IniFile ini(session_.settingsFile);
     state_->SaveSettings(ini);
     ShowHistories();
   };
-  run_->ReportError = [](const std::string& message) { ErrorBox(message); };
+  run_->ReportError = [](const std::string& message) {
+    // Nobody is there to answer a box when a signal (a logout) ends the
+    // run: the error and its context go to standard error instead.
+    if (StopRequested()) {
+      std::fprintf(stderr, "%s\n", markup::PlainText(message).c_str());
+      return;
+    }
+    ErrorBox(message);
+  };
 }
 
 bool TfrmImport::Running() const { return run_ && run_->Running(); }
@@ -546,7 +617,7 @@ void TfrmImport::btnImportClick() {
     PrepareRun();
     run_->RunFull();
   });
-  if (closeAfterRun_) close();
+  CloseIfAsked();
 }
 
 void TfrmImport::btn2Click() {
@@ -555,7 +626,7 @@ void TfrmImport::btn2Click() {
     PrepareRun();
     run_->RunShort();
   });
-  if (closeAfterRun_) close();
+  CloseIfAsked();
 }
 
 void TfrmImport::RunBillOfMaterialsShortcut() {
@@ -564,7 +635,25 @@ void TfrmImport::RunBillOfMaterialsShortcut() {
     PrepareRun();
     run_->RunBillOfMaterials();
   });
-  if (closeAfterRun_) close();
+  CloseIfAsked();
+}
+
+void TfrmImport::CloseIfAsked() {
+  if (!closeAfterRun_) return;
+  close();
+  if (StopRequested()) QCoreApplication::exit(kExitStopped);
+}
+
+void TfrmImport::EndOnStopRequest() {
+  closeAfterRun_ = true;
+  if (Running()) {
+    // A question of the run still open is answered as Esc would; the run
+    // then stops at its next record.
+    if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
+    return;
+  }
+  if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
+  CloseIfAsked();
 }
 
 void TfrmImport::keyPressEvent(QKeyEvent* event) {

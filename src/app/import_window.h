@@ -111,6 +111,10 @@ class TfrmImport : public QWidget {
   // The combo of a location field.
   QComboBox* LocationBox(LocationField field) const;
 
+  // A signal asked the program to end: a run stops at its next record (what
+  // it wrote stays), then the window closes; without a run it closes now.
+  void EndOnStopRequest();
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -144,6 +148,7 @@ class TfrmImport : public QWidget {
   std::unique_ptr<InvoicingImport> engine_;
   std::unique_ptr<ImportRun> run_;
   bool closeAfterRun_ = false;
+  void CloseIfAsked();
   std::string pkLogFileName_;
 };
 

@@ -1,13 +1,19 @@
 // The wizard with its window: "Import von TK7 + PK2".
 #include <QApplication>
 #include <QScreen>
+#include <QSessionManager>
+
+#include <csignal>
 
 #include <iostream>
 
 #include "app/app_look.h"
 #include "app/import_window.h"
+#include "app/screenshot_tour.h"
 #include "app/widgets/msg_box_dialog.h"
+#include "platform/stop_signals.h"
 #include "support/msg_box.h"
+#include "support/msg_box_model.h"
 #include "wizard/command_line.h"
 #include "wizard/wizard_session.h"
 
@@ -30,12 +36,36 @@ class ImportApplication : public QApplication {
 
 void PrintHelp() {
   std::cout << "ImportTK2NK: " << nv::kApplicationTitle << "\n\nAufruf: ImportTK2NK [Optionen]\n"
-            << nv::WizardOptionsHelp();
+            << nv::WizardOptionsHelp()
+            << "  --screenshots VERZEICHNIS\n"
+               "                          alle Seiten und Dialoge als PNG-Bilder speichern (mit dem\n"
+               "                          Demo-Bestand: ein ganzer Lauf), dann beenden\n";
+}
+
+// The program's window, wherever a queued call finds it.
+nv::TfrmImport* ImportWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* form = qobject_cast<nv::TfrmImport*>(w)) return form;
+  return nullptr;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First, before Qt or the database client start threads of their own:
+  // SIGINT, SIGTERM and SIGHUP reach the window as a request to end.
+  nv::WatchStopSignals([](int) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(
+          app,
+          [] {
+            if (nv::TfrmImport* form = ImportWindow())
+              form->EndOnStopRequest();
+            else
+              QCoreApplication::exit(nv::kExitStopped);
+          },
+          Qt::QueuedConnection);
+  });
   // Help needs no display.
   for (int i = 1; i < argc; ++i)
     if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
@@ -45,25 +75,52 @@ int main(int argc, char** argv) {
   ImportApplication app(argc, argv);
   nv::ApplyApplicationLook(app);
   nv::InstallMsgBoxDialog();
+  // Once the program is asked to end, a box is answered as Esc would
+  // answer it: nobody is there to press a button.
+  nv::MsgBoxPresenter dialog = nv::SetMsgBoxPresenter(nullptr);
+  nv::SetMsgBoxPresenter([dialog](const nv::MsgBoxRequest& request) {
+    if (nv::StopRequested()) return nv::ButtonsForFlags(request.flags).EscapeResult();
+    return dialog(request);
+  });
 
   std::vector<std::string> args, rest;
   for (const QString& arg : app.arguments().mid(1)) args.push_back(arg.toStdString());
   nv::WizardOptions options;
+  std::optional<std::string> screenshots;
   try {
     options = nv::ParseWizardOptions(args, &rest);
   } catch (const nv::EWizardOptionError& e) {
     std::cerr << e.what() << "\n";
     return 2;
   }
-  for (const std::string& arg : rest) {
-    std::cerr << "Unbekannte Option: " << arg << "\n";
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == "--screenshots" && i + 1 < rest.size()) {
+      screenshots = rest[++i];
+      continue;
+    }
+    if (rest[i].rfind("--screenshots=", 0) == 0) {
+      screenshots = rest[i].substr(14);
+      continue;
+    }
+    std::cerr << "Unbekannte Option: " << rest[i] << "\n";
     return 2;
   }
+
+  // A desktop that ends its session asks the program to commit its data:
+  // that is a request to end like SIGTERM.
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager&) {
+    nv::RequestStop(SIGTERM);
+    if (nv::TfrmImport* form = ImportWindow()) form->EndOnStopRequest();
+  });
 
   nv::WizardSession session = nv::OpenWizardSession(options);
   nv::TfrmImport frmImport(session);
   if (QScreen* screen = app.primaryScreen())  // the window opens centred
     frmImport.move(screen->availableGeometry().center() - frmImport.rect().center());
   frmImport.show();
-  return app.exec();
+  std::unique_ptr<nv::ScreenshotTour> tour;
+  if (screenshots) tour = std::make_unique<nv::ScreenshotTour>(frmImport, *screenshots);
+  if (nv::StopRequested()) return nv::kExitStopped;  // asked before the window was there
+  const int status = app.exec();
+  return nv::StopRequested() ? nv::kExitStopped : status;
 }

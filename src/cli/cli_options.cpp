@@ -85,7 +85,9 @@ std::string CliHelp() {
          WizardOptionsHelp() +
          "\n"
          "Rückgabewerte: 0 fertig, 1 Fehler, 2 Eingaben abgelehnt, 3 Frage verneint,\n"
-         "4 fertig, aber Zeilen von der Datenbank abgewiesen\n";
+         "4 fertig, aber Zeilen von der Datenbank abgewiesen, 130 durch ein Signal beendet\n"
+         "(Strg+C, SIGTERM, SIGHUP; der Lauf endet beim nächsten Datensatz, Geschriebenes\n"
+         "bleibt erhalten)\n";
 }
 
 }  // namespace nv

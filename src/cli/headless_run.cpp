@@ -4,12 +4,14 @@
 
 #include "cli/run_summary.h"
 #include "cli/terminal_progress.h"
+#include "db/diagnosys.h"
 #include "db/provider.h"
 #include "import_common/run_logs.h"
 #include "import_invoicing/import_run.h"
 #include "import_invoicing/run_reporter.h"
 #include "platform/cp1252.h"
 #include "platform/ini_file.h"
+#include "platform/stop_signals.h"
 #include "platform/windows_paths.h"
 #include "support/logfile.h"
 #include "support/markup.h"
@@ -36,6 +38,15 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
     return kExitRefusedInput;
   }
   WizardSession session = OpenWizardSession(options.wizard, std::move(environment));
+  TDiagnosys::Instance().SetLogFolder(session.logFolder);
+  TDiagnosys::Instance().SetProgram(session.environment->ExecutableFile().filename().string(), BuildDateText(),
+                                    Cp1252ToUtf8(session.environment->ComputerName()));
+  TDiagnosys::Instance().SetMessageHandler([err](const std::string& message) {
+    std::fprintf(err, "%s\n", Plain(message).c_str());
+  });
+  struct ForgetTraceHandler {
+    ~ForgetTraceHandler() { TDiagnosys::Instance().SetMessageHandler(nullptr); }
+  } forgetTraceHandler;
   TRQDBDBXProvider provider;
   DbxTargetConnection connection(provider);
   WizardState state(session.registry, session.paths, *session.environment, &connection);
@@ -80,6 +91,7 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
   TerminalProgress ui(out, terminal, options.quiet);
   InvoicingImport engine(provider, ui, settings);
   engine.SetLogs(*logs);
+  engine.StopRequested = [] { return StopRequested(); };
   std::unique_ptr<TosLogfile> debugLog;
   if (state.Settings().Debug) {
     debugLog = std::make_unique<TosLogfile>(session.debugLogFile.string());

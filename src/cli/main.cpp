@@ -7,8 +7,13 @@
 #include "cli/cli_options.h"
 #include "cli/headless_run.h"
 #include "cli/preflight_run.h"
+#include "platform/stop_signals.h"
 
 int main(int argc, char** argv) {
+  // Before anything starts a thread (the database client does): Ctrl+C and
+  // SIGTERM then stop a run at its next record instead of cutting the
+  // database connection under it.
+  nv::WatchStopSignals();
   std::vector<std::string> args(argv + 1, argv + argc);
   nv::CliOptions options;
   try {
@@ -21,11 +26,11 @@ int main(int argc, char** argv) {
     std::fputs(nv::CliHelp().c_str(), stdout);
     return nv::kExitDone;
   }
+  int status = nv::kExitError;
   try {
-    if (options.check) return nv::RunPreflightHeadless(options, stdout, stderr);
-    return nv::RunHeadless(options, stdout, stderr);
+    status = options.check ? nv::RunPreflightHeadless(options, stdout, stderr) : nv::RunHeadless(options, stdout, stderr);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Fehler: %s\n", e.what());
-    return nv::kExitError;
   }
+  return nv::StopRequested() ? nv::kExitStopped : status;
 }

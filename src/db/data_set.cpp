@@ -89,7 +89,7 @@ Value DataSet::Coerce(int i, Value v) const {
         return Value();
       return Value::Float(v.AsFloat());
     case FieldType::Date:
-      return Value::DateTime(std::floor(v.AsDateTime()));
+      return Value::DateTime(DayOf(v.AsDateTime()));
     case FieldType::Time:
     case FieldType::DateTime:
       return Value::DateTime(v.AsDateTime());

@@ -84,6 +84,29 @@ void TDiagnosys::SetLogFolder(std::filesystem::path folder) {
   folder_ = std::move(folder);
 }
 
+void TDiagnosys::SetProgram(std::string name, std::string build, std::string computerName) {
+  std::lock_guard lock(mutex_);
+  info_.name = std::move(name);
+  info_.build = std::move(build);
+  info_.computerName = std::move(computerName);
+}
+
+void TDiagnosys::SetDatabase(std::string server, std::string database) {
+  std::lock_guard lock(mutex_);
+  info_.dbServer = std::move(server);
+  info_.dbName = std::move(database);
+}
+
+TDiagnosys::Info TDiagnosys::CurrentInfo() const {
+  std::lock_guard lock(mutex_);
+  return info_;
+}
+
+std::filesystem::path TDiagnosys::LogFolder() const {
+  std::lock_guard lock(mutex_);
+  return folder_;
+}
+
 void TDiagnosys::SetInfo(Info info) {
   std::lock_guard lock(mutex_);
   info_ = std::move(info);
@@ -104,23 +127,21 @@ void TDiagnosys::WriteLine(int depth, const std::string& text) {
   out << std::string(static_cast<size_t>(depth), ' ') << Utf8ToCp1252(text) << "\r\n";
 }
 
-bool TDiagnosys::EnsureFile() {
+bool TDiagnosys::EnsureFile(std::string& problem) {
   if (open_) return true;
-  const auto folder = folder_.empty() ? std::filesystem::current_path() : folder_;
+  // Without a log folder the trace goes to the temporary folder, never to
+  // whatever the current folder happens to be.
+  const auto folder = folder_.empty() ? std::filesystem::temp_directory_path() : folder_;
   const auto file = folder / ("DGS " + Stamp("%Y%m%d %H%M%S") + ".xml");
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) {
-      const std::string message = Format(
+      problem = Format(
           "Die Protokolldatei %s kann nicht erstellt werden.\r\nEventuell fehlen die Benutzerrechte zum "
           "Schreiben in das Log-Verzeichnis. Daher werden keine\r\nDiagnoseinformationen aufgezeichnet.",
           {file.string()});
-      if (onMessage_)
-        onMessage_(message);
-      else
-        std::cerr << message << "\n";
       return false;
     }
   }
@@ -143,8 +164,26 @@ bool TDiagnosys::EnsureFile() {
 
 void TDiagnosys::DoGetRecordsException(const std::exception& error, int recordsOut,
                                        const std::string& commandText) {
-  std::lock_guard lock(mutex_);
-  if (!EnsureFile()) return;  // dropped; the next entry tries again
+  std::string problem;
+  std::function<void(const std::string&)> show;
+  {
+    std::lock_guard lock(mutex_);
+    if (!EnsureFile(problem)) {
+      show = onMessage_;
+    } else {
+      WriteEntry(error, recordsOut, commandText);
+      return;
+    }
+  }
+  // The entry is dropped and the next one tries again. The message is shown
+  // outside the lock: a message box runs its own event loop.
+  if (show)
+    show(problem);
+  else
+    std::cerr << problem << "\n";
+}
+
+void TDiagnosys::WriteEntry(const std::exception& error, int recordsOut, const std::string& commandText) {
   WriteLine(1, "<DoGetRecordsException" + ZeitAttribute() + ">");
   WriteLine(2, Element("Classname", ClassName(error)));
   WriteLine(2, Element("Message", error.what()));

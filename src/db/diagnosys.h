@@ -26,8 +26,16 @@ class TDiagnosys {
 
   static TDiagnosys& Instance();
 
+  // The program's log folder; until it is set the trace goes to the
+  // temporary folder.
   void SetLogFolder(std::filesystem::path folder);
+  std::filesystem::path LogFolder() const;
   void SetInfo(Info info);
+  // The program's name, build and computer, and the target database, for
+  // the next trace file's header.
+  void SetProgram(std::string name, std::string build, std::string computerName);
+  void SetDatabase(std::string server, std::string database);
+  Info CurrentInfo() const;
   // Shows the message when the file cannot be made (a message box in the
   // window, stderr elsewhere).
   void SetMessageHandler(std::function<void(const std::string&)> handler);
@@ -42,7 +50,9 @@ class TDiagnosys {
 
  private:
   TDiagnosys() = default;
-  bool EnsureFile();
+  // False with the message to show when the file cannot be made.
+  bool EnsureFile(std::string& problem);
+  void WriteEntry(const std::exception& error, int recordsOut, const std::string& commandText);
   void WriteLine(int depth, const std::string& text);
 
   mutable std::mutex mutex_;

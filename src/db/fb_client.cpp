@@ -43,19 +43,17 @@ constexpr int kIscDateOf18991230 = 15018;  // days from 1858-11-17
 }
 
 int IscDateFromDateTime(TDateTime v) {
-  return static_cast<int>(std::floor(v)) + kIscDateOf18991230;
+  return static_cast<int>(DayOf(v)) + kIscDateOf18991230;
 }
 
 unsigned IscTimeFromDateTime(TDateTime v) {
-  const double fraction = std::fabs(v - std::trunc(v));
+  const double fraction = TimeOfDay(v);
   auto t = static_cast<unsigned>(std::llround(fraction * 864000000.0));
   return t >= 864000000u ? 863999999u : t;
 }
 
 TDateTime DateTimeFromIsc(int date, unsigned time) {
-  const double days = static_cast<double>(date - kIscDateOf18991230);
-  const double fraction = time / 864000000.0;
-  return days >= 0 ? days + fraction : days - fraction;
+  return ComposeDateTime(static_cast<double>(date - kIscDateOf18991230), time / 864000000.0);
 }
 
 // ---------------------------------------------------------------- attachment

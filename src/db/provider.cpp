@@ -91,9 +91,10 @@ fb::Attachment& TRQDBProvider::Attachment() {
 
 void TRQDBProvider::StartTransaction() {
   if (OnStartTransaction) OnStartTransaction(*this);
-  txStart_ = std::chrono::system_clock::now();
+  // A refused second transaction leaves the running one's start time alone.
   if (transaction_) throw Error("Es läuft bereits eine Transaktion");
   transaction_ = Attachment().StartTransaction(false);
+  txStart_ = std::chrono::system_clock::now();
 }
 
 void TRQDBProvider::Commit() {

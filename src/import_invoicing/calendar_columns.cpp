@@ -7,7 +7,7 @@
 namespace nv {
 
 namespace {
-int64_t DayNumber(TDateTime date) { return static_cast<int64_t>(std::floor(date)); }
+int64_t DayNumber(TDateTime date) { return static_cast<int64_t>(DayOf(date)); }
 }  // namespace
 
 int IsoDayOfWeek(TDateTime date) {
@@ -25,7 +25,7 @@ int IsoWeekOf(TDateTime date) {
 }
 
 CalendarColumns CalendarColumnsOf(TDateTime date) {
-  const DateParts p = DecodeDateTime(std::floor(date));
+  const DateParts p = DecodeDateTime(DayOf(date));
   return CalendarColumns{p.year, p.month, IsoWeekOf(date), QuarterOf(date)};
 }
 

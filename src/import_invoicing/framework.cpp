@@ -63,6 +63,7 @@ RunLogs& InvoicingImport::Logs() {
 }
 
 void InvoicingImport::ImportKeyProgress(const std::string& key) {
+  if (StopRequested && StopRequested()) throw EImportStopped();
   if (DebugLog && !key.empty()) DebugLog(Format("KeyValue: %s", {key}));
   keyValue_ = key;
   ui_.ShowKey(key);
@@ -345,6 +346,7 @@ void InvoicingImport::EndBatch() {
 void InvoicingImport::ProcessMessages() {
   CommitBatch();
   ui_.ProcessMessages();
+  if (StopRequested && StopRequested()) throw EImportStopped();
 }
 
 // ---------------------------------------------------------------- counters

@@ -23,6 +23,7 @@
 #include "import_invoicing/link_list.h"
 #include "import_invoicing/number_cache.h"
 #include "paradox/table.h"
+#include "platform/error.h"
 
 namespace nv {
 
@@ -41,6 +42,13 @@ struct ImportSettings {
   // what was written before an error still stays, and the run is several
   // times faster on a database with synchronous writes.
   bool commitInBatches = true;
+};
+
+// The run was asked to stop from outside (a signal): it ends at the next
+// record as an error would, and what was written stays.
+class EImportStopped : public Error {
+ public:
+  EImportStopped() : Error("Der Import wurde abgebrochen.") {}
 };
 
 class InvoicingImport {
@@ -68,6 +76,8 @@ class InvoicingImport {
   std::unique_ptr<TLinkList> ContactLinks;
   // Writes "KeyValue: %s" lines when the debug log is switched on.
   std::function<void(const std::string& line)> DebugLog;
+  // Asked at every record and every flush; true raises EImportStopped there.
+  std::function<bool()> StopRequested;
   const std::string& KeyValue() const { return keyValue_; }
   // Shows the current key (empty clears it).
   void ImportKeyProgress(const std::string& key);

@@ -143,7 +143,7 @@ void InvoicingImport::ImportKontakte() {
     const std::string nr = source->FieldByName("Nr").AsString();
     ImportKeyProgress(nr);
     TDateTime when = source->FieldByName("Datum").AsDateTime();
-    if (hasTime) when = std::trunc(when) + source->FieldByName("Zeit").AsDateTime();
+    if (hasTime) when = ComposeDateTime(when, source->FieldByName("Zeit").AsDateTime());
     const std::string art = source->FieldByName("KontaktArt").AsString();
     const bool artFits = artWidth <= 0 || static_cast<int>(art.size()) <= artWidth;
 

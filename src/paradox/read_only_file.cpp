@@ -9,13 +9,14 @@
 
 #include "paradox/paradox_error.h"
 #include "platform/delphi_format.h"
+#include "platform/system_error_text.h"
 
 namespace nv::paradox {
 
 ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path) : display_(path.string()) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0)
-    throw ParadoxError(Format("Die Datei %0:s kann nicht geöffnet werden: %1:s", {display_, std::strerror(errno)}));
+    throw ParadoxError(Format("Die Datei %0:s kann nicht geöffnet werden: %1:s", {display_, SystemErrorText(errno)}));
   struct stat st {};
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd_);
@@ -38,7 +39,7 @@ void ReadOnlyFile::ReadAt(uint64_t offset, void* buffer, size_t length, const ch
     const ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw ParadoxError(Format("Die Datei %0:s kann nicht gelesen werden: %1:s", {display_, std::strerror(errno)}));
+      throw ParadoxError(Format("Die Datei %0:s kann nicht gelesen werden: %1:s", {display_, SystemErrorText(errno)}));
     }
     if (n == 0) ThrowCorrupt(display_, Format("%s ist unvollständig", {what}));
     done += static_cast<size_t>(n);

@@ -229,15 +229,13 @@ struct TableState {
         return out;
       }
       case FieldType::Date:
-        EncodeInteger(p, 4, static_cast<int32_t>(std::floor(asDouble()) + kParadoxDayOf18991230));
+        EncodeInteger(p, 4, static_cast<int32_t>(DayOf(asDouble()) + kParadoxDayOf18991230));
         return out;
-      case FieldType::Time: {
-        const double d = asDouble();
-        EncodeInteger(p, 4, static_cast<int32_t>(std::llround((d - std::floor(d)) * 86400000.0)));
+      case FieldType::Time:
+        EncodeInteger(p, 4, static_cast<int32_t>(std::llround(TimeOfDay(asDouble()) * 86400000.0)));
         return out;
-      }
       case FieldType::Timestamp:
-        EncodeDouble(p, std::round((asDouble() + kParadoxDayOf18991230) * 86400000.0));
+        EncodeDouble(p, std::round((DayOf(asDouble()) + kParadoxDayOf18991230 + TimeOfDay(asDouble())) * 86400000.0));
         return out;
       case FieldType::Number:
       case FieldType::Money:

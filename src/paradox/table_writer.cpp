@@ -404,7 +404,7 @@ struct TableWriter::Impl {
           EncodeDouble(p, Number(f, v));
           break;
         case FieldType::Date:
-          EncodeInteger(p, 4, static_cast<int32_t>(std::floor(Number(f, v)) + kParadoxDayOf18991230));
+          EncodeInteger(p, 4, static_cast<int32_t>(DayOf(Number(f, v)) + kParadoxDayOf18991230));
           break;
         case FieldType::Time: {
           const double d = std::fabs(Number(f, v));

@@ -32,6 +32,16 @@ constexpr int64_t kUnixTo18991230 = -25569;  // 1899-12-30 is 25569 days before 
 
 }  // namespace
 
+double DayOf(TDateTime value) { return std::trunc(value); }
+
+double TimeOfDay(TDateTime value) { return std::fabs(value - std::trunc(value)); }
+
+TDateTime ComposeDateTime(TDateTime day, TDateTime timeOfDay) {
+  const double whole = DayOf(day);
+  const double fraction = TimeOfDay(timeOfDay);
+  return whole >= 0 ? whole + fraction : whole - fraction;
+}
+
 TDateTime EncodeDateTime(const DateParts& p) {
   const int64_t days = DaysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day)) -
                        kUnixTo18991230;

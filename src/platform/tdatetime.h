@@ -18,6 +18,15 @@ struct DateParts {
   int millisecond = 0;
 };
 
+// The day and the time of day of a date-time. Before 30 December 1899 the
+// time is still a positive fraction (-1.25 is 29.12.1899 06:00), so the day
+// is the truncation of the value, never its floor.
+double DayOf(TDateTime value);
+double TimeOfDay(TDateTime value);
+// A day and a time of day as one date-time: the time of day moves towards
+// the later instant, also for the negative days before 30 December 1899.
+TDateTime ComposeDateTime(TDateTime day, TDateTime timeOfDay);
+
 // Proleptic Gregorian; valid for years 1 to 9999.
 TDateTime EncodeDateTime(const DateParts& parts);
 DateParts DecodeDateTime(TDateTime value);

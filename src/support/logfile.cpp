@@ -8,6 +8,7 @@
 #include "platform/cp1252.h"
 #include "platform/date_format.h"
 #include "platform/environment.h"
+#include "platform/system_error_text.h"
 
 namespace nv {
 namespace {
@@ -19,7 +20,7 @@ std::filesystem::path ResolveName(const std::string& fileName, const std::filesy
 }
 
 [[noreturn]] void RaiseIo(const char* what, const std::filesystem::path& file, int error) {
-  throw EInOutError(Format("E/A-Fehler: %s %s (%s)", {what, file.string(), std::strerror(error)}));
+  throw EInOutError(Format("E/A-Fehler: %s %s (%s)", {what, file.string(), SystemErrorText(error)}));
 }
 
 }  // namespace

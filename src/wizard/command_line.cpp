@@ -33,6 +33,7 @@ WizardOptions ParseWizardOptions(const std::vector<std::string>& args, std::vect
       {"--settings", [&](const std::string& v) { options.SettingsFile = v; }},
       {"--log-dir", [&](const std::string& v) { options.LogFolder = v; }},
       {"--computer-name", [&](const std::string& v) { options.ComputerName = v; }},
+      {"--common-documents", [&](const std::string& v) { options.CommonDocuments = v; }},
       {"--data-path", [&](const std::string& v) { options.DataPath = v; }},
       {"--mail-data-path", [&](const std::string& v) { options.MailDataPath = v; }},
       {"--form-path", [&](const std::string& v) { options.FormPath = v; }},
@@ -68,6 +69,9 @@ std::string WizardOptionsHelp() {
          "  --settings DATEI        Einstellungsdatei des Imports\n"
          "  --log-dir VERZEICHNIS   Verzeichnis für die Protokolldateien\n"
          "  --computer-name NAME    Computername für die Abschnitte der Produkt-Ini-Dateien\n"
+         "  --common-documents VERZEICHNIS\n"
+         "                          gemeinsamer Dokumente-Ordner (Vorgabe: aus dem Wine-Präfix\n"
+         "                          oder C:\\Users\\Public\\Documents des Laufwerks C:)\n"
          "  --data-path PFAD        Datenverzeichnis\n"
          "  --mail-data-path PFAD   Maildatenverzeichnis\n"
          "  --form-path PFAD        Formularverzeichnis\n"

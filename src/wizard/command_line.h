@@ -27,6 +27,9 @@ struct WizardOptions {
   std::optional<std::string> SettingsFile;  // UTF-8 path
   std::optional<std::string> LogFolder;     // debug log and the mail import's logs
   std::optional<std::string> ComputerName;
+  // The folder all users share for documents (the new products' shared
+  // "Norvane-Data" lies below it); else derived from a Wine prefix.
+  std::optional<std::string> CommonDocuments;
 
   // Locations (UTF-8 as given); each replaces the detected default.
   std::optional<std::string> DataPath;

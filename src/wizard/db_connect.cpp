@@ -39,7 +39,13 @@ TVersionNumber ReadLastVersion(const Registry& registry, std::string_view produc
       registry.OpenKeyReadOnly(RegistryRoot::LocalMachine, "SOFTWARE\\Norvane\\" + std::string(product));
   if (!key) return TVersionNumber{};
   if (key->ValueExists("Letzte Version")) return TVersionNumber::FromText(key->ReadString("Letzte Version"));
-  if (key->HasSubKeys()) return TVersionNumber::FromText(SortVersionNamesDescending(key->SubKeyNames()).front());
+  // The old mail product registers itself under the same name ("Postkontor\2.0"):
+  // its keys are the product being migrated, never its successor.
+  const TVersionNumber oldest = product == "Postkontor" ? TVersionNumber{3, 0, 0, 0} : TVersionNumber{};
+  for (const std::string& name : SortVersionNamesDescending(key->SubKeyNames())) {
+    const TVersionNumber version = TVersionNumber::FromText(name);
+    if (version >= oldest) return version;
+  }
   return TVersionNumber{};
 }
 

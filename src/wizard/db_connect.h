@@ -23,7 +23,8 @@ class EUnknownProduct : public Error {
 
 // The installed version of a new product ("Kassero", "Postkontor") below
 // HKEY_LOCAL_MACHINE "SOFTWARE\Norvane": the value "Letzte Version", else the
-// highest subkey name, else 0.0.0.0.
+// highest subkey name, else 0.0.0.0. Below "Postkontor" the subkeys of the
+// old mail product (versions under 3.0) do not count.
 TVersionNumber ReadLastVersion(const Registry& registry, std::string_view product);
 
 // The built-in login of the target database. The password is kept scrambled;

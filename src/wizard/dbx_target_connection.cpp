@@ -1,6 +1,8 @@
 #include "wizard/dbx_target_connection.h"
 
+#include "db/diagnosys.h"
 #include "db/provider.h"
+#include "platform/cp1252.h"
 
 namespace nv {
 
@@ -22,6 +24,8 @@ void DbxTargetConnection::Configure(const TargetConnectionSettings& s) {
   provider_.SetUserName(s.UserName);
   provider_.SetRoleName(s.RoleName);
   provider_.SetPassword(s.Password);
+  // The database layer's trace names the database it was working on.
+  TDiagnosys::Instance().SetDatabase(Cp1252ToUtf8(s.Server), Cp1252ToUtf8(s.DatabaseFile));
 }
 
 }  // namespace nv

@@ -68,8 +68,10 @@ const std::string& LocationTexts::Text(LocationField field) const {
 
 std::string NormaliseDirectoryText(const std::string& text) {
   std::string s = Trim(text);
-  // One separator only, and never the root folder itself.
-  if (s.size() > 1 && (s.back() == '\\' || s.back() == '/')) s.pop_back();
+  // One trailing backslash goes, also when it is all there is; a local
+  // path keeps its root folder "/".
+  if (!s.empty() && s.back() == '\\') s.pop_back();
+  else if (s.size() > 1 && s.back() == '/') s.pop_back();
   return s;
 }
 

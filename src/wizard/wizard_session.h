@@ -15,6 +15,9 @@
 namespace nv {
 
 struct WizardSession {
+  // The options the session was opened with; their locations replace the
+  // detected defaults of page 2 in both faces.
+  WizardOptions options;
   Registry registry;
   PathMapper paths;
   std::unique_ptr<Environment> environment;
@@ -23,6 +26,10 @@ struct WizardSession {
   // ("DebugPkImport"): named like the program, beside it or in --log-dir.
   std::filesystem::path debugLogFile;
   std::filesystem::path pkLogFile;
+  // Where the run's logs and the database layer's diagnostic trace go: the
+  // option's folder, else the program's folder when writable, else a
+  // per-user folder.
+  std::filesystem::path logFolder;
 };
 
 // Reads the registry files (a missing one adds nothing), maps the drives

@@ -51,6 +51,8 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 
 }  // namespace
 
+std::string BuildDateText() { return DateToStr(EncodeDate(kBuildYear, kBuildMonth, kBuildDay)); }
+
 std::string FormCaptionWithBuildDate() {
   return std::string(kFormCaption) + " vom " + DateToStr(EncodeDate(kBuildYear, kBuildMonth, kBuildDay));
 }

@@ -29,6 +29,8 @@ extern const char* const kCacheCaption;           // cbxCache
 // The build date the caption names, and the caption with it:
 // caption + " vom " + the date in the short format with a four-digit year.
 std::string FormCaptionWithBuildDate();
+// The build date in the system's short date format ("09.12.2009").
+std::string BuildDateText();
 
 // The installed versions; 8.0 and 3.0 when nothing is registered.
 struct TargetVersions {

@@ -24,6 +24,7 @@
 #include "app/app_look.h"
 #include "app/import_window.h"
 #include "app/widgets/html_label.h"
+#include "db/diagnosys.h"
 #include "platform/environment.h"
 #include "platform/ini_file.h"
 #include "support/msg_box.h"
@@ -287,6 +288,163 @@ TEST_F(ImportWindow, UnknownProductShowsItsErrorOnPageTwoWithTheSourcesFilled) {
   EXPECT_EQ(boxes[0].text, "Unbekanntes Produkt");
   EXPECT_EQ(frm->edtDataPath->currentText(), "C:\\Programme\\TopKass\\Daten\\");
   EXPECT_EQ(frm->edtDBServer->currentText(), "vorher");
+}
+
+// Only the old products are registered: page 1 names the successors'
+// default versions, and the mail migration reaches page 3.
+TEST_F(ImportWindow, OnlyOldProductsRegistered) {
+  Write("old.reg",
+        "REGEDIT4\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvane\\TopKassero\\7.0]\r\n\"Pfad\"=\"C:\\\\Programme\\\\TopKass\"\r\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvane\\Postkontor\\2.0]\r\n\"Pfad\"=\"C:\\\\Programme\\\\Postkontor\"\r\n");
+  WizardOptions options = session->options;
+  options.RegistryFiles = {(root / "old.reg").string()};
+  auto env = std::make_unique<FakeEnvironment>();
+  env->executable = root / "bin" / "ImportTK2NK";
+  env->ipv4 = "192.0.2.7";
+  frm.reset();
+  session = std::make_unique<WizardSession>(OpenWizardSession(options, std::move(env)));
+  frm = std::make_unique<TfrmImport>(*session);
+  EXPECT_EQ(frm->cbxPkImport->text(),
+            QString::fromUtf8("Übernahme von Norvane-&Postkontor 2.0-Daten nach Norvane-Postkontor 3.0"));
+  EXPECT_TRUE(frm->lblTopInfo->caption().contains("<B>Norvane-Postkontor 3.0</B>"));
+  ToPageTwo(false, true);
+  EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+  EXPECT_EQ(frm->edtMailDataPath->currentText(), "C:\\Programme\\Postkontor\\Maildaten");
+  frm->edtDBName->setCurrentText("C:\\Norvane\\NORVANE.FDB");
+  frm->btnNext02->click();
+  EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+  EXPECT_EQ(frm->pctMain->currentIndex(), 2);
+}
+
+// Both faces take the same location options: they replace the detected
+// defaults on page 2 and reach the connection and the page 3 header.
+TEST_F(ImportWindow, LocationOptionsFillPageTwo) {
+  Write("opt/Daten/Kunden.DB", "");
+  Write("opt/Mail/MailEingang.DB", "");
+  Write("opt/Formulare/Brief.LSV", "");
+  WizardOptions options = session->options;
+  options.DataPath = (root / "opt" / "Daten").string();
+  options.MailDataPath = (root / "opt" / "Mail").string();
+  options.FormPath = (root / "opt" / "Formulare").string();
+  options.DBServer = "embedded";
+  options.DBName = (root / "ziel.fdb").string();
+  auto env = std::make_unique<FakeEnvironment>();
+  env->executable = root / "bin" / "ImportTK2NK";
+  env->ipv4 = "192.0.2.7";
+  frm.reset();
+  session = std::make_unique<WizardSession>(OpenWizardSession(options, std::move(env)));
+  frm = std::make_unique<TfrmImport>(*session);
+  for (bool invoicing : {true, false}) {
+    ToPageTwo(invoicing, !invoicing);
+    EXPECT_EQ(frm->edtDataPath->currentText().toStdString(), *options.DataPath);
+    if (!invoicing) EXPECT_EQ(frm->edtMailDataPath->currentText().toStdString(), *options.MailDataPath);
+    EXPECT_EQ(frm->edtFormPath->currentText().toStdString(), *options.FormPath);
+    EXPECT_EQ(frm->edtDBServer->currentText(), "embedded");
+    EXPECT_EQ(frm->edtDBName->currentText().toStdString(), *options.DBName);
+    frm->btnNext02->click();
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    ASSERT_EQ(frm->pctMain->currentIndex(), 2);
+    EXPECT_TRUE(frm->lblHeader2->caption().contains(QString::fromStdString("<C:clNavy>" + *options.DBName + "</C>")))
+        << frm->lblHeader2->caption().toStdString();
+    frm->btnBack03->click();
+    frm->btnBack02->click();
+  }
+}
+
+// The database layer's trace lies in the log folder; when it cannot be
+// made there the window shows the message in a box (flags 0).
+TEST_F(ImportWindow, DiagnosticTraceInTheLogFolderAndItsFailureInABox) {
+  WizardOptions options = session->options;
+  options.LogFolder = (root / "logs").string();
+  auto env = std::make_unique<FakeEnvironment>();
+  env->executable = root / "bin" / "ImportTK2NK";
+  frm.reset();
+  session = std::make_unique<WizardSession>(OpenWizardSession(options, std::move(env)));
+  frm = std::make_unique<TfrmImport>(*session);
+  TDiagnosys& trace = TDiagnosys::Instance();
+  trace.Finish();
+  EXPECT_EQ(trace.LogFolder(), root / "logs");
+  ToPageTwo(true, false);
+  frm->edtDBServer->setCurrentText("dbserver");
+  frm->edtDBName->setCurrentText("D:\\Daten\\NORVANE.FDB");
+  frm->btnNext02->click();
+  ASSERT_EQ(frm->pctMain->currentIndex(), 2);
+  trace.DoGetRecordsException(std::runtime_error("Fehler beim Lesen"), 3, "SELECT 1 FROM RDB$DATABASE");
+  const fs::path file = trace.FileName();
+  EXPECT_EQ(file.parent_path(), root / "logs");
+  EXPECT_EQ(file.filename().string().rfind("DGS ", 0), 0u);
+  trace.Finish();
+  std::ifstream in(file, std::ios::binary);
+  const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The header names the program, its build, the computer and the database.
+  for (const char* part : {"Name=\"ImportTK2NK\"", "Build=\"09.12.2009\"", "Computername=\"TESTPC\"",
+                           ">dbserver</DB-Server>", ">D:\\Daten\\NORVANE.FDB</DB-Name>"})
+    EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
+  EXPECT_TRUE(boxes.empty());
+
+  Write("blocked", "a file where the log folder would be");
+  trace.SetLogFolder(root / "blocked");
+  trace.DoGetRecordsException(std::runtime_error("Fehler beim Lesen"), 3, "SELECT 1 FROM RDB$DATABASE");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].flags, 0u);
+  EXPECT_EQ(boxes[0].text.rfind("Die Protokolldatei " + (root / "blocked").string() + "/DGS ", 0), 0u) << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find("Daher werden keine\r\nDiagnoseinformationen aufgezeichnet."), std::string::npos);
+  frm.reset();
+  trace.SetLogFolder({});
+}
+
+// Every caption fits its label and no two labels of a page overlap, on
+// page 2 in each mode and on page 3 with the "2. Lauf" labels shown. The
+// window has no maximise box; Qt's own dialogs speak German.
+TEST_F(ImportWindow, NothingTouchingOrCut) {
+  EXPECT_FALSE(frm->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(frm->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QString::fromUtf8("Suchen in:"));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("Abbrechen"));
+
+  auto checkPage = [](QWidget* page, const std::string& label) {
+    std::vector<QLabel*> labels;
+    for (QLabel* l : page->findChildren<QLabel*>()) {
+      if (l->text().isEmpty() || l->wordWrap() || !l->isVisibleTo(page)) continue;
+      labels.push_back(l);
+      if (l->textFormat() != Qt::RichText && !l->text().contains('\n'))
+        EXPECT_LE(l->sizeHint().width(), l->width() + 2) << label << ": cut: " << l->text().toStdString();
+    }
+    for (size_t i = 0; i < labels.size(); ++i)
+      for (size_t j = i + 1; j < labels.size(); ++j) {
+        if (labels[i]->parentWidget() != labels[j]->parentWidget()) continue;
+        // The text's own extent, not the label's box.
+        auto ink = [](QLabel* l) {
+          QRect r = l->geometry();
+          const int w = std::min(r.width(), l->fontMetrics().horizontalAdvance(l->text()) + 2);
+          if (l->alignment() & Qt::AlignRight) r.setLeft(r.right() - w);
+          else r.setWidth(w);
+          return r;
+        };
+        EXPECT_FALSE(ink(labels[i]).adjusted(-3, 0, 3, 0).intersects(ink(labels[j])))
+            << label << ": " << labels[i]->text().toStdString() << " touches " << labels[j]->text().toStdString();
+      }
+  };
+  for (bool invoicingOnly : {true, false}) {
+    ToPageTwo(true, !invoicingOnly);
+    checkPage(frm->tshAuswahl, invoicingOnly ? "page 2, mode 1" : "page 2, mode 17");
+    // No empty row in the source box: it ends below its last visible row.
+    EXPECT_LE(frm->gbxPaths->height(), frm->edtFormPath->y() + frm->edtFormPath->height() + 16);
+    EXPECT_GT(frm->gbxZiel->y(), frm->gbxPaths->y() + frm->gbxPaths->height());
+    EXPECT_GT(frm->panImportHint->y(), frm->gbxZiel->y() + frm->gbxZiel->height());
+    frm->btnBack02->click();
+  }
+  ToPageTwo(true, true);
+  frm->btnNext02->click();
+  ASSERT_EQ(frm->pctMain->currentIndex(), 2);
+  for (QLabel* pass : frm->tshImportKassero->findChildren<QLabel*>())
+    if (pass->objectName().endsWith("Pass") || pass->objectName() == "lblEMail2ndRun") pass->setVisible(true);
+  for (QLabel* panel : frm->tshImportKassero->findChildren<QLabel*>())
+    if (panel->objectName().startsWith("pan")) panel->setText("1234567");
+  checkPage(frm->tshImportKassero, "page 3");
+  for (QWidget* w : frm->tshImportKassero->findChildren<QWidget*>())
+    EXPECT_LE(w->geometry().right(), frm->width() - 10) << w->objectName().toStdString();
 }
 
 // A whole run from the window: the small sample installation into an

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "db/db_error.h"
 #include "db/query.h"
 #include "temp_database.h"
@@ -169,6 +172,44 @@ TEST_F(ProviderTest, EditableQueryEditsPostsAndApplies) {
     check->Open();
     EXPECT_EQ(check->GetDataSet().Field(0).AsString(), ibo ? "neu2" : "neu");
   }
+}
+
+// Date-times before 30.12.1899 keep their time as a positive fraction: the
+// server must receive and return the same calendar day and time.
+TEST_F(ProviderTest, TimestampsBefore1900KeepTheirDayAndTime) {
+  struct Case {
+    int year, month, day, hour, minute;
+  } cases[] = {{1899, 12, 29, 10, 0}, {1899, 12, 30, 10, 0}, {1850, 6, 15, 23, 30}, {1, 1, 1, 6, 0}, {2024, 3, 5, 14, 7}};
+  for (const Case& c : cases) {
+    const TDateTime when = EncodeDateTime(DateParts{c.year, c.month, c.day, c.hour, c.minute, 0, 0});
+    auto q = provider_->CreateQuery(
+        "SELECT EXTRACT(YEAR FROM CAST(:W AS TIMESTAMP)), EXTRACT(MONTH FROM CAST(:W AS TIMESTAMP)), "
+        "EXTRACT(DAY FROM CAST(:W AS TIMESTAMP)), EXTRACT(HOUR FROM CAST(:W AS TIMESTAMP)), "
+        "EXTRACT(MINUTE FROM CAST(:W AS TIMESTAMP)), CAST(:W AS TIMESTAMP), CAST(:W AS DATE) FROM RDB$DATABASE");
+    q->Params().ParamByName("W").SetAsDateTime(when);
+    q->Open();
+    DataSet& ds = q->GetDataSet();
+    const std::string label = std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day);
+    EXPECT_EQ(ds.Field(0).AsInteger(), c.year) << label;
+    EXPECT_EQ(ds.Field(1).AsInteger(), c.month) << label;
+    EXPECT_EQ(ds.Field(2).AsInteger(), c.day) << label;
+    EXPECT_EQ(ds.Field(3).AsInteger(), c.hour) << label;
+    EXPECT_EQ(ds.Field(4).AsInteger(), c.minute) << label;
+    EXPECT_EQ(ds.Field(5).AsDateTime(), when) << label;
+    EXPECT_EQ(ds.Field(6).AsDateTime(), EncodeDate(c.year, c.month, c.day)) << label;
+  }
+}
+
+TEST_F(ProviderTest, RefusedSecondTransactionKeepsTheRunningOnesStart) {
+  provider_->StartTransaction();
+  const auto started = provider_->TransactionStart();
+  ASSERT_TRUE(started.has_value());
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a later clock reading
+  EXPECT_ANY_THROW(provider_->StartTransaction());
+  EXPECT_EQ(provider_->TransactionStart(), started);
+  EXPECT_TRUE(provider_->InTransaction());
+  provider_->Rollback();
+  EXPECT_FALSE(provider_->TransactionStart().has_value());
 }
 
 TEST_F(ProviderTest, ServerAndDatabaseMakeTheConnectionString) {

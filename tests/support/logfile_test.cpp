@@ -77,7 +77,13 @@ TEST_F(LogfileTest, FileNamesAppendDeleteAndErrors) {
   EXPECT_EQ(TosLogfile("", dir_).FileName(), dir_ / "Logfile.txt");
 
   TosLogfile bad((dir_ / "missing-folder" / "x.log").string(), dir_);
-  EXPECT_THROW(bad.Log("ab"), EInOutError);
+  try {
+    bad.Log("ab");
+    ADD_FAILURE() << "a missing folder was written to";
+  } catch (const EInOutError& e) {
+    // The reason is German like the message around it.
+    EXPECT_NE(std::string(e.what()).find("(Datei oder Verzeichnis nicht gefunden)"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace

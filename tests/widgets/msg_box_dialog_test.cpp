@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -83,6 +84,60 @@ TEST(TfrmMsgBox, ButtonsIconAndPlainText) {
   TfrmMsgBox error(MsgBoxRequest{.flags = kErrorBoxFlags, .text = "Fehler"});
   EXPECT_TRUE(error.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(error.plainText()->x(), 55);
+}
+
+// The lines of a plain message as its label lays them out.
+std::vector<QString> LaidOutLines(const QLabel& label) {
+  QTextLayout layout(label.text(), label.font());
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  std::vector<QString> lines;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(label.width());
+    lines.push_back(label.text().mid(line.textStart(), line.textLength()).remove(QChar(0x2060)));
+  }
+  layout.endLayout();
+  return lines;
+}
+
+// A message text breaks at blanks, never inside a path, also when the path
+// is longer than a line or holds blanks itself; the copied text is the
+// message as it was given.
+TEST(TfrmMsgBox, PathsStayWholeWhenTheTextWraps) {
+  const std::string longFolder = "/home/verwaltung/Migration/Norvane-Data/Protokolle/Lauf-2026-12-13/Import";
+  struct Case {
+    std::string text;
+    std::string path;
+  } cases[] = {
+      {"Die Protokolldatei " + longFolder + "/DGS 20261213 101010.xml kann nicht erstellt werden.\r\nEventuell "
+       "fehlen die Benutzerrechte zum Schreiben in das Log-Verzeichnis. Daher werden keine\r\n"
+       "Diagnoseinformationen aufgezeichnet.",
+       longFolder + "/DGS 20261213 101010.xml"},
+      {"Das Datenverzeichnis von Top-Kassero 7.0/Norvane Postkontor 2.0 ist nicht vorhanden: \"C:\\Programme\\Top "
+       "Kassero 7\\Daten und Sicherungen\\Daten\\Mandant 1\\Archiv\\2009\".",
+       "\"C:\\Programme\\Top Kassero 7\\Daten und Sicherungen\\Daten\\Mandant 1\\Archiv\\2009\""},
+      {"E/A-Fehler: beim Öffnen von " + longFolder + "/Abgewiesene-Zeilen.log (Keine Berechtigung)",
+       longFolder + "/Abgewiesene-Zeilen.log"},
+  };
+  for (const Case& c : cases) {
+    TfrmMsgBox box(MsgBoxRequest{.flags = kErrorBoxFlags, .text = c.text});
+    ASSERT_NE(box.plainText(), nullptr);
+    const std::vector<QString> lines = LaidOutLines(*box.plainText());
+    const QString path = QString::fromUtf8(c.path);
+    bool whole = false;
+    for (const QString& line : lines) {
+      QString plain = line;
+      plain.replace(QChar(0x00A0), QLatin1Char(' '));
+      if (plain.contains(path)) whole = true;
+    }
+    EXPECT_TRUE(whole) << c.path;
+    EXPECT_GT(lines.size(), 1u) << "the text still wraps at its blanks";
+    EXPECT_EQ(box.messageText(), QString::fromUtf8(c.text)) << "the copy is the message as given";
+  }
+  // A text without a path is shown as it is.
+  EXPECT_EQ(KeepPathsWhole(QStringLiteral("Import abgeschlossen.")), QStringLiteral("Import abgeschlossen."));
 }
 
 TEST(TfrmMsgBox, HtmlTextWithAutomaticHeadline) {

@@ -140,6 +140,8 @@ TEST(LocationTextHelpers, NormaliseAndStrip) {
   EXPECT_EQ(NormaliseDirectoryText(" C:\\A\\\\ "), "C:\\A\\");
   EXPECT_EQ(NormaliseDirectoryText("/srv/daten/"), "/srv/daten");
   EXPECT_EQ(NormaliseDirectoryText("/"), "/");
+  EXPECT_EQ(NormaliseDirectoryText(" \\ "), "");
+  EXPECT_EQ(NormaliseDirectoryText("\\\\"), "\\");
   EXPECT_EQ(StripServerPrefix("Server:x", "SERVER"), "x");
   EXPECT_EQ(StripServerPrefix("Serverx", "SERVER"), "Serverx");
 }

@@ -43,5 +43,39 @@ TEST(ReadLastVersion, PrefersLetzteVersionThenHighestSubkey) {
   EXPECT_TRUE(ReadLastVersion(Registry(), "Kassero").IsZero());
 }
 
+// With only the old products registered, the old mail product's key
+// "Postkontor\2.0" must not pass for the installed successor: the wizard
+// then assumes 3.0, and modes 16 and 17 find the product in its table.
+TEST(ReadLastVersion, OldMailProductKeysDoNotCountAsItsSuccessor) {
+  struct Case {
+    const char* subkeys;
+    TVersionNumber expected;
+  } cases[] = {
+      {"2.0", {}},
+      {"1.5|2.0", {}},
+      {"2.0|3.5", {3, 5}},
+      {"3.0|2.9", {3, 0}},
+      {"4.0|2.0|3.5", {4, 0}},
+  };
+  for (const Case& c : cases) {
+    std::string lines = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvane\\TopKassero\\7.0]\r\n";
+    std::string names = c.subkeys;
+    for (size_t start = 0; start <= names.size();) {
+      size_t bar = names.find('|', start);
+      if (bar == std::string::npos) bar = names.size();
+      lines += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvane\\Postkontor\\" + names.substr(start, bar - start) +
+               "]\r\n\"Pfad\"=\"C:\\\\PK\"\r\n";
+      start = bar + 1;
+    }
+    Registry registry;
+    registry.LoadBytes(lines);
+    EXPECT_EQ(ReadLastVersion(registry, "Postkontor"), c.expected) << c.subkeys;
+  }
+  // The invoicing product has no such twin: its subkeys count as they are.
+  Registry registry;
+  registry.LoadBytes("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvane\\Kassero\\2.0]\r\n");
+  EXPECT_EQ(ReadLastVersion(registry, "Kassero"), (TVersionNumber{2, 0}));
+}
+
 }  // namespace
 }  // namespace nv

@@ -162,5 +162,29 @@ TEST_F(WizardFlow, SettingsRoundTripThroughTheState) {
   EXPECT_EQ(w.History(LocationField::DBName).size(), 2u);
 }
 
+// Only the two old products are registered (no new product yet): the
+// captions name the successors' default versions and modes 16 and 17 reach
+// page 3 instead of stopping at "Unbekanntes Produkt".
+TEST_F(WizardFlow, OnlyOldProductsRegistered) {
+  registry = Registry();
+  LoadRegistry(
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvane\\TopKassero\\7.0]\r\n\"Pfad\"=\"C:\\\\TK7\\\\\"\r\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvane\\Postkontor\\2.0]\r\n\"Pfad\"=\"C:\\\\PK2\"\r\n");
+  WizardState w(registry, paths, env, &connection);
+  w.Create();
+  EXPECT_TRUE(w.Versions().AreDefaults());
+  EXPECT_EQ(w.Caption(kPkImportCaption), kPkImportCaption);
+  for (bool invoicing : {false, true}) {
+    w.SetChecks(invoicing, true);
+    ASSERT_NO_THROW(w.Next01()) << invoicing;
+    EXPECT_EQ(w.Locations().MailDataPath, "C:\\PK2\\Mail");
+    w.Locations().DBName = "C:\\NK\\NORVANE.FDB";
+    ASSERT_FALSE(w.Next02().has_value());
+    EXPECT_EQ(w.Page(), WizardPage::Import);
+    w.Back();
+    w.Back();
+  }
+}
+
 }  // namespace
 }  // namespace nv

@@ -9,8 +9,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
+
+#include <algorithm>
+#include <vector>
 
 #include "app/widgets/html_label.h"
 
@@ -31,7 +35,76 @@ QStyle::StandardPixmap PixmapFor(MsgBoxIcon icon) {
   }
 }
 
+bool HoldsSeparator(const QString& text) { return text.contains(QLatin1Char('\\')) || text.contains(QLatin1Char('/')); }
+
+bool EndsInExtension(const QString& word) {
+  static const QRegularExpression extension(QStringLiteral("\\.[A-Za-z0-9]{1,4}[\"'.,;:)]*$"));
+  return extension.match(word).hasMatch();
+}
+
 }  // namespace
+
+QString KeepPathsWhole(const QString& text) {
+  // Ranges [first, last) of the text that must stay on one line.
+  std::vector<std::pair<qsizetype, qsizetype>> ranges;
+  auto covered = [&](qsizetype at) {
+    for (const auto& r : ranges)
+      if (at >= r.first && at < r.second) return true;
+    return false;
+  };
+  // A quoted text naming a folder or file, blanks and all.
+  for (qsizetype open = text.indexOf(QLatin1Char('"')); open >= 0;) {
+    const qsizetype close = text.indexOf(QLatin1Char('"'), open + 1);
+    if (close < 0) break;
+    const QString inside = text.mid(open, close - open + 1);
+    if (!inside.contains(QLatin1Char('\n')) && HoldsSeparator(inside)) ranges.emplace_back(open, close + 1);
+    open = text.indexOf(QLatin1Char('"'), close + 1);
+  }
+  // Words between blanks and line ends.
+  struct Word {
+    qsizetype first, last;
+  };
+  std::vector<Word> words;
+  for (qsizetype i = 0; i < text.size();) {
+    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n'))) ++i;
+    const qsizetype first = i;
+    while (i < text.size() && text[i] != QLatin1Char(' ') && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n')) ++i;
+    if (i > first) words.push_back({first, i});
+  }
+  // A word naming a path, with the words after it up to a file name with an
+  // extension when the path's last part has none ("DGS 20261213 101010.xml").
+  for (size_t w = 0; w < words.size(); ++w) {
+    const QString word = text.mid(words[w].first, words[w].last - words[w].first);
+    if (covered(words[w].first) || !HoldsSeparator(word)) continue;
+    qsizetype last = words[w].last;
+    if (!EndsInExtension(word)) {
+      for (size_t n = w + 1; n < words.size() && n <= w + 3; ++n) {
+        const bool sameLine = !text.mid(words[n - 1].last, words[n].first - words[n - 1].last).contains(QLatin1Char('\n'));
+        if (!sameLine) break;
+        if (EndsInExtension(text.mid(words[n].first, words[n].last - words[n].first))) {
+          last = words[n].last;
+          break;
+        }
+      }
+    }
+    ranges.emplace_back(words[w].first, last);
+  }
+  if (ranges.empty()) return text;
+  std::sort(ranges.begin(), ranges.end());
+  QString out;
+  qsizetype at = 0;
+  for (const auto& r : ranges) {
+    if (r.first < at) continue;  // inside a range already kept
+    out += text.mid(at, r.first - at);
+    for (qsizetype i = r.first; i < r.second; ++i) {
+      if (i > r.first) out += QChar(0x2060);  // word joiner: no break here
+      out += text[i] == QLatin1Char(' ') ? QChar(0x00A0) : text[i];
+    }
+    at = r.second;
+  }
+  out += text.mid(at);
+  return out;
+}
 
 bool TfrmMsgBox::modernStyle() { return true; }
 
@@ -96,12 +169,21 @@ TfrmMsgBox::TfrmMsgBox(const MsgBoxRequest& request, QWidget* parent) : QDialog(
     const QSize s = htmlText_->textSize();
     measures.text = {s.width(), s.height()};
   } else {
-    lblMsgText_ = new QLabel(QString::fromUtf8(shown.text), this);
+    // Lines break at blanks, never inside a path; the text grows wider for
+    // a path longer than the usual width (up to most of the screen).
+    const QString shownText = KeepPathsWhole(QString::fromUtf8(shown.text));
+    lblMsgText_ = new QLabel(shownText, this);
     lblMsgText_->setObjectName("lblMsgText");
     lblMsgText_->setTextFormat(Qt::PlainText);
     lblMsgText_->setWordWrap(true);
-    const QRect r = QFontMetrics(font()).boundingRect(QRect(0, 0, kMaxTextWidth, 100000), Qt::TextWordWrap,
-                                                      lblMsgText_->text());
+    const QFontMetrics fm(font());
+    int widest = 0;
+    for (const QString& word : shownText.split(QRegularExpression(QStringLiteral("[ \r\n]")), Qt::SkipEmptyParts))
+      widest = std::max(widest, fm.horizontalAdvance(word) + 4);
+    int maxWidth = std::max(kMaxTextWidth, widest);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+      maxWidth = std::min(maxWidth, screen->availableGeometry().width() - 160);
+    const QRect r = fm.boundingRect(QRect(0, 0, maxWidth, 100000), Qt::TextWordWrap, shownText);
     measures.text = {r.width() + 2, r.height()};
   }
 

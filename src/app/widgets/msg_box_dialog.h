@@ -2,6 +2,7 @@
 // TfrmMsgBox: the message-box dialog, and the presenter that shows every
 // request of the message-box family (support/msg_box.h) with it.
 #include <QDialog>
+#include <QString>
 
 #include <vector>
 
@@ -14,6 +15,11 @@ class QPushButton;
 namespace nv {
 
 class TosHtmlLabel;
+
+// The text as a plain message shows it: a path (a quoted text with "\\"
+// or "/", or a word with them and the words up to its file name) is joined
+// so that lines break only at the blanks between other words.
+QString KeepPathsWhole(const QString& text);
 
 class TfrmMsgBox : public QDialog {
   Q_OBJECT
