@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "app/qt_text.h"
+#include "app/widgets/exception_manager.h"
 #include "app/widgets/html_label.h"
 #include "platform/ini_file.h"
 #include "support/logfile.h"
@@ -530,7 +531,8 @@ void TfrmImport::PrepareRun() {
     state_->SaveSettings(ini);
     ShowHistories();
   };
-  run_->ReportError = [](const std::string& message) { ErrorBox(message); };
+  // Called inside the run's handler: the dialog shows the error's class and stack.
+  run_->ReportError = [](const std::string& message) { ShowUnhandledError(message); };
 }
 
 bool TfrmImport::Running() const { return run_ && run_->Running(); }
