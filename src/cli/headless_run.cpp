@@ -6,6 +6,7 @@
 
 #include "cli/run_summary.h"
 #include "cli/terminal_progress.h"
+#include "cli/unexpected_error.h"
 #include "db/provider.h"
 #include "db/reject_log.h"
 #include "import_invoicing/import_run.h"
@@ -104,7 +105,7 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
   run.SaveSettings = [&] { state.SaveSettings(ini); };
   run.ReportError = [&](const std::string& message) {
     ui.Finish();
-    std::fprintf(err, "\nFehler:\n%s\n", Plain(message).c_str());
+    ReportUnexpectedError(err, logFolder, Plain(message));
   };
   ScriptedAnswers answers(options, out, options.run == CliOptions::Run::BillOfMaterials);
   answers.BeforePrint = [&ui] { ui.Finish(); };

@@ -6,6 +6,8 @@
 
 #include "cli/cli_options.h"
 #include "cli/headless_run.h"
+#include "cli/unexpected_error.h"
+#include "support/throw_trace.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -20,10 +22,11 @@ int main(int argc, char** argv) {
     std::fputs(nv::CliHelp().c_str(), stdout);
     return nv::kExitDone;
   }
+  nv::SetThrowTracking(true);  // an unexpected error's report shows where it was raised
   try {
     return nv::RunHeadless(options, stdout, stderr);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "Fehler: %s\n", e.what());
+  } catch (...) {
+    nv::ReportUnexpectedError(stderr, nv::CliLogFolder(options));
     return nv::kExitError;
   }
 }

@@ -13,6 +13,7 @@
 #include "cli/cli_options.h"
 #include "db/query.h"
 #include "platform/environment.h"
+#include "support/throw_trace.h"
 #include "sample_install/sample_install.h"
 #include "temp_database.h"
 
@@ -52,8 +53,9 @@ class HeadlessRun : public ::testing::Test {
     std::fclose(err_);
   }
 
-  int Run(std::vector<std::string> args) {
-    std::vector<std::string> all = {"--registry", report_->RegistryFile.string(), "--drive", "C:=" + (*root_ / "alt").string(),
+  int Run(std::vector<std::string> args) { return RunOn(*root_ / "alt", std::move(args)); }
+  int RunOn(const fs::path& installation, std::vector<std::string> args) {
+    std::vector<std::string> all = {"--registry", report_->RegistryFile.string(), "--drive", "C:=" + installation.string(),
                                     "--settings", (db_->folder() / "ImportTK2NK.ini").string(), "--log-dir",
                                     db_->folder().string(), "--db-server", "embedded", "--db-name", db_->path().string()};
     all.insert(all.end(), args.begin(), args.end());
@@ -122,6 +124,42 @@ TEST_F(HeadlessRun, RefusedRowsAreCountedLoggedAndGiveTheirCode) {
   EXPECT_NE(text.str().find("Abgewiesen: ANSPRECH"), std::string::npos);
   EXPECT_NE(text.str().find("VORNAME = Thomas"), std::string::npos);
   EXPECT_NE(text.str().find("NO_THOMAS"), std::string::npos);
+}
+
+TEST_F(HeadlessRun, AnErrorThatEndsTheRunIsReportedWithItsStackAndSavedInTheLogFolder) {
+  // A customer table cut off inside its header.
+  const fs::path installation = db_->folder() / "alt";
+  fs::copy(*root_ / "alt", installation, fs::copy_options::recursive);
+  fs::path customers;
+  for (const auto& entry : fs::recursive_directory_iterator(installation))
+    if (entry.path().filename() == "Kunden.db" || entry.path().filename() == "KUNDEN.DB") customers = entry.path();
+  ASSERT_FALSE(customers.empty());
+  fs::resize_file(customers, 100);
+
+  SetThrowTracking(true);
+  const int code = RunOn(installation, {"--mode", "16"});
+  SetThrowTracking(false);
+  EXPECT_EQ(code, kExitError);
+  const std::string err = ReadAll(err_);
+  EXPECT_NE(err.find("\nFehler:\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("Active Procedure: ImportKunLfrMab"), std::string::npos) << err;
+  EXPECT_NE(err.find("\nException Klasse: nv::"), std::string::npos) << err;
+  EXPECT_NE(err.find("\nStackliste:\n["), std::string::npos) << err;
+  EXPECT_NE(err.find("headless_run.cpp"), std::string::npos) << "the stack reaches the run: " << err;
+
+  std::vector<fs::path> reports;
+  for (const auto& entry : fs::directory_iterator(db_->folder()))
+    if (entry.path().filename().string().rfind("ERR ", 0) == 0) reports.push_back(entry.path());
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(err.find(reports[0].string()), std::string::npos) << "the file is named";
+  std::ifstream in(reports[0], std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string report = text.str();
+  EXPECT_NE(report.find("ImportKunLfrMab.\r\n\r\nException Klasse: nv::"), std::string::npos) << report;
+  EXPECT_NE(report.find("\r\nStackliste, erzeugt am "), std::string::npos);
+  EXPECT_NE(report.find("\r\nListe geladener Module:\r\n"), std::string::npos);
+  EXPECT_EQ(report.find("Bildschirm"), std::string::npos) << "no screen on the command line";
 }
 
 }  // namespace
