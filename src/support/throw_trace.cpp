@@ -30,6 +30,7 @@ std::atomic<unsigned> generation{0};
 struct ThrowRing {
   ThrowRecord records[kRingSize];
   unsigned next = 0;
+  uint64_t recorded = 0;
 };
 
 ThrowRing& Ring() {
@@ -43,6 +44,7 @@ ThrowRing& Ring() {
   ThrowRing& ring = Ring();
   ThrowRecord& record = ring.records[ring.next];
   ring.next = (ring.next + 1) % kRingSize;
+  ++ring.recorded;
   record.object = object;
   record.type = type;
   record.generation = generation.load(std::memory_order_relaxed);
@@ -63,6 +65,8 @@ void SetThrowTracking(bool on) {
   tracking.store(on, std::memory_order_relaxed);
 }
 bool ThrowTracking() { return tracking.load(std::memory_order_relaxed); }
+
+uint64_t ThrowsRecordedOnThisThread() { return Ring().recorded; }
 
 std::optional<ThrownStack> StackOfThrown(const std::exception& error) {
   const void* object = dynamic_cast<const void*>(&error);

@@ -28,6 +28,9 @@ struct ThrownStack {
 void SetThrowTracking(bool on);
 bool ThrowTracking();
 
+// How many throws this thread has recorded since it started.
+uint64_t ThrowsRecordedOnThisThread();
+
 // The record of the throw that created `error`, when it was recorded on this
 // thread and has not been pushed out of the ring by later throws.
 std::optional<ThrownStack> StackOfThrown(const std::exception& error);
