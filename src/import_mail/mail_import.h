@@ -27,6 +27,7 @@
 //   - PartTwo(): state of the e-mail, rule, task and text steps, defined in
 //     part_two_state.h, made on first use and freed with the module.
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -115,6 +116,9 @@ class TdmMailImport {
   // ---- published settings
   // The link log of unresolved e-mail references ("Log.txt").
   std::filesystem::path LogfileName;
+  // Raised while the link log is checked, so that a second check on the
+  // same module does nothing (link_log_check.h).
+  std::atomic<int> BusyCount{0};
   const TPdxConnectionProp& PdxConnectionProp() const { return *pdx_; }
   const TFbdConnectionProp& FbdConnectionProp() const { return *fbd_; }
   // Writing a settings object copies its values and applies them.
