@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "app/qt_text.h"
+#include "app/check_pk_log_action.h"
 #include "app/widgets/exception_manager.h"
 #include "app/widgets/html_label.h"
 #include "platform/ini_file.h"
@@ -181,6 +182,7 @@ TfrmImport::TfrmImport(WizardSession& session, QWidget* parent) : QWidget(parent
   BuildPageStart();
   BuildPageLocations();
   BuildPageImport();
+  InstallCheckPkLogAction(*this);
   FormCreate();
 }
 
