@@ -21,6 +21,10 @@ struct CliOptions {
   enum class Run { Full, Tail, BillOfMaterials } run = Run::Full;
   bool help = false;
   bool quiet = false;
+  // --check-link-log [FILE]: only check the mail import's link log; an
+  // empty file: the one the window would check.
+  bool checkLinkLog = false;
+  std::string linkLogFile;
 };
 
 // Raises EWizardOptionError (German text) for what it cannot take.

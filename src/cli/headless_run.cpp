@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "cli/link_log_command.h"
 #include "cli/run_summary.h"
 #include "cli/terminal_progress.h"
 #include "cli/unexpected_error.h"
@@ -51,6 +52,7 @@ class CutLog {
 }  // namespace
 
 int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::unique_ptr<Environment> environment) {
+  if (options.checkLinkLog) return RunLinkLogCheck(options, out, err, std::move(environment));
   if (options.mode == 0) {
     std::fprintf(err, "Bitte die Importart angeben: --mode 1, 16 oder 17 (--help zeigt alle Optionen).\n");
     return kExitRefusedInput;

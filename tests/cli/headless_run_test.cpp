@@ -12,6 +12,7 @@
 
 #include "cli/cli_options.h"
 #include "db/query.h"
+#include "paradox/table_writer.h"
 #include "platform/environment.h"
 #include "support/throw_trace.h"
 #include "sample_install/sample_install.h"
@@ -160,6 +161,40 @@ TEST_F(HeadlessRun, AnErrorThatEndsTheRunIsReportedWithItsStackAndSavedInTheLogF
   EXPECT_NE(report.find("\r\nStackliste, erzeugt am "), std::string::npos);
   EXPECT_NE(report.find("\r\nListe geladener Module:\r\n"), std::string::npos);
   EXPECT_EQ(report.find("Bildschirm"), std::string::npos) << "no screen on the command line";
+}
+
+TEST_F(HeadlessRun, CheckLinkLogChecksTheGivenFileAndPrintsWhereItIs) {
+  const fs::path mail = db_->folder() / "Maildaten";
+  fs::create_directories(mail);
+  for (const char* file : {"MailGesendet.DB", "MailEingang.DB", "MailAusgang.DB"}) {
+    paradox::TableWriter w(mail, file, {{"LfdNr", paradox::FieldType::Long}, {"Benutzer", paradox::FieldType::Long}},
+                           {.primaryKeyFields = 1});
+    if (std::string(file) == "MailGesendet.DB") w.Append({815, 2});
+    w.Close();
+  }
+  const fs::path log = db_->folder() / "Log.txt";
+  const std::string entry = "MailEingang.DB           4711   LfdNrUrsprung                  ";
+  std::ofstream(log, std::ios::binary) << "MailDir: " << mail.string() << "\r\n\r\nFolgende\r\n\r\nTitel\r\n===\r\n"
+                                       << entry << "815\r\n" << entry << "816\r\n";
+  EXPECT_EQ(Run({"--check-link-log", log.string()}), kExitDone) << ReadAll(err_);
+  const std::string out = ReadAll(out_);
+  EXPECT_NE(out.find("Die Überprüfung der Logdatei ist abgeschlossen.\n" + log.string() + "\n"), std::string::npos)
+      << out;
+  std::ifstream in(log, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find(entry + "815              Original-Datensatz wurde gefunden. Tabelle: "
+                                    "\"MailGesendet.DB\"  Benutzer.Nr: 2\r\n" +
+                            entry + "816              Sorry, not found"),
+            std::string::npos)
+      << text.str();
+
+  EXPECT_EQ(Run({"--check-link-log", (db_->folder() / "fehlt.txt").string()}), kExitRefusedInput);
+  EXPECT_EQ(Run({"--check-link-log"}), kExitDone) << "without a file: Log.txt in the log folder";
+  const CliOptions options = ParseCliOptions({"--check-link-log", "--quiet"});
+  EXPECT_TRUE(options.checkLinkLog);
+  EXPECT_EQ(options.linkLogFile, "");
+  EXPECT_TRUE(options.quiet);
 }
 
 }  // namespace
