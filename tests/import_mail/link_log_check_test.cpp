@@ -208,6 +208,17 @@ TEST_F(LinkLogCheck, ShortMissingAndBusyLogs) {
   Check();
   EXPECT_EQ(messages_.size(), 1u) << "a busy module: nothing happens";
   module_.BusyCount = 0;
+
+  // A check started again while the first one shows its message.
+  int reentered = 0;
+  SetMsgBoxPresenter([&](const MsgBoxRequest& request) {
+    messages_.push_back(request.text);
+    if (reentered++ == 0) Check();
+    return IDOK;
+  });
+  Check();
+  EXPECT_EQ(messages_.size(), 2u) << "the second check on the busy module did nothing";
+  EXPECT_EQ(module_.BusyCount.load(), 0);
 }
 
 TEST_F(LinkLogCheck, AnEntryWithoutANumberEndsTheCheckAfterTheMessageAndKeepsTheFile) {
