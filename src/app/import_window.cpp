@@ -16,6 +16,8 @@
 #include <QToolButton>
 
 #include "app/qt_text.h"
+#include "app/check_pk_log_action.h"
+#include "app/widgets/exception_manager.h"
 #include "app/widgets/html_label.h"
 #include "platform/ini_file.h"
 #include "support/logfile.h"
@@ -235,6 +237,7 @@ TfrmImport::TfrmImport(WizardSession& session, QWidget* parent) : QWidget(parent
   BuildPageStart();
   BuildPageLocations();
   BuildPageImport();
+  InstallCheckPkLogAction(*this);
   FormCreate();
 }
 
@@ -605,7 +608,8 @@ void TfrmImport::PrepareRun() {
       std::fprintf(stderr, "%s\n", markup::PlainText(message).c_str());
       return;
     }
-    ErrorBox(message);
+    // Called inside the run's handler: the dialog shows the error's class and stack.
+    ShowUnhandledError(message);
   };
 }
 

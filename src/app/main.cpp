@@ -10,25 +10,27 @@
 #include "app/app_look.h"
 #include "app/import_window.h"
 #include "app/screenshot_tour.h"
+#include "app/widgets/exception_manager.h"
 #include "app/widgets/msg_box_dialog.h"
 #include "platform/stop_signals.h"
 #include "support/msg_box.h"
 #include "support/msg_box_model.h"
 #include "wizard/command_line.h"
 #include "wizard/wizard_session.h"
+#include "wizard/wizard_settings.h"
 
 namespace {
 
-// Errors must not travel through Qt's event code; until the exception
-// dialog exists they are shown in an error box.
+// Errors must not travel through Qt's event code; every one that reaches
+// the event loop ends in the exception dialog.
 class ImportApplication : public QApplication {
  public:
   using QApplication::QApplication;
   bool notify(QObject* receiver, QEvent* event) override {
     try {
       return QApplication::notify(receiver, event);
-    } catch (const std::exception& e) {
-      nv::ErrorBox(e.what());
+    } catch (...) {
+      nv::ShowUnhandledError();
     }
     return false;
   }
@@ -82,6 +84,7 @@ int main(int argc, char** argv) {
     if (nv::StopRequested()) return nv::ButtonsForFlags(request.flags).EscapeResult();
     return dialog(request);
   });
+  nv::TExceptionManager exceptionManager;
 
   std::vector<std::string> args, rest;
   for (const QString& arg : app.arguments().mid(1)) args.push_back(arg.toStdString());
@@ -114,6 +117,9 @@ int main(int argc, char** argv) {
   });
 
   nv::WizardSession session = nv::OpenWizardSession(options);
+  // "SavePath" of the report is the one value the program keeps per user.
+  session.registry.SetUserStore(session.environment->UserDataFolder() / "user-registry.ini");
+  exceptionManager.SetSaveLocations(&session.registry, nv::FileBesideProgram(*session.environment, "Log"));
   nv::TfrmImport frmImport(session);
   if (QScreen* screen = app.primaryScreen())  // the window opens centred
     frmImport.move(screen->availableGeometry().center() - frmImport.rect().center());

@@ -47,6 +47,10 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
       o.importArchive = YesNo(name, value());
     } else if (name == "--cache") {
       o.useCache = YesNo(name, value());
+    } else if (name == "--check-link-log") {
+      o.checkLinkLog = true;
+      if (inlineValue) o.linkLogFile = *inlineValue;
+      else if (i + 1 < rest.size() && rest[i + 1].rfind("-", 0) != 0) o.linkLogFile = rest[++i];
     } else if (name == "--run") {
       const std::string v = value();
       if (v == "full") o.run = CliOptions::Run::Full;
@@ -64,6 +68,7 @@ std::string CliHelp() {
   return "tk7import: Import von TK7 + PK2 ohne Fenster\n"
          "\n"
          "Aufruf: tk7import --mode 1|16|17 [Optionen]\n"
+         "        tk7import --check-link-log [DATEI] [Optionen]\n"
          "\n"
          "  --mode N                1 Kassero, 16 Postkontor, 17 beide\n"
          "  --run full|tail|bom     ganzer Lauf (Vorgabe), nur die letzten vier Schritte,\n"
@@ -76,6 +81,8 @@ std::string CliHelp() {
          "                          Rückgabewert 0 bereit, 5 bereit mit Warnungen, 6 blockiert\n"
          "  --report-json DATEI     die Zahlen des Berichts zusätzlich als JSON\n"
          "  --quiet                 keine Fortschrittsanzeige\n"
+         "  --check-link-log [DATEI]  nur das Logfile des Postkontor-Imports prüfen (Vorgabe:\n"
+         "                          PkImport.log bei DebugPkImport, sonst Log.txt)\n"
          "  --help                  diese Hilfe\n"
          "\n"
          "Unbeantwortete Fragen nehmen die Vorgabe des Dialogs; gelöscht wird nur nach\n"

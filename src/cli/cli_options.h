@@ -25,6 +25,10 @@ struct CliOptions {
   bool check = false;
   // The report's numbers also as JSON into this file.
   std::string reportJson;
+  // --check-link-log [FILE]: only check the mail import's link log; an
+  // empty file: the one the window would check.
+  bool checkLinkLog = false;
+  std::string linkLogFile;
 };
 
 // Raises EWizardOptionError (German text) for what it cannot take.

@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 
+#include <fstream>
+
+#include "cli/link_log_command.h"
 #include "cli/run_summary.h"
 #include "cli/terminal_progress.h"
+#include "cli/unexpected_error.h"
 #include "db/diagnosys.h"
 #include "db/provider.h"
 #include "import_common/run_logs.h"
@@ -33,6 +37,7 @@ std::string Plain(const std::string& text) {
 }  // namespace
 
 int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::unique_ptr<Environment> environment) {
+  if (options.checkLinkLog) return RunLinkLogCheck(options, out, err, std::move(environment));
   if (options.mode == 0) {
     std::fprintf(err, "Bitte die Importart angeben: --mode 1, 16 oder 17 (--help zeigt alle Optionen).\n");
     return kExitRefusedInput;
@@ -108,7 +113,7 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
   run.SaveSettings = [&] { state.SaveSettings(ini); };
   run.ReportError = [&](const std::string& message) {
     ui.Finish();
-    std::fprintf(err, "\nFehler:\n%s\n", Plain(message).c_str());
+    ReportUnexpectedError(err, logFolder, Plain(message));
   };
   ScriptedAnswers answers(options, out, options.run == CliOptions::Run::BillOfMaterials);
   answers.BeforePrint = [&ui] { ui.Finish(); };

@@ -7,7 +7,9 @@
 #include "cli/cli_options.h"
 #include "cli/headless_run.h"
 #include "cli/preflight_run.h"
+#include "cli/unexpected_error.h"
 #include "platform/stop_signals.h"
+#include "support/throw_trace.h"
 
 int main(int argc, char** argv) {
   // Before anything starts a thread (the database client does): Ctrl+C and
@@ -26,11 +28,13 @@ int main(int argc, char** argv) {
     std::fputs(nv::CliHelp().c_str(), stdout);
     return nv::kExitDone;
   }
+  nv::SetThrowTracking(true);  // an unexpected error's report shows where it was raised
   int status = nv::kExitError;
   try {
     status = options.check ? nv::RunPreflightHeadless(options, stdout, stderr) : nv::RunHeadless(options, stdout, stderr);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "Fehler: %s\n", e.what());
+  } catch (...) {
+    nv::ReportUnexpectedError(stderr, nv::CliLogFolder(options));
+    status = nv::kExitError;
   }
   return nv::StopRequested() ? nv::kExitStopped : status;
 }

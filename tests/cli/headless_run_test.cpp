@@ -12,7 +12,9 @@
 
 #include "cli/cli_options.h"
 #include "db/query.h"
+#include "paradox/table_writer.h"
 #include "platform/environment.h"
+#include "support/throw_trace.h"
 #include "sample_install/sample_install.h"
 #include "temp_database.h"
 
@@ -52,8 +54,9 @@ class HeadlessRun : public ::testing::Test {
     std::fclose(err_);
   }
 
-  int Run(std::vector<std::string> args) {
-    std::vector<std::string> all = {"--registry", report_->RegistryFile.string(), "--drive", "C:=" + (*root_ / "alt").string(),
+  int Run(std::vector<std::string> args) { return RunOn(*root_ / "alt", std::move(args)); }
+  int RunOn(const fs::path& installation, std::vector<std::string> args) {
+    std::vector<std::string> all = {"--registry", report_->RegistryFile.string(), "--drive", "C:=" + installation.string(),
                                     "--settings", (db_->folder() / "ImportTK2NK.ini").string(), "--log-dir",
                                     db_->folder().string(), "--db-server", "embedded", "--db-name", db_->path().string()};
     all.insert(all.end(), args.begin(), args.end());
@@ -164,6 +167,76 @@ TEST_F(HeadlessRun, ALogFolderThatCannotBeCreatedStopsTheRunBeforeAnythingIsWrit
   EXPECT_NE(err.find("kann nicht geschrieben werden."), std::string::npos) << err;
   EXPECT_EQ(Count("SELECT COUNT(*) FROM ADRESSEN"), 0);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM ARTIKEL"), 0);
+}
+
+TEST_F(HeadlessRun, AnErrorThatEndsTheRunIsReportedWithItsStackAndSavedInTheLogFolder) {
+  // A customer table cut off inside its header.
+  const fs::path installation = db_->folder() / "alt";
+  fs::copy(*root_ / "alt", installation, fs::copy_options::recursive);
+  fs::path customers;
+  for (const auto& entry : fs::recursive_directory_iterator(installation))
+    if (entry.path().filename() == "Kunden.db" || entry.path().filename() == "KUNDEN.DB") customers = entry.path();
+  ASSERT_FALSE(customers.empty());
+  fs::resize_file(customers, 100);
+
+  SetThrowTracking(true);
+  const int code = RunOn(installation, {"--mode", "16"});
+  SetThrowTracking(false);
+  EXPECT_EQ(code, kExitError);
+  const std::string err = ReadAll(err_);
+  EXPECT_NE(err.find("\nFehler:\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("Active Procedure: ImportKunLfrMab"), std::string::npos) << err;
+  EXPECT_NE(err.find("\nException Klasse: nv::"), std::string::npos) << err;
+  EXPECT_NE(err.find("\nStackliste:\n["), std::string::npos) << err;
+  EXPECT_NE(err.find("headless_run.cpp"), std::string::npos) << "the stack reaches the run: " << err;
+
+  std::vector<fs::path> reports;
+  for (const auto& entry : fs::directory_iterator(db_->folder()))
+    if (entry.path().filename().string().rfind("ERR ", 0) == 0) reports.push_back(entry.path());
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(err.find(reports[0].string()), std::string::npos) << "the file is named";
+  std::ifstream in(reports[0], std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string report = text.str();
+  EXPECT_NE(report.find("ImportKunLfrMab.\r\n\r\nException Klasse: nv::"), std::string::npos) << report;
+  EXPECT_NE(report.find("\r\nStackliste, erzeugt am "), std::string::npos);
+  EXPECT_NE(report.find("\r\nListe geladener Module:\r\n"), std::string::npos);
+  EXPECT_EQ(report.find("Bildschirm"), std::string::npos) << "no screen on the command line";
+}
+
+TEST_F(HeadlessRun, CheckLinkLogChecksTheGivenFileAndPrintsWhereItIs) {
+  const fs::path mail = db_->folder() / "Maildaten";
+  fs::create_directories(mail);
+  for (const char* file : {"MailGesendet.DB", "MailEingang.DB", "MailAusgang.DB"}) {
+    paradox::TableWriter w(mail, file, {{"LfdNr", paradox::FieldType::Long}, {"Benutzer", paradox::FieldType::Long}},
+                           {.primaryKeyFields = 1});
+    if (std::string(file) == "MailGesendet.DB") w.Append({815, 2});
+    w.Close();
+  }
+  const fs::path log = db_->folder() / "Log.txt";
+  const std::string entry = "MailEingang.DB           4711   LfdNrUrsprung                  ";
+  std::ofstream(log, std::ios::binary) << "MailDir: " << mail.string() << "\r\n\r\nFolgende\r\n\r\nTitel\r\n===\r\n"
+                                       << entry << "815\r\n" << entry << "816\r\n";
+  EXPECT_EQ(Run({"--check-link-log", log.string()}), kExitDone) << ReadAll(err_);
+  const std::string out = ReadAll(out_);
+  EXPECT_NE(out.find("Die Überprüfung der Logdatei ist abgeschlossen.\n" + log.string() + "\n"), std::string::npos)
+      << out;
+  std::ifstream in(log, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find(entry + "815              Original-Datensatz wurde gefunden. Tabelle: "
+                                    "\"MailGesendet.DB\"  Benutzer.Nr: 2\r\n" +
+                            entry + "816              Sorry, not found"),
+            std::string::npos)
+      << text.str();
+
+  EXPECT_EQ(Run({"--check-link-log", (db_->folder() / "fehlt.txt").string()}), kExitRefusedInput);
+  EXPECT_EQ(Run({"--check-link-log"}), kExitDone) << "without a file: Log.txt in the log folder";
+  const CliOptions options = ParseCliOptions({"--check-link-log", "--quiet"});
+  EXPECT_TRUE(options.checkLinkLog);
+  EXPECT_EQ(options.linkLogFile, "");
+  EXPECT_TRUE(options.quiet);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "sample_install/generated_data.h"
 #include "sample_install/installation_files.h"
+#include "sample_install/mail_base.h"
 #include "sample_install/small_fixture.h"
 #include "sample_install/source_schemas.h"
 
@@ -43,8 +44,6 @@ SampleReport Prepare(const fs::path& root, const SampleOptions& options) {
   for (const auto& dir : {report.DataDirectory, report.MailProductDataDirectory, report.MailDataDirectory})
     fs::create_directories(dir);
   report.RegistryFile = WriteProductFiles(root, options);
-  for (const char* name : kMailTables)
-    WriteTable(report.MailDataDirectory, MailTableSchema(name), report, [](TableOutput&) {});
   return report;
 }
 
@@ -116,6 +115,7 @@ SampleReport WriteSampleInstallation(const fs::path& root, const SampleOptions& 
         for (const auto& p : g.Positions(purchases, i)) Append(out, p);
     });
   }
+  WriteMailBase(report, DataDirectories(report), SmallMailBase());
   return report;
 }
 
@@ -141,6 +141,7 @@ SampleReport WriteSmallInstallation(const fs::path& root, const SampleOptions& o
   WriteAll(data, PositionSchema(false), report, f.SalesPositions);
   WriteAll(data, DocumentSchema(true), report, f.PurchaseDocuments);
   WriteAll(data, PositionSchema(true), report, f.PurchasePositions);
+  WriteMailBase(report, DataDirectories(report), SmallMailBase());
   return report;
 }
 
