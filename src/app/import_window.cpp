@@ -17,6 +17,9 @@
 
 #include "app/qt_text.h"
 #include "app/check_pk_log_action.h"
+#include "import_common/migration_report.h"
+#include "preflight/wizard_preflight.h"
+#include "import_invoicing/run_reporter.h"
 #include "app/widgets/exception_manager.h"
 #include "app/widgets/html_label.h"
 #include "platform/ini_file.h"
@@ -238,6 +241,7 @@ TfrmImport::TfrmImport(WizardSession& session, QWidget* parent) : QWidget(parent
   BuildPageLocations();
   BuildPageImport();
   InstallCheckPkLogAction(*this);
+  OpenFile = OpenWithDesktop;
   FormCreate();
 }
 
@@ -339,6 +343,16 @@ void TfrmImport::BuildPageLocations() {
   connect(btnBack02, &QPushButton::clicked, this, [this] { btnBack03Click(); });
   connect(btnNext02, &QPushButton::clicked, this, [this] { btnNext02Click(); });
   connect(btnClose02, &QPushButton::clicked, this, [this] { btnClose03Click(); });
+
+  lblPreflight = new QLabel(QString::fromUtf8("<a href=\"#\">Vorab prüfen</a>"), page);
+  lblPreflight->setObjectName("lblPreflight");
+  lblPreflight->setTextFormat(Qt::RichText);
+  lblPreflight->setToolTip(QString::fromUtf8("Liest Quellen und Ziel, schreibt nichts, und zeigt, was der Import vorfindet"));
+  lblPreflight->setGeometry(kPageMargin, kButtonTop + 4, 200, 20);
+  lblPreflight->setVisible(false);
+  connect(lblPreflight, &QLabel::linkActivated, this, [this] { lblPreflightClick(); });
+  for (QComboBox* box : {edtDataPath, edtMailDataPath, edtUserPath, edtFormPath, edtDBServer, edtDBName})
+    connect(box, &QComboBox::editTextChanged, this, [this] { UpdatePreflightLink(); });
 }
 
 void TfrmImport::BuildPageImport() {
@@ -386,6 +400,15 @@ void TfrmImport::BuildPageImport() {
   connect(btnImport, &QPushButton::clicked, this, [this] { btnImportClick(); });
   connect(btn2, &QToolButton::clicked, this, [this] { btn2Click(); });
   connect(btnClose03, &QPushButton::clicked, this, [this] { btnClose03Click(); });
+
+  lblShowReport = new QLabel(QStringLiteral("<a href=\"#\">Bericht anzeigen</a>"), page);
+  lblShowReport->setObjectName("lblShowReport");
+  lblShowReport->setTextFormat(Qt::RichText);
+  lblShowReport->setGeometry(470, 479, 160, 20);
+  lblShowReport->setVisible(false);
+  connect(lblShowReport, &QLabel::linkActivated, this, [this] {
+    if (!lastReport_.empty()) OpenFile(lastReport_);
+  });
 }
 
 QLabel* TfrmImport::CounterPanel(const QString& name) const {
@@ -501,6 +524,7 @@ void TfrmImport::btnNext01Click() {
     TakeLocations();  // the target boxes keep their texts when loading fails
     pctMain->setCurrentIndex(1);
     LayoutLocationsForMode();
+    UpdatePreflightLink();
     try {
       state_->Next01();
     } catch (...) {
@@ -561,6 +585,7 @@ void TfrmImport::btnNext02Click() {
 void TfrmImport::btnBack03Click() {
   state_->Back();
   pctMain->setCurrentIndex(static_cast<int>(state_->Page()));
+  UpdatePreflightLink();
 }
 
 void TfrmImport::btnClose03Click() {
@@ -580,6 +605,7 @@ void TfrmImport::PrepareRun() {
   settings.useCache = state_->UseCache;
 
   if (!pageThreeUi_) pageThreeUi_ = std::make_unique<PageThreeUi>(*this);
+  reporter_.reset();
   run_.reset();
   engine_.reset();
   dbxProvider_->SetRejectSink(nullptr);
@@ -591,6 +617,11 @@ void TfrmImport::PrepareRun() {
       MakeRunLogHeader(settings.importMode, {settings.dataDir, settings.mailDataDir}, loc.DBServer, loc.DBName));
   engine_ = std::make_unique<InvoicingImport>(*dbxProvider_, *pageThreeUi_, settings);
   engine_->SetLogs(*logs_);
+  reporter_ = std::make_unique<RunReporter>(
+      *dbxProvider_, *logs_,
+      MakeRunLogHeader(settings.importMode, {settings.dataDir, settings.mailDataDir}, loc.DBServer, loc.DBName),
+      kProgramVersion);
+  reporter_->DeletedRows = [this] { return engine_->DeletedRows(); };
   engine_->DebugLog = [this](const std::string& line) {
     if (debugLog_) debugLog_->Log(line);
   };
@@ -615,31 +646,80 @@ void TfrmImport::PrepareRun() {
 
 bool TfrmImport::Running() const { return run_ && run_->Running(); }
 
-void TfrmImport::btnImportClick() {
+template <typename F>
+void TfrmImport::RunWithReport(F&& runIt) {
   if (Running()) return;
-  Guarded([this] {
+  Guarded([this, &runIt] {
     PrepareRun();
-    run_->RunFull();
+    reporter_->Started();
+    const ImportRun::Outcome outcome = runIt();
+    const char* text = outcome == ImportRun::Outcome::Done       ? "Abgeschlossen"
+                       : outcome == ImportRun::Outcome::Declined ? "Nicht gestartet (Frage verneint)"
+                                                                 : "Mit Fehler beendet";
+    lastReport_ = reporter_->Finish(*engine_, text);
+    lblShowReport->setVisible(true);
   });
   CloseIfAsked();
+}
+
+void TfrmImport::btnImportClick() {
+  RunWithReport([this] { return run_->RunFull(); });
 }
 
 void TfrmImport::btn2Click() {
-  if (Running()) return;
-  Guarded([this] {
-    PrepareRun();
-    run_->RunShort();
-  });
-  CloseIfAsked();
+  RunWithReport([this] { return run_->RunShort(); });
 }
 
 void TfrmImport::RunBillOfMaterialsShortcut() {
-  if (Running()) return;
-  Guarded([this] {
-    PrepareRun();
-    run_->RunBillOfMaterials();
+  RunWithReport([this] { return run_->RunBillOfMaterials(); });
+}
+
+void TfrmImport::UpdatePreflightLink() {
+  if (!lblPreflight || !state_) return;
+  // On the boxes' texts as they stand, without taking them into the state:
+  // the boxes change one by one while page 2 is filled.
+  LocationTexts texts = state_->Locations();
+  for (LocationField field : {LocationField::DataPath, LocationField::MailDataPath, LocationField::UserPath,
+                              LocationField::FormPath, LocationField::DBServer, LocationField::DBName})
+    texts.Text(field) = ToCp1252(LocationBox(field)->currentText());
+  lblPreflight->setVisible(state_->LocationsValid(texts));
+}
+
+std::filesystem::path TfrmImport::lblPreflightClick() {
+  std::filesystem::path page;
+  if (Running()) return page;
+  Guarded([this, &page] {
+    TakeLocations();
+    auto problem = state_->Next02();
+    ShowLocations();
+    if (problem) {
+      LocationBox(problem->Field)->setFocus();
+      ErrorBox(problem->Message);
+      return;
+    }
+    state_->Back();  // the check leaves the wizard on page 2
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    preflight::PreflightResult result;
+    try {
+      result = preflight::RunWizardPreflight(*state_, *dbxProvider_,
+                                             [](const std::string&, int64_t, int64_t) {
+                                               QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                                             });
+      page = preflight::WritePreflightReport(session_.debugLogFile.parent_path(), result);
+    } catch (...) {
+      QApplication::restoreOverrideCursor();
+      throw;
+    }
+    QApplication::restoreOverrideCursor();
+    OpenFile(page);
+    const uint32_t icon = result.verdict == preflight::Verdict::Ready      ? MB_ICONINFORMATION
+                          : result.verdict == preflight::Verdict::Warnings ? MB_ICONWARNING
+                                                                           : MB_ICONSTOP;
+    MsgBox("<B>Vorabprüfung: " + Utf8ToCp1252(result.report.verdict) + "</B>\r\n\r\nDer Bericht steht in\r\n" +
+               Utf8ToCp1252(page.string()),
+           MB_OK | icon | MB_HTML);
   });
-  CloseIfAsked();
+  return page;
 }
 
 void TfrmImport::CloseIfAsked() {

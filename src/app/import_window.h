@@ -5,6 +5,8 @@
 #include <QWidget>
 
 #include <array>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +22,8 @@ class QStackedWidget;
 class QToolButton;
 
 namespace nv {
+
+class RunReporter;
 
 class IniFile;
 class TosHtmlLabel;
@@ -73,6 +77,8 @@ class TfrmImport : public QWidget {
   QFrame* panImportHint = nullptr;
   TosHtmlLabel* lblImportHint = nullptr;
   QPushButton *btnBack02 = nullptr, *btnNext02 = nullptr, *btnClose02 = nullptr;
+  // "Vorab prüfen": the pre-flight check, shown while the locations pass the checks.
+  QLabel* lblPreflight = nullptr;
 
   QFrame* sbxHeader = nullptr;
   TosHtmlLabel* lblHeader1 = nullptr;
@@ -84,6 +90,8 @@ class TfrmImport : public QWidget {
   QToolButton* btnCheckPKLog = nullptr;
   QToolButton* btn2 = nullptr;
   QPushButton *btnBack03 = nullptr, *btnImport = nullptr, *btnClose03 = nullptr;
+  // "Bericht anzeigen": the last run's migration report, shown once there is one.
+  QLabel* lblShowReport = nullptr;
 
   // A counter panel of page 3 by its name ("panKun", "panKunAnz", ...).
   QLabel* CounterPanel(const QString& name) const;
@@ -106,6 +114,15 @@ class TfrmImport : public QWidget {
   void btnUserPathClick() { BrowseFolder(edtUserPath); }
   void btnFormPathClick() { BrowseFolder(edtFormPath); }
   void btnDBNameClick();
+  // Runs the pre-flight check on page 2's input and opens its page; returns
+  // the page's path (empty when the locations did not pass the checks).
+  std::filesystem::path lblPreflightClick();
+  // Shows or hides "Vorab prüfen" for the current texts of page 2.
+  void UpdatePreflightLink();
+  // The last run's report, empty before the first run.
+  const std::filesystem::path& LastReport() const { return lastReport_; }
+  // Opens files with the desktop's application (tests replace it).
+  std::function<void(const std::filesystem::path&)> OpenFile;
   void ImportKeyProgress(const std::string& keyValue);
 
   // The combo of a location field.
@@ -147,6 +164,11 @@ class TfrmImport : public QWidget {
   std::unique_ptr<RunLogs> logs_;
   std::unique_ptr<InvoicingImport> engine_;
   std::unique_ptr<ImportRun> run_;
+  std::unique_ptr<RunReporter> reporter_;
+  std::filesystem::path lastReport_;
+  // Runs one kind of run with its migration report.
+  template <typename F>
+  void RunWithReport(F&& run);
   bool closeAfterRun_ = false;
   void CloseIfAsked();
   std::string pkLogFileName_;

@@ -113,7 +113,7 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
   run.SaveSettings = [&] { state.SaveSettings(ini); };
   run.ReportError = [&](const std::string& message) {
     ui.Finish();
-    ReportUnexpectedError(err, logFolder, Plain(message));
+    ReportUnexpectedError(err, session.debugLogFile.parent_path(), Plain(message));
   };
   ScriptedAnswers answers(options, out, options.run == CliOptions::Run::BillOfMaterials);
   answers.BeforePrint = [&ui] { ui.Finish(); };

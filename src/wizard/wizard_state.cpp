@@ -120,6 +120,10 @@ fs::path WizardState::LocalPath(const std::string& location) const {
   return paths_.ToLocal(location).value_or(fs::path());
 }
 
+bool WizardState::LocationsValid(LocationTexts texts) const {
+  return !CheckLocations(texts, mode_, versions_, [this](const std::string& location) { return LocalPath(location); });
+}
+
 std::optional<LocationProblem> WizardState::Next02() {
   auto problem = CheckLocations(locations_, mode_, versions_,
                                 [this](const std::string& location) { return LocalPath(location); });

@@ -66,6 +66,8 @@ class WizardState {
   // Runs the checks; on success takes the target, configures the connection,
   // sets the page 3 headers and goes to page 3.
   std::optional<LocationProblem> Next02();
+  // The page-2 checks on the given texts: true when Next02 would pass them.
+  bool LocationsValid(LocationTexts texts) const;
 
   // Page 3.
   const std::string& HeaderLeft() const { return headerLeft_; }

@@ -25,6 +25,7 @@
 #include "app/import_window.h"
 #include "app/widgets/html_label.h"
 #include "db/diagnosys.h"
+#include "db/query.h"
 #include "platform/environment.h"
 #include "platform/ini_file.h"
 #include "support/msg_box.h"
@@ -486,7 +487,54 @@ TEST_F(ImportWindowRun, StartButtonRunsTheMigrationAndDrivesPageThree) {
   EXPECT_FALSE(frm->cbxCache->isEnabled());
   EXPECT_TRUE(frm->btnCheckPKLog->isEnabled());
   EXPECT_TRUE(frm->lblKeyValue->text().isEmpty()) << "the key label is cleared after the run";
+  // The run's report, reachable from page 3.
+  ASSERT_TRUE(Shown(frm->lblShowReport));
+  ASSERT_EQ(frm->LastReport().filename(), "Migrationsbericht.html");
+  EXPECT_TRUE(fs::exists(frm->LastReport()));
+  std::vector<fs::path> opened;
+  frm->OpenFile = [&opened](const fs::path& p) { opened.push_back(p); };
+  emit frm->lblShowReport->linkActivated("#");
+  EXPECT_EQ(opened, std::vector<fs::path>{frm->LastReport()});
   Screenshot("page3-after-run.png");
+}
+
+TEST_F(ImportWindowRun, PreflightLinkChecksWithoutWritingAndStaysOnPageTwo) {
+  const auto installation = sample::WriteSmallInstallation(root / "alt");
+  nv::testing::TempDatabase target(nv::testing::TempDatabase::TargetSchema());
+  auto env = std::make_unique<FakeEnvironment>();
+  env->executable = root / "bin" / "ImportTK2NK";
+  env->userDocuments = root / "docs";
+  env->ipv4 = "192.0.2.7";
+  WizardOptions options;
+  options.RegistryFiles = {installation.RegistryFile.string()};
+  options.Drives = {{"C:", (root / "alt").string()}};
+  frm.reset();
+  session = std::make_unique<WizardSession>(OpenWizardSession(options, std::move(env)));
+  frm = std::make_unique<TfrmImport>(*session);
+  std::vector<fs::path> opened;
+  frm->OpenFile = [&opened](const fs::path& p) { opened.push_back(p); };
+
+  ToPageTwo(true, true);
+  frm->edtDBServer->setCurrentText("embedded");
+  frm->edtDBName->setCurrentText(QString::fromStdString(target.path().string()));
+  EXPECT_TRUE(Shown(frm->lblPreflight));
+  const QString data = frm->edtDataPath->currentText();
+  frm->edtDataPath->setCurrentText("C:\\Gibt\\Es\\Nicht");
+  EXPECT_FALSE(Shown(frm->lblPreflight)) << "only shown while the locations pass the checks";
+  frm->edtDataPath->setCurrentText(data);
+  ASSERT_TRUE(Shown(frm->lblPreflight));
+
+  const fs::path page = frm->lblPreflightClick();
+  ASSERT_EQ(page.filename(), "Vorabprüfung.html");
+  EXPECT_TRUE(fs::exists(page));
+  EXPECT_EQ(opened, std::vector<fs::path>{page});
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_NE((boxes.back().headline + boxes.back().text).find("Vorabpr"), std::string::npos) << boxes.back().headline << "|" << boxes.back().text;
+  EXPECT_EQ(frm->pctMain->currentIndex(), 1) << "the check leaves the wizard on page 2";
+  auto p = target.MakeDbxProvider();
+  auto q = p->CreateQuery("SELECT COUNT(*) FROM ADRESSEN");
+  q->Open();
+  EXPECT_EQ(q->GetDataSet().Field(0).AsInteger(), 0) << "nothing written";
 }
 
 }  // namespace
