@@ -228,9 +228,14 @@ class TextBuilder {
 
   void LineBreak() {
     if (out_.empty()) return;
-    FlushBreaks();
-    out_ += '\n';
     space_ = false;
+    // A line break right after a block's end is that end's break: the block
+    // already starts a new line.
+    if (breaks_ > 0) {
+      FlushBreaks();
+      return;
+    }
+    out_ += '\n';
   }
 
   void FlushBreaks() {

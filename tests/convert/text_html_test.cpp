@@ -77,10 +77,10 @@ TEST(HtmlToPlainText, ParagraphsListsTablesAndLinks) {
             "a\tb\r\nc\td\r\n\r\nSiehe hier <http://x.de/>, http://y.de.");
 }
 
-TEST(HtmlToPlainText, OwnRtfOutputWithUnclosedTable) {
+TEST(HtmlToPlainText, OwnRtfOutputWithTable) {
   const std::string html = RtfToHtmlString(
       R"({\rtf1\trowd\pard\intbl A\cell B\cell\row\pard Gr\'fc\'dfe {\b fett}\par http://x.de\par})");
-  EXPECT_EQ(HtmlToPlainText(html), "A\tB\r\nGr\xFC\xDF" "e fett\r\nhttp://x.de");
+  EXPECT_EQ(HtmlToPlainText(html), "A\tB\r\n\r\nGr\xFC\xDF" "e fett\r\nhttp://x.de");
 }
 
 TEST(HtmlToPlainText, DeepNestingKeepsTheRestOfTheDocument) {
