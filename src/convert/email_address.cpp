@@ -129,6 +129,10 @@ void TosEMailAddressItem::SetText(std::string_view input) {
                              (name.front() == '\'' && name.back() == '\''))) {
     name = name.substr(1, name.size() - 2);
   }
+  // The quote of a name whose closing quote is missing.
+  if (std::count(name.begin(), name.end(), '"') == 1 && (name.front() == '"' || name.back() == '"')) {
+    name.erase(name.front() == '"' ? 0 : name.size() - 1, 1);
+  }
   name = Trim(name);
   if (!address.empty()) {
     ReplaceAll(name, address, "");  // never with an empty address: that would not end
@@ -291,15 +295,30 @@ void TosEMailAddressList::Parse(std::string_view input) {
 
   std::string a, groupName;
   bool quoted = false, group = false, groupSeen = false;
+  size_t quoteStart = 0;  // where the open quote's text starts in `a`
   int depth = 0;
   size_t pos = 0;
   for (;;) {
-    const char* stops = depth > 0 ? "()\\" : quoted ? "\"\\" : ":;(\", \t";
+    const char* stops = depth > 0 ? "()\\" : quoted ? "\"\\,;" : ":;(\", \t";
     const size_t stop = text.find_first_of(stops, pos);
     if (stop == std::string::npos) break;
     const std::string_view t = std::string_view(text).substr(pos, stop - pos);
     const char c = text[stop];
     pos = stop + 1;
+    if (quoted && (c == ',' || c == ';')) {
+      // A separator inside quotes belongs to the quoted text, unless the
+      // quote already holds a whole address: then its closing quote is
+      // missing, and the quote ends here.
+      const std::string_view inQuote = std::string_view(a).substr(std::min(quoteStart, a.size()));
+      const bool holdsAddress = (inQuote.find('@') != std::string_view::npos || t.find('@') != std::string_view::npos) &&
+                                (inQuote.find('>') != std::string_view::npos || t.find('>') != std::string_view::npos);
+      if (!holdsAddress) {
+        a.append(t);
+        a += c;
+        continue;
+      }
+      quoted = false;
+    }
     switch (c) {
       case ' ':
       case '\t':
@@ -310,7 +329,10 @@ void TosEMailAddressList::Parse(std::string_view input) {
         a += c;
         // A quote that is never closed ends at the next separator instead of
         // taking the rest of the list with it.
-        if (c == '"') quoted = !quoted && ClosingQuoteFollows(text, pos);
+        if (c == '"') {
+          quoted = !quoted && ClosingQuoteFollows(text, pos);
+          quoteStart = a.size();
+        }
         if (c == '(') ++depth;
         if (c == ')') --depth;
         break;

@@ -49,7 +49,8 @@ TEST(EMailAddressList, ForeignListsLoseNothing) {
       {"=?UTF-8?B?8J+YgA==?= Fan <f@x.de>", "f@x.de (=?UTF-8?B?8J+YgA==?= Fan)"},
       {"=?no-such?Q?x?= <n@x.de>", "n@x.de (=?no-such?Q?x?=)"},
       // An unclosed quote ends at the separator.
-      {"\"Meier <k@x.de>; b@y.de, c@z.de", "k@x.de (\"Meier); b@y.de; c@z.de"},
+      {"\"Meier <k@x.de>; b@y.de, c@z.de", "k@x.de (Meier); b@y.de; c@z.de"},
+      {"\"Meier <k@x.de>, \"Schulz\" <s@y.de>", "k@x.de (Meier); s@y.de (Schulz)"},
       // A quoted local part is part of the address.
       {"\"k,m\"@x.de; b@y.de", "\"k,m\"@x.de; b@y.de"},
       {"Karl <\"k;m\"@x.de>", "\"k;m\"@x.de (Karl)"},
