@@ -67,7 +67,17 @@ start() {
   for f in plugins.conf fbtrace.conf fbintl.conf; do
     [ -f "$FB_CONF/$f" ] && cp "$FB_CONF/$f" "$root/$f"
   done
-  ln -s "$FB_LIB/firebird.msg" "$root/firebird.msg"
+  # Everything else (messages, plugins) is found through this folder too:
+  # links to the package's. The character sets ("$(root)/intl/fbintl" in
+  # fbintl.conf) need a real copy: the engine resolves a linked module's path
+  # and then no longer finds it under the name it was asked for.
+  local entry
+  for entry in "$FB_LIB"/*; do
+    case "$(basename "$entry")" in *.conf | intl) continue ;; esac
+    ln -s "$entry" "$root/$(basename "$entry")"
+  done
+  mkdir "$root/intl"
+  cp "$FB_LIB"/intl/libfbintl.so "$root/intl/"
   local port
   port=$(free_port)
   {
