@@ -45,7 +45,7 @@ free_port() {
 # the server nor isql-fb here ever opens a file of the machine's server.
 instance_env() {
   local root=$1
-  echo "FIREBIRD=$root FIREBIRD_LOCK=$root/lock FIREBIRD_TMP=$root/tmp FIREBIRD_MSG=$root"
+  echo "FIREBIRD=$root FIREBIRD_LOCK=$root/lock FIREBIRD_TMP=$root/tmp FIREBIRD_MSG=$root NV_FB_INSTANCE=$root"
 }
 
 start() {
@@ -129,7 +129,7 @@ stop() {
   pid=$(cat "$root/server.pid")
   # Only our own process: the pid must still run the server binary of this instance.
   if kill -0 "$pid" 2>/dev/null && [ "$(readlink -f "/proc/$pid/exe" 2>/dev/null)" = "$(readlink -f "$SERVER_BIN")" ] &&
-     tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qx "FIREBIRD=$root"; then
+     tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qx "NV_FB_INSTANCE=$root"; then
     kill -TERM "$pid"
     for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$pid" 2>/dev/null && kill -KILL "$pid"

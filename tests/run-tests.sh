@@ -18,11 +18,12 @@ export QT_QPA_PLATFORM=offscreen
 SYSTEM_SECURITY_DB=/var/lib/firebird/3.0/system/security3.fdb
 
 # What the machine's own Firebird looks like: its server processes (every
-# firebird/fbguard process that is not ours) and its security database.
+# firebird/fbguard process that no firebird-server.sh started) and its
+# security database.
 system_state() {
   local pids
   pids=$(pgrep -x 'firebird|fbguard' 2>/dev/null | while read -r p; do
-    tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -q '^FIREBIRD=.*/nv-firebird\.' || echo "$p"
+    tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -q '^NV_FB_INSTANCE=' || echo "$p"
   done | sort -n | tr '\n' ' ')
   echo "processes: ${pids:-none}"
   if [ -f "$SYSTEM_SECURITY_DB" ]; then
