@@ -346,10 +346,15 @@ struct TableState {
     return *secondaries;
   }
 
+  // Compares character by character: a lookup per value read must not copy.
   int FindFieldIndex(std::string_view name) const {
-    const std::string wanted = UpperIso8859_1(name);
-    for (size_t i = 0; i < header.fields.size(); ++i)
-      if (UpperIso8859_1(header.fields[i].name) == wanted) return static_cast<int>(i);
+    for (size_t i = 0; i < header.fields.size(); ++i) {
+      const std::string& candidate = header.fields[i].name;
+      if (candidate.size() != name.size()) continue;
+      size_t k = 0;
+      while (k < name.size() && UpperIso8859_1(candidate[k]) == UpperIso8859_1(name[k])) ++k;
+      if (k == name.size()) return static_cast<int>(i);
+    }
     return -1;
   }
 
@@ -733,9 +738,16 @@ double Field::AsFloat() const {
   const unsigned char* p = Raw();
   switch (info_.type) {
     case FieldType::Number:
-    case FieldType::Money:
-      return *DecodeDouble(p);
+    case FieldType::Money: {
+      // Infinities and NaNs only come from damaged records.
+      const double d = *DecodeDouble(p);
+      if (!std::isfinite(d))
+        ThrowUnreadableValue(state_->PathText(), Cp1252ToUtf8(info_.name), "die Zahl ist keine gültige Gleitkommazahl");
+      return d;
+    }
     case FieldType::Bcd:
+      if ((p[0] & 0x3F) > 32)
+        ThrowUnreadableValue(state_->PathText(), Cp1252ToUtf8(info_.name), "die Dezimalzahl hat mehr als 32 Nachkommastellen");
       return std::strtod(DecodeBcd(p)->c_str(), nullptr);
     case FieldType::Short:
     case FieldType::Long:

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 
 constexpr int kBlock = 1024;
+// Nr (4), Text (16), Datum (4), Memo (1 + 10), Betrag (8).
+constexpr int kRecordSize = 43;
+constexpr int kPerBlock = (kBlock - 6) / kRecordSize;
 
 void Patch(const fs::path& file, uint64_t offset, const std::string& bytes) {
   std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
@@ -42,8 +46,8 @@ uint64_t HeaderSize(const fs::path& db) {
 }
 
 // Offset of a field of record `slot` (0-based) in data block `block` (1-based).
-uint64_t FieldOffset(const fs::path& db, int block, int slot, int fieldOffset, int recordSize) {
-  return HeaderSize(db) + static_cast<uint64_t>(block - 1) * kBlock + 6 + static_cast<uint64_t>(slot) * recordSize +
+uint64_t FieldOffset(const fs::path& db, int block, int slot, int fieldOffset) {
+  return HeaderSize(db) + static_cast<uint64_t>(block - 1) * kBlock + 6 + static_cast<uint64_t>(slot) * kRecordSize +
          static_cast<uint64_t>(fieldOffset);
 }
 
@@ -53,9 +57,9 @@ uint64_t FieldOffset(const fs::path& db, int block, int slot, int fieldOffset, i
 void WriteSample(const fs::path& dir, const std::string& text, const std::string& sortOrder = "ANSIINTL") {
   TableWriter w(dir, "Probe.db",
                 {{"Nr", FieldType::Long}, {"Text", FieldType::Alpha, 16}, {"Datum", FieldType::Date},
-                 {"Memo", FieldType::Memo, 1}},
+                 {"Memo", FieldType::Memo, 1}, {"Betrag", FieldType::Number}},
                 {.primaryKeyFields = 1, .blockSizeKb = 1, .codePage = 1252, .sortOrder = sortOrder});
-  for (int i = 1; i <= 40; ++i) w.Append({i, text, FieldValue::DateTime(36526.0 + i), text + std::string(40, '.')});
+  for (int i = 1; i <= 40; ++i) w.Append({i, text, FieldValue::DateTime(36526.0 + i), text + std::string(40, '.'), 1.5 * i});
 }
 
 struct Outcome {
@@ -123,8 +127,14 @@ TEST(FaultTable, DamagedTablesAndCodePages) {
     return [day](const fs::path& d) {
       unsigned char b[4];
       EncodeInteger(b, 4, day);
-      // Nr (4) + Text (16) = offset 20 of the first record.
-      Patch(d / "Probe.db", FieldOffset(d / "Probe.db", 1, 0, 20, 4 + 16 + 4 + 11), std::string(reinterpret_cast<char*>(b), 4));
+      Patch(d / "Probe.db", FieldOffset(d / "Probe.db", 1, 0, 20), std::string(reinterpret_cast<char*>(b), 4));
+    };
+  };
+  auto number = [](double v) {
+    return [v](const fs::path& d) {
+      unsigned char b[8];
+      EncodeDouble(b, v);
+      Patch(d / "Probe.db", FieldOffset(d / "Probe.db", 1, 0, 35), std::string(reinterpret_cast<char*>(b), 8));
     };
   };
   const std::vector<Case> cases = {
@@ -137,9 +147,12 @@ TEST(FaultTable, DamagedTablesAndCodePages) {
        .keys = Range(1, 40), .structural = "Schleife"},
       {.what = "chain: first block leads to itself",
        .damage = [](const fs::path& d) { Patch(d / "Probe.db", HeaderSize(d / "Probe.db"), Le16(1)); },
-       .keys = Range(1, 29), .structural = "Schleife"},
+       .keys = Range(1, kPerBlock), .structural = "Schleife"},
       {.what = "negative day number", .damage = date(-5), .unreadable = "Datum"},
       {.what = "day number after the year 9999", .damage = date(3652060), .unreadable = "Datum"},
+      {.what = "number that is no number", .damage = number(std::numeric_limits<double>::quiet_NaN()),
+       .unreadable = "Betrag"},
+      {.what = "infinite number", .damage = number(-std::numeric_limits<double>::infinity()), .unreadable = "Betrag"},
       {.what = "missing blob file", .damage = [](const fs::path& d) { fs::remove(d / "Probe.MB"); },
        .unreadable = "Memo"},
       {.what = "cut blob file", .damage = [](const fs::path& d) { fs::resize_file(d / "Probe.MB", 4096); },
@@ -170,7 +183,7 @@ TEST(FaultTable, DamagedTablesAndCodePages) {
     EXPECT_EQ(o.keys, c.keys);
     if (c.structural.empty()) {
       EXPECT_EQ(o.structural, "");
-      EXPECT_LE(o.recordCount, 2 * ((kBlock - 6) / 35));  // never more than the file's blocks hold
+      EXPECT_LE(o.recordCount, 2 * kPerBlock);  // never more than the file's blocks hold
     } else {
       EXPECT_NE(o.structural.find(c.structural), std::string::npos) << o.structural;
       EXPECT_NE(o.structural.find("Probe.db"), std::string::npos) << o.structural;
