@@ -29,7 +29,9 @@ SERVER_BIN=${NV_FB_SERVER_BIN:-/usr/sbin/firebird}
 
 die() { echo "firebird-server.sh: $*" >&2; exit 1; }
 
-port_in_use() { ss -Htln "sport = :$1" 2>/dev/null | grep -q .; }
+# (Output captured whole: with pipefail, grep -q ending a pipe early would
+# make the listing's exit status count.)
+port_in_use() { [ -n "$(ss -Htln "sport = :$1" 2>/dev/null)" ]; }
 
 free_port() {
   local p
@@ -108,7 +110,9 @@ SQL
   echo "$port" > "$root/server.port"
   for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || { cat "$root/server.out" >&2; die "the server ended at start"; }
-    if ss -Htlnp "sport = :$port" 2>/dev/null | grep -q "pid=$pid,"; then
+    local listening
+    listening=$(ss -Htlnp "sport = :$port" 2>/dev/null || true)
+    if [[ $listening == *"pid=$pid,"* ]]; then
       echo "NV_FB_ROOT=$root"
       echo "NV_FB_PID=$pid"
       echo "NV_FB_PORT=$port"

@@ -103,7 +103,9 @@ class Table {
   void First();
   void Next();
   bool Eof() const;
-  // Records of the table, or of the range when one is set.
+  // Records of the range when one is set, of the index once it was ordered,
+  // else the header's count but never more than the file's blocks can hold
+  // (a damaged count must not make a caller reserve memory for it).
   int64_t RecordCount() const;
 
   int FieldCount() const;
