@@ -66,7 +66,7 @@ bool IsReaderSkippedDestination(std::string_view w) {
       "bkmkstart", "bkmkend",   "filetbl",  "footer",     "footerf", "footerl",  "footerr",
       "footnote",  "header",    "headerf",  "headerl",    "headerr", "info",     "levelnumbers",
       "leveltext", "list",      "listlevel", "listname",  "listoverridetable", "listtable", "pict",
-      "pntext",    "revtbl",    "sp",       "template"};
+      "pntext",    "revtbl",    "sp",       "template",  "upr"};
   return std::find(std::begin(kWords), std::end(kWords), w) != std::end(kWords);
 }
 
@@ -75,7 +75,7 @@ bool IsTableSkippedDestination(std::string_view w) {
       "bkmkstart", "bkmkend",  "filetbl",   "footer",   "footerf", "footerl", "footerr",
       "footnote",  "header",   "headerf",   "headerl",  "headerr", "levelnumbers", "leveltext",
       "list",      "listlevel", "listname", "listoverridetable", "listtable", "pict", "pntxtb",
-      "pntxta",    "revtbl",   "sp",        "template"};
+      "pntxta",    "revtbl",   "sp",        "template",  "upr"};
   return std::find(std::begin(kWords), std::end(kWords), w) != std::end(kWords);
 }
 
@@ -1132,6 +1132,20 @@ void Tr2hReader::ReadTable() {
 // the next \pard or the end of the group around it.
 bool Tr2hReader::InsideTableAhead(size_t p) const {
   int depth = 0;
+  // A destination shows nothing: the look goes on after its group.
+  auto skipRestOfGroup = [&](size_t q) {
+    for (int inner = 0; q < buf_.size(); ++q) {
+      if (buf_[q] == '\\') {
+        ++q;
+      } else if (buf_[q] == '{') {
+        ++inner;
+      } else if (buf_[q] == '}' && inner-- == 0) {
+        --depth;
+        return q + 1;
+      }
+    }
+    return q;
+  };
   while (p < buf_.size()) {
     const char c = buf_[p];
     if (IsLineEnd(c)) {
@@ -1145,28 +1159,23 @@ bool Tr2hReader::InsideTableAhead(size_t p) const {
     } else if (c != '\\' || p + 1 >= buf_.size()) {
       return false;  // text
     } else if (buf_[p + 1] == '*') {
-      // A destination shows nothing: on after its group.
-      int inner = 0;
-      for (p += 2; p < buf_.size(); ++p) {
-        if (buf_[p] == '\\') {
-          ++p;
-        } else if (buf_[p] == '{') {
-          ++inner;
-        } else if (buf_[p] == '}' && inner-- == 0) {
-          break;
-        }
-      }
+      p = skipRestOfGroup(p + 2);
+      if (depth < 0) return false;
     } else if (!IsLetter(buf_[p + 1])) {
       return false;  // an escaped character, or a paragraph end
     } else {
       const size_t end = WordEnd(buf_, p + 1);
       const std::string_view w = std::string_view(buf_).substr(p + 1, end - p - 1);
       if (w == "intbl" || w == "trowd" || w == "cell" || w == "row" || w == "nestcell") return true;
-      if (w == "pard" || w == "par" || w == "sect" || IsTextWord(w) || IsReaderSkippedDestination(w) ||
+      if (w == "pard" || w == "par" || w == "sect" || w == "pict" || IsTextWord(w) ||
           (w.size() > 1 && w[0] == 'u' && (IsDigit(w[1]) || w[1] == '-'))) {
         return false;
       }
       p = end < buf_.size() && buf_[end] == ' ' ? end + 1 : end;
+      if (IsReaderSkippedDestination(w)) {
+        p = skipRestOfGroup(p);
+        if (depth < 0) return false;
+      }
     }
   }
   return false;
