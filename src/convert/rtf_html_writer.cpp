@@ -193,7 +193,7 @@ std::string Tr2hWriter::WriteToken(Tr2hToken token, const Tr2hFormat& f) {
   if (s.NewParagraph && (f.AlignCenter || f.AlignRight)) {
     // An alignment tag is closed by the paragraph's end; one still open here
     // is closed first so that the tags stay nested.
-    if (!openAlignment_.empty()) out = CloseAllTags() + CloseAlignment();
+    if (!openAlignment_.empty()) out += CloseAllTags() + CloseAlignment();
     out += f.AlignCenter ? "<CENTER>" : "<DIV ALIGN=right>";
     openAlignment_ = f.AlignCenter ? "</CENTER>" : "</DIV>";
   }
