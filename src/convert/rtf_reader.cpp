@@ -248,12 +248,6 @@ void Tr2hReader::SkipGroup() {
   pos_ = std::min(pos_, buf_.size());
 }
 
-bool Tr2hReader::FollowedByIntbl() {
-  size_t p = pos_;
-  while (p < buf_.size() && IsLineEnd(buf_[p])) ++p;
-  return buf_.compare(p, 6, "\\intbl") == 0 && WordEnd(buf_, p + 1) == p + 6;
-}
-
 bool Tr2hReader::SkipBinary(std::string_view word) {
   int count = 0;
   if (word.size() < 4 || !StartsWith(word, "bin") || !WordNumber(word, 3, count)) return false;
@@ -282,8 +276,6 @@ bool Tr2hReader::DocumentWord(const std::string& w) {
     documentCodePage_ = 437;
   } else if (w == "pca") {
     documentCodePage_ = 850;
-  } else if (w.size() > 2 && w[0] == 'u' && w[1] == 'c' && WordNumber(w, 2, n)) {
-    return false;  // \ucN belongs to the format
   } else {
     return false;
   }

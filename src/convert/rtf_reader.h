@@ -72,7 +72,6 @@ class Tr2hReader {
   std::string ReadHexCode();
   void SkipGroup();
   void SkipLineEnds();
-  bool FollowedByIntbl();
 
   std::string buf_;
   size_t pos_ = 0;
