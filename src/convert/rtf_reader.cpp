@@ -575,8 +575,9 @@ std::string Tr2hReader::ApplyWord(std::string_view w, Tr2hFormat& f, bool inRead
   else if (w == "ul" || w == "uld" || w == "uldash" || w == "uldashd" || w == "uldashdd" || w == "uldb" ||
            w == "ulth" || w == "ulwave") set(f.Underline, true);
   else if (w == "ulnone" || w == "ul0") set(f.Underline, false);
-  else if (w == "super" || (StartsWith(w, "up") && w.size() > 2 && IsDigit(w[2]))) set(f.Superscript, true);
-  else if (w == "sub" || (StartsWith(w, "dn") && w.size() > 2 && IsDigit(w[2]))) set(f.Subscript, true);
+  // \upN and \dnN raise and lower; \upr is a destination, no superscript.
+  else if (w == "super" || w == "up" || (StartsWith(w, "up") && IsDigit(w[2]))) set(f.Superscript, true);
+  else if (w == "sub" || w == "dn" || (StartsWith(w, "dn") && IsDigit(w[2]))) set(f.Subscript, true);
   else if (StartsWith(w, "uc") && w.size() > 2 && IsDigit(w[2])) {
     if (WordNumber(w, 2, n)) f.UnicodeSkip = std::clamp(n, 0, 16);
   }
