@@ -195,8 +195,11 @@ class PlainReader {
 
   void EndParagraph() {
     skipFallback_ = 0;
-    const bool blank = current_.find_first_not_of(" \t") == std::string::npos;
-    if (!blank) paragraphs_.push_back(std::move(current_));
+    const size_t first = current_.find_first_not_of(" \t");
+    if (first != std::string::npos) {
+      const size_t last = current_.find_last_not_of(" \t");
+      paragraphs_.push_back(current_.substr(first, last - first + 1));
+    }
     current_.clear();
   }
 
