@@ -160,7 +160,9 @@ class PlainReader {
   }
 
   void Word(const std::string& w, long long number, bool hasNumber) {
-    if (w == "par" || w == "line" || w == "row" || w == "sect" || w == "page") {
+    if (w == "bin" && hasNumber) {
+      if (number > 0) pos_ += static_cast<size_t>(std::min<long long>(number, static_cast<long long>(in_.size() - pos_)));
+    } else if (w == "par" || w == "line" || w == "row" || w == "sect" || w == "page") {
       EndParagraph();
     } else if (w == "cell" || w == "tab") {
       Text(' ');

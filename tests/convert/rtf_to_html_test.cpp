@@ -278,6 +278,9 @@ TEST(RtfToHtmlSalvaged, KeepsTheRestOfABodyTheReaderGivesUpOn) {
   EXPECT_EQ(bad.html, kHead + "<B>a</B>\r\n<P>b</P>\r\n<P>R\xFC" "ckseite &lt;mehr&gt;</P>\r\n"
                           "<P>Zeile\x80&#9731;</P>\r\n" + kTail);
 
+  // Binary data in the rest is passed over exactly, even outside a group.
+  EXPECT_EQ(RtfToHtmlSalvaged("{\\rtf1 \\'zz\\bin3 x\r\ny}").html, kHead + "\r\n<P>y</P>\r\n" + kTail);
+
   const RtfBodyResult deep = RtfToHtmlSalvaged("{\\rtf1 vorher" + std::string(1000, '{') + "tief\\par danach}");
   EXPECT_NE(deep.error, "");
   EXPECT_NE(deep.html.find("vorher"), std::string::npos);
