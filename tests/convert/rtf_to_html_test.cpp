@@ -122,6 +122,38 @@ INSTANTIATE_TEST_SUITE_P(
              "<CENTER>ab</CENTER><BR>\nc<BR>\nd\n"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// The first unbalanced tag of `html` ("" when every closing tag closes the
+// innermost open tag and nothing stays open). Empty elements (BR, HR, P) are
+// left out: HTML needs no closing tag for them.
+std::string FirstUnbalancedTag(const std::string& html) {
+  std::vector<std::string> open;
+  for (size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+    const size_t end = html.find_first_of(" >", at);
+    const bool closing = html[at + 1] == '/';
+    const std::string name = html.substr(at + (closing ? 2 : 1), end - at - (closing ? 2 : 1));
+    if (name == "BR" || name == "HR" || name == "P" || name == "HTML" || name == "HEAD" || name == "BODY") continue;
+    if (!closing) {
+      open.push_back(name);
+    } else if (open.empty() || open.back() != name) {
+      return "</" + name + "> at " + std::to_string(at);
+    } else {
+      open.pop_back();
+    }
+  }
+  return open.empty() ? "" : "<" + open.back() + "> left open";
+}
+
+TEST(RtfToHtml, TablesCellsAndAlignmentLeaveNoTagOpen) {
+  const char* documents[] = {
+      R"({\rtf1\trowd\pard\intbl\qc A\cell\b\v x\row\pard\plain danach})",
+      R"({\rtf1\trowd\pard\intbl\b A\cell\i B\row\trowd\pard\intbl\qr C\cell\ul D)",
+      R"({\rtf1{\trowd\pard\intbl A\cell\row\pard\intbl\b one\par two\cell\trowd\row}\qc after})",
+      R"({\rtf1\qc{\b a}\par{\qr b}\par c{\qc\i d}})",
+      R"({\rtf1\trowd\pard\intbl A\cell\row\pard\intbl{\b B}\row\row\pard x})",
+  };
+  for (const char* rtf : documents) EXPECT_EQ(FirstUnbalancedTag(RtfToHtmlString(rtf)), "") << rtf;
+}
+
 TEST(RtfToHtml, FontCodePages) {
   const std::string rtf =
       R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fcharset0 Arial;}{\f1\fcharset204 Courier;}{\f2\fcharset2 Symbol;})"
