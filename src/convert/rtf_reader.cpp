@@ -66,7 +66,7 @@ bool IsReaderSkippedDestination(std::string_view w) {
       "bkmkstart", "bkmkend",   "filetbl",  "footer",     "footerf", "footerl",  "footerr",
       "footnote",  "header",    "headerf",  "headerl",    "headerr", "info",     "levelnumbers",
       "leveltext", "list",      "listlevel", "listname",  "listoverridetable", "listtable", "pict",
-      "pntext",    "revtbl",    "sp",       "template"};
+      "pntext",    "revtbl",    "sp",       "template",  "upr"};
   return std::find(std::begin(kWords), std::end(kWords), w) != std::end(kWords);
 }
 
@@ -75,7 +75,7 @@ bool IsTableSkippedDestination(std::string_view w) {
       "bkmkstart", "bkmkend",  "filetbl",   "footer",   "footerf", "footerl", "footerr",
       "footnote",  "header",   "headerf",   "headerl",  "headerr", "levelnumbers", "leveltext",
       "list",      "listlevel", "listname", "listoverridetable", "listtable", "pict", "pntxtb",
-      "pntxta",    "revtbl",   "sp",        "template"};
+      "pntxta",    "revtbl",   "sp",        "template",  "upr"};
   return std::find(std::begin(kWords), std::end(kWords), w) != std::end(kWords);
 }
 
@@ -248,12 +248,6 @@ void Tr2hReader::SkipGroup() {
   pos_ = std::min(pos_, buf_.size());
 }
 
-bool Tr2hReader::FollowedByIntbl() {
-  size_t p = pos_;
-  while (p < buf_.size() && IsLineEnd(buf_[p])) ++p;
-  return buf_.compare(p, 6, "\\intbl") == 0 && WordEnd(buf_, p + 1) == p + 6;
-}
-
 bool Tr2hReader::SkipBinary(std::string_view word) {
   int count = 0;
   if (word.size() < 4 || !StartsWith(word, "bin") || !WordNumber(word, 3, count)) return false;
@@ -282,8 +276,6 @@ bool Tr2hReader::DocumentWord(const std::string& w) {
     documentCodePage_ = 437;
   } else if (w == "pca") {
     documentCodePage_ = 850;
-  } else if (w.size() > 2 && w[0] == 'u' && w[1] == 'c' && WordNumber(w, 2, n)) {
-    return false;  // \ucN belongs to the format
   } else {
     return false;
   }
@@ -357,6 +349,26 @@ bool Tr2hReader::ResolveUnicode(std::string_view w, const Tr2hFormat& f, Tr2hTok
   return true;
 }
 
+// After a character token, the plain characters that follow it owe no tags,
+// anchors, links or numbers and are written as they stand: they go to the
+// writer as one run.
+void Tr2hReader::AppendPlainRun(const Tr2hFormat& f) {
+  const Tr2hState& s = state_;
+  if (s.FormatChanged || s.NewParagraph || s.HeadingAnchorPending || (s.TocEntry && s.TocLinkPending) ||
+      s.ListItemPending || f.Hidden || f.Caps || skipFallback_ > 0) {
+    return;
+  }
+  size_t end = pos_;
+  while (end < buf_.size()) {
+    const char c = buf_[end];
+    if (c == '\\' || c == '{' || c == '}' || c == '<' || c == '>' || c == '&' || IsLineEnd(c)) break;
+    ++end;
+  }
+  if (end == pos_) return;
+  writer_.AppendPlain(std::string_view(buf_).substr(pos_, end - pos_));
+  pos_ = end;
+}
+
 void Tr2hReader::CloseTocLink() {
   if (state_.TocLinkOpen) {
     writer_.Append("</A>");
@@ -424,6 +436,7 @@ void Tr2hReader::Read(Tr2hFormat& f) {
     } else {
       if (!SkipFallback()) TextToken(Tr2hToken{Tr2hToken::Char, std::string_view(&buf_[pos_], 1)}, f);
       ++pos_;
+      AppendPlainRun(f);
     }
   }
   --depth_;
@@ -583,8 +596,9 @@ std::string Tr2hReader::ApplyWord(std::string_view w, Tr2hFormat& f, bool inRead
   else if (w == "ul" || w == "uld" || w == "uldash" || w == "uldashd" || w == "uldashdd" || w == "uldb" ||
            w == "ulth" || w == "ulwave") set(f.Underline, true);
   else if (w == "ulnone" || w == "ul0") set(f.Underline, false);
-  else if (w == "super" || (StartsWith(w, "up") && w.size() > 2 && IsDigit(w[2]))) set(f.Superscript, true);
-  else if (w == "sub" || (StartsWith(w, "dn") && w.size() > 2 && IsDigit(w[2]))) set(f.Subscript, true);
+  // \upN and \dnN raise and lower; \upr is a destination, no superscript.
+  else if (w == "super" || w == "up" || (StartsWith(w, "up") && IsDigit(w[2]))) set(f.Superscript, true);
+  else if (w == "sub" || w == "dn" || (StartsWith(w, "dn") && IsDigit(w[2]))) set(f.Subscript, true);
   else if (StartsWith(w, "uc") && w.size() > 2 && IsDigit(w[2])) {
     if (WordNumber(w, 2, n)) f.UnicodeSkip = std::clamp(n, 0, 16);
   }
@@ -1132,6 +1146,20 @@ void Tr2hReader::ReadTable() {
 // the next \pard or the end of the group around it.
 bool Tr2hReader::InsideTableAhead(size_t p) const {
   int depth = 0;
+  // A destination shows nothing: the look goes on after its group.
+  auto skipRestOfGroup = [&](size_t q) {
+    for (int inner = 0; q < buf_.size(); ++q) {
+      if (buf_[q] == '\\') {
+        ++q;
+      } else if (buf_[q] == '{') {
+        ++inner;
+      } else if (buf_[q] == '}' && inner-- == 0) {
+        --depth;
+        return q + 1;
+      }
+    }
+    return q;
+  };
   while (p < buf_.size()) {
     const char c = buf_[p];
     if (IsLineEnd(c)) {
@@ -1145,28 +1173,23 @@ bool Tr2hReader::InsideTableAhead(size_t p) const {
     } else if (c != '\\' || p + 1 >= buf_.size()) {
       return false;  // text
     } else if (buf_[p + 1] == '*') {
-      // A destination shows nothing: on after its group.
-      int inner = 0;
-      for (p += 2; p < buf_.size(); ++p) {
-        if (buf_[p] == '\\') {
-          ++p;
-        } else if (buf_[p] == '{') {
-          ++inner;
-        } else if (buf_[p] == '}' && inner-- == 0) {
-          break;
-        }
-      }
+      p = skipRestOfGroup(p + 2);
+      if (depth < 0) return false;
     } else if (!IsLetter(buf_[p + 1])) {
       return false;  // an escaped character, or a paragraph end
     } else {
       const size_t end = WordEnd(buf_, p + 1);
       const std::string_view w = std::string_view(buf_).substr(p + 1, end - p - 1);
       if (w == "intbl" || w == "trowd" || w == "cell" || w == "row" || w == "nestcell") return true;
-      if (w == "pard" || w == "par" || w == "sect" || IsTextWord(w) || IsReaderSkippedDestination(w) ||
+      if (w == "pard" || w == "par" || w == "sect" || w == "pict" || IsTextWord(w) ||
           (w.size() > 1 && w[0] == 'u' && (IsDigit(w[1]) || w[1] == '-'))) {
         return false;
       }
       p = end < buf_.size() && buf_[end] == ' ' ? end + 1 : end;
+      if (IsReaderSkippedDestination(w)) {
+        p = skipRestOfGroup(p);
+        if (depth < 0) return false;
+      }
     }
   }
   return false;

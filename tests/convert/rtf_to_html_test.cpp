@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TableLeftAtFirstParagraphOutside", R"({\rtf1\trowd\pard\intbl A\cell\row\pard danach})",
              "<BR>\n<TABLE BORDER=2><TR><TD>A</TD></TR></TABLE><BR>\ndanach\n"},
         Case{"TableKeptWhenIntblFollowsLater",
-             R"({\rtf1\trowd\pard\intbl A\cell\row\pard \ltrpar\ql{\*\x y}\intbl B\cell\row\pard danach})",
+             R"({\rtf1\trowd\pard\intbl A\cell\row\pard \ltrpar\ql{\*\x y}{\headerl z}\intbl B\cell\row\pard danach})",
              "<BR>\n<TABLE BORDER=2><TR><TD>A</TD></TR><TR><TD>B</TD></TR></TABLE><BR>\ndanach\n"},
         Case{"BackslashLineEndIsParagraph", "{\\rtf1 one\\\r\ntwo\\\nthree}", "one<BR>\ntwo<BR>\nthree\n"},
         Case{"ParInCellBeforeRowDefinition",
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DoubleByteCodePage", R"({\rtf1\ansicpg932 \'82\'a0\'b1})", "&#12354;&#65393;\n"},
         Case{"OtherHeadersAndFooters",
              R"({\rtf1{\headerl L}{\headerr R}{\headerf F}{\footerl l}{\footerr r}{\footerf f}a})", "a\n"},
-        Case{"UprIsNoSuperscript", R"({\rtf1 a{\upr{b}{\*\ud{b}}}c\up6 d})", "abc<SUP>d</SUP>\n"},
+        Case{"UprIsSkippedNotSuperscript", R"({\rtf1 a{\upr{b}{\*\ud{b}}}c\up6 d})", "ac<SUP>d</SUP>\n"},
         Case{"ZeroByteWritesNothing", R"({\rtf1 a\'00b})", "ab\n"},
         Case{"DiscardedCellClosesItsTags", R"({\rtf1\trowd\pard\intbl A\cell\b\v x\row\pard\plain danach})",
              "<BR>\n<TABLE BORDER=2><TR><TD>A</TD></TR></TABLE><BR>\ndanach\n"},
@@ -121,6 +121,38 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AlignmentClosedWhereItWasOpened", R"({\rtf1{\qc a}b\par c{\qr\par}d})",
              "<CENTER>ab</CENTER><BR>\nc<BR>\nd\n"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The first unbalanced tag of `html` ("" when every closing tag closes the
+// innermost open tag and nothing stays open). Empty elements (BR, HR, P) are
+// left out: HTML needs no closing tag for them.
+std::string FirstUnbalancedTag(const std::string& html) {
+  std::vector<std::string> open;
+  for (size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+    const size_t end = html.find_first_of(" >", at);
+    const bool closing = html[at + 1] == '/';
+    const std::string name = html.substr(at + (closing ? 2 : 1), end - at - (closing ? 2 : 1));
+    if (name == "BR" || name == "HR" || name == "P" || name == "HTML" || name == "HEAD" || name == "BODY") continue;
+    if (!closing) {
+      open.push_back(name);
+    } else if (open.empty() || open.back() != name) {
+      return "</" + name + "> at " + std::to_string(at);
+    } else {
+      open.pop_back();
+    }
+  }
+  return open.empty() ? "" : "<" + open.back() + "> left open";
+}
+
+TEST(RtfToHtml, TablesCellsAndAlignmentLeaveNoTagOpen) {
+  const char* documents[] = {
+      R"({\rtf1\trowd\pard\intbl\qc A\cell\b\v x\row\pard\plain danach})",
+      R"({\rtf1\trowd\pard\intbl\b A\cell\i B\row\trowd\pard\intbl\qr C\cell\ul D)",
+      R"({\rtf1{\trowd\pard\intbl A\cell\row\pard\intbl\b one\par two\cell\trowd\row}\qc after})",
+      R"({\rtf1\qc{\b a}\par{\qr b}\par c{\qc\i d}})",
+      R"({\rtf1\trowd\pard\intbl A\cell\row\pard\intbl{\b B}\row\row\pard x})",
+  };
+  for (const char* rtf : documents) EXPECT_EQ(FirstUnbalancedTag(RtfToHtmlString(rtf)), "") << rtf;
+}
 
 TEST(RtfToHtml, FontCodePages) {
   const std::string rtf =
@@ -277,6 +309,9 @@ TEST(RtfToHtmlSalvaged, KeepsTheRestOfABodyTheReaderGivesUpOn) {
   EXPECT_NE(bad.error, "");
   EXPECT_EQ(bad.html, kHead + "<B>a</B>\r\n<P>b</P>\r\n<P>R\xFC" "ckseite &lt;mehr&gt;</P>\r\n"
                           "<P>Zeile\x80&#9731;</P>\r\n" + kTail);
+
+  // Binary data in the rest is passed over exactly, even outside a group.
+  EXPECT_EQ(RtfToHtmlSalvaged("{\\rtf1 \\'zz\\bin3 x\r\ny}").html, kHead + "\r\n<P>y</P>\r\n" + kTail);
 
   const RtfBodyResult deep = RtfToHtmlSalvaged("{\\rtf1 vorher" + std::string(1000, '{') + "tief\\par danach}");
   EXPECT_NE(deep.error, "");
