@@ -1,9 +1,12 @@
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 
 #include "db/client_data_set.h"
 #include "db/target_tables.h"
+#include "import_common/run_logs.h"
 #include "import_invoicing/invoicing_import.h"
 #include "import_invoicing/source_value.h"
 #include "platform/cp1252.h"
@@ -48,6 +51,16 @@ InvoicingImport::InvoicingImport(TRQDBProvider& provider, ImportUi& ui, ImportSe
       provider_(provider), ui_(ui), settings_(std::move(settings)) {}
 
 InvoicingImport::~InvoicingImport() = default;
+
+void InvoicingImport::SetLogs(RunLogs& logs) {
+  logs_ = &logs;
+  provider_.SetRejectSink(&logs);
+}
+
+RunLogs& InvoicingImport::Logs() {
+  if (!logs_) throw Error("Die Protokolle des Importlaufs sind nicht angelegt.");
+  return *logs_;
+}
 
 void InvoicingImport::ImportKeyProgress(const std::string& key) {
   if (DebugLog && !key.empty()) DebugLog(Format("KeyValue: %s", {key}));
@@ -197,10 +210,31 @@ int InvoicingImport::CountRecords(const std::string& table) {
   return static_cast<int>(q->GetDataSet().Field(0).AsInteger());
 }
 
+namespace {
+// "DELETE FROM ADRESSEN ..." gives "ADRESSEN"; anything else "".
+std::string DeletedTable(const std::string& sql) {
+  static const std::string kDelete = "DELETE FROM ";
+  if (sql.size() <= kDelete.size() || !std::equal(kDelete.begin(), kDelete.end(), sql.begin(), [](char a, char b) {
+        return a == std::toupper(static_cast<unsigned char>(b));
+      }))
+    return {};
+  size_t end = kDelete.size();
+  while (end < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[end])) || sql[end] == '_')) ++end;
+  return sql.substr(kDelete.size(), end - kDelete.size());
+}
+}  // namespace
+
 void InvoicingImport::ExecuteSQL(const std::vector<std::string>& statements) {
   ui_.PushBusy();
   try {
-    for (const auto& sql : statements) provider_.ExecSQL(sql);
+    for (const auto& sql : statements) {
+      // Deleted rows are counted, so the report can check the target's
+      // counts after the run against what the run wrote.
+      const std::string table = DeletedTable(sql);
+      const int64_t before = table.empty() ? 0 : CountRecords(table);
+      provider_.ExecSQL(sql);
+      if (!table.empty()) deletedRows_[table] += before - CountRecords(table);
+    }
   } catch (...) {
     ui_.PopBusy();
     throw;
@@ -214,7 +248,7 @@ std::unique_ptr<TRQClientDataSet> WithCutReports(Open open, InvoicingImport& imp
   auto ds = open();
   const std::string name = ds->TableName().empty() ? table : ds->TableName();
   ds->SetTruncationHandler([&imp, name](const std::string& column, const std::string& full, int width) {
-    if (imp.OnCut) imp.OnCut(name, imp.KeyValue(), column, full.size(), width);
+    imp.Logs().Cut(name, imp.KeyValue(), column, full.size(), width);
   });
   return ds;
 }

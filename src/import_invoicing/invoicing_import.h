@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@
 
 namespace nv {
 
+class RunLogs;
 class TRQClientDataSet;
 
 struct ImportSettings {
@@ -41,11 +43,6 @@ struct ImportSettings {
   bool commitInBatches = true;
 };
 
-// Texts written longer than their column are cut; each cut is reported here
-// (table, key, column, full length) for the run's warning log.
-using CutHandler = std::function<void(const std::string& table, const std::string& key, const std::string& column,
-                                      size_t fullLength, int width)>;
-
 class InvoicingImport {
  public:
   InvoicingImport(TRQDBProvider& provider, ImportUi& ui, ImportSettings settings);
@@ -56,13 +53,21 @@ class InvoicingImport {
   TRQDBProvider& Provider() { return provider_; }
   ImportUi& Ui() { return ui_; }
 
+  // The run's logs: refused rows, cut texts, discarded rows, unresolved
+  // references, warnings and the counts of the summary. The run's owner
+  // creates them before anything is written and sets them here; the
+  // provider's refused rows go there too. A run without logs would lose
+  // values without a word, so Logs() raises when none are set.
+  void SetLogs(RunLogs& logs);
+  RunLogs& Logs();
+  bool HasLogs() const { return logs_ != nullptr; }
+
   // ---- run state (page 3)
   std::string ActiveProcedure;
   bool AddressesDeleted = false;
   std::unique_ptr<TLinkList> ContactLinks;
   // Writes "KeyValue: %s" lines when the debug log is switched on.
   std::function<void(const std::string& line)> DebugLog;
-  CutHandler OnCut;
   const std::string& KeyValue() const { return keyValue_; }
   // Shows the current key (empty clears it).
   void ImportKeyProgress(const std::string& key);
@@ -113,6 +118,8 @@ class InvoicingImport {
   void AppendWithLfdnr(DataSet& ds);
   int CountRecords(const std::string& table);
   void ExecuteSQL(const std::vector<std::string>& statements);
+  // Rows the statements of ExecuteSQL deleted, per table.
+  const std::map<std::string, int64_t>& DeletedRows() const { return deletedRows_; }
   std::unique_ptr<TRQClientDataSet> OpenAppendTable(const std::string& table);
   std::unique_ptr<TRQClientDataSet> OpenTargetTable(const std::string& table);
   std::unique_ptr<TRQClientDataSet> OpenTargetQuery(const std::string& sql);
@@ -168,6 +175,7 @@ class InvoicingImport {
   TRQDBProvider& provider_;
   ImportUi& ui_;
   ImportSettings settings_;
+  RunLogs* logs_ = nullptr;
   std::string keyValue_;
 
   std::unique_ptr<TRQDBQuery> qryArtikel_, qryAuftrag_, qryBestellung_, qryKunde_, qryMitarbeiter_, qryLieferant_;
@@ -180,6 +188,7 @@ class InvoicingImport {
   std::optional<Panel> currentPanel_;
   int64_t currentCount_ = 0;
   std::vector<CounterStat> stats_;
+  std::map<std::string, int64_t> deletedRows_;
   std::vector<std::chrono::steady_clock::time_point> statStarts_;
 };
 
