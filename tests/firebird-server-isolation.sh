@@ -2,8 +2,10 @@
 # Checks that the private test server leaves another Firebird server alone.
 # A second instance with a SYSDBA password of its own stands in for the
 # machine's server: after a test instance was started, used and stopped, the
-# stand-in still runs under the same process id, its security database is
-# unchanged, and its own password still logs in.
+# stand-in still runs under the same process id, its own password still logs
+# in and the test password does not. (The security database's bytes are no
+# measure: the server writes to it by itself, for instance when it releases
+# its cached attachment.)
 set -euo pipefail
 here=$(dirname "$(readlink -f "$0")")
 [ -x /usr/sbin/firebird ] && command -v isql-fb >/dev/null || { echo "no Firebird server installed: skipped"; exit 77; }
@@ -24,7 +26,6 @@ other_pid=$(echo "$other" | sed -n 's/^NV_FB_PID=//p')
 other_port=$(echo "$other" | sed -n 's/^NV_FB_PORT=//p')
 trap '"$here/firebird-server.sh" stop "$work/other" || true; rm -rf "$work"' EXIT
 echo "CREATE DATABASE '127.0.0.1/$other_port:$work/other/data/o.fdb' USER 'SYSDBA' PASSWORD '$other_password';" | isql-fb -q
-sum_before=$(sha256sum < "$work/other/security3.fdb")
 
 # The test instance, as run-tests.sh uses it.
 eval "$("$here/firebird-server.sh" start)"
@@ -37,7 +38,6 @@ echo "CREATE DATABASE '$NV_TEST_SERVER:$NV_TEST_DATA_DIR/t.fdb' USER '$NV_TEST_D
 kill -0 "$NV_FB_PID" 2>/dev/null && fail "the test instance still runs"
 
 kill -0 "$other_pid" 2>/dev/null || fail "the stand-in server was stopped"
-[ "$(sha256sum < "$work/other/security3.fdb")" = "$sum_before" ] || fail "the stand-in's security database changed"
 [ "$(login "$other_port" "$other_password" "$work/other/data/o.fdb")" = "USER=SYSDBA" ] || fail "the stand-in's password no longer works"
 [ "$(login "$other_port" "$NV_TEST_SYSDBA_PASSWORD" "$work/other/data/o.fdb")" = "" ] || fail "the test password opens the stand-in"
 echo "the other server runs on under pid $other_pid with its own password"

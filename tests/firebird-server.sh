@@ -109,7 +109,7 @@ SQL
   echo "$pid" > "$root/server.pid"
   echo "$port" > "$root/server.port"
   for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || { cat "$root/server.out" >&2; die "the server ended at start"; }
+    kill -0 "$pid" 2>/dev/null || { cat "$root/server.out" >&2; rm -rf -- "$root"; die "the server ended at start"; }
     local listening
     listening=$(ss -Htlnp "sport = :$port" 2>/dev/null || true)
     if [[ $listening == *"pid=$pid,"* ]]; then
@@ -123,6 +123,8 @@ SQL
     sleep 0.1
   done
   kill "$pid" 2>/dev/null || true
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  rm -rf -- "$root"
   die "the server did not open 127.0.0.1:$port"
 }
 

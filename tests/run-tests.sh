@@ -18,17 +18,29 @@ export QT_QPA_PLATFORM=offscreen
 SYSTEM_SECURITY_DB=/var/lib/firebird/3.0/system/security3.fdb
 
 # What the machine's own Firebird looks like: its server processes (every
-# firebird/fbguard process that no firebird-server.sh started) and its
-# security database.
+# firebird/fbguard process that no firebird-server.sh started), the identity
+# of its security database file, and whether the test SYSDBA password opens
+# each of its servers. While the same server process runs it holds its
+# security database exclusively, so nothing outside could have changed a
+# password there; the login attempt shows the suite did not set its own.
+# (The file's bytes are no measure: the server writes to it by itself.)
 system_state() {
-  local pids
+  local pids p port answer
   pids=$(pgrep -x 'firebird|fbguard' 2>/dev/null | while read -r p; do
     tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -q '^NV_FB_INSTANCE=' || echo "$p"
   done | sort -n | tr '\n' ' ')
   echo "processes: ${pids:-none}"
-  if [ -f "$SYSTEM_SECURITY_DB" ]; then
-    echo "security database: $(sha256sum < "$SYSTEM_SECURITY_DB" | cut -d' ' -f1) $(stat -c %Y "$SYSTEM_SECURITY_DB")"
-  fi
+  [ -f "$SYSTEM_SECURITY_DB" ] && echo "security database: inode $(stat -c %i "$SYSTEM_SECURITY_DB")"
+  for p in $pids; do
+    for port in $(ss -Htlnp 2>/dev/null | grep "pid=$p," | awk '{print $4}' | sed 's/.*://' | sort -u); do
+      answer=$(echo "QUIT;" | isql-fb -q -user SYSDBA -password "$(. "$here/test-settings.env"; echo "$NV_TEST_SYSDBA_PASSWORD")" \
+                 "127.0.0.1/$port:/nonexistent/nv-login-check.fdb" 2>&1 || true)
+      case "$answer" in
+        *"user name and password are not defined"*) echo "port $port: the test password is refused" ;;
+        *) echo "port $port: the test password is accepted" ;;
+      esac
+    done
+  done
 }
 
 before=$(system_state)
@@ -56,6 +68,7 @@ if [ "$before" != "$after" ]; then
   echo "after:  $after" >&2
   status=1
 else
-  echo "run-tests.sh: the machine's Firebird server is as before ($(echo "$before" | head -1))" >&2
+  echo "run-tests.sh: the machine's Firebird server is as before:" >&2
+  echo "$before" | sed 's/^/  /' >&2
 fi
 exit "$status"

@@ -83,8 +83,13 @@ class Converter {
 }  // namespace
 
 std::string CodePageName(int number, std::string_view sortOrder) {
-  // Code page 0 stands for the sort order's own character set.
-  if (number == 0) return StartsWithIgnoringCase(sortOrder, "BLROM8") ? "HP-ROMAN8" : "";
+  // Code page 0 stands for the sort order's own character set: HP Roman-8
+  // for "BLROM800", windows-1252 for the Windows ("ANSI...") sort orders.
+  if (number == 0) {
+    if (StartsWithIgnoringCase(sortOrder, "BLROM8")) return "HP-ROMAN8";
+    if (StartsWithIgnoringCase(sortOrder, "ANSI")) return "CP1252";
+    return "";
+  }
   if (number == 437 || number == 737 || number == 775 || (number >= 850 && number <= 869) || number == 874 ||
       number == 932 || number == 936 || number == 949 || number == 950 || (number >= 1250 && number <= 1258)) {
     const std::string name = "CP" + std::to_string(number);
@@ -124,10 +129,11 @@ CodePage::CodePage(int number, std::string name) : number_(number), name_(std::m
 std::shared_ptr<const CodePage> CodePage::Of(int number, std::string_view sortOrder) {
   // The tables are built once per code page and never change afterwards.
   static std::mutex mutex;
-  static std::map<std::pair<int, bool>, std::shared_ptr<const CodePage>> made;
-  const bool roman8 = number == 0 && StartsWithIgnoringCase(sortOrder, "BLROM8");
+  static std::map<std::pair<int, std::string>, std::shared_ptr<const CodePage>> made;
+  // Only code page 0 depends on the sort order.
+  const std::string family = number == 0 ? CodePageName(0, sortOrder) : std::string();
   std::lock_guard<std::mutex> lock(mutex);
-  auto& slot = made[{number, roman8}];
+  auto& slot = made[{number, family}];
   if (!slot) slot = std::make_shared<const CodePage>(number, CodePageName(number, sortOrder));
   return slot;
 }

@@ -169,6 +169,8 @@ TEST(FaultTable, DamagedTablesAndCodePages) {
        .text1252 = "M\xFCller \x80", .utf8 = "Müller €"},
       {.what = "Roman-8 sort order with code page 0", .text = "\xEB\xF8\xBE\xF4", .sortOrder = "BLROM800",
        .damage = codePage(0), .text1252 = "\x8A\xBD\x83\xB6", .utf8 = "Š½ƒ¶"},
+      {.what = "code page 0 with a Windows sort order", .text = "M\xFCller \x80", .damage = codePage(0),
+       .text1252 = "M\xFCller \x80", .utf8 = "Müller €"},
       {.what = "code page 1251", .text = "\xCF\xF0\xE8 \x80", .damage = codePage(1251),
        .text1252 = "??? ?", .utf8 = "При Ђ", .lossy = {"Text", "Memo"}},
       {.what = "a code page the format does not know", .text = "A\xE4", .damage = codePage(4711),
