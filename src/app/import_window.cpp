@@ -29,6 +29,7 @@
 #include "db/provider.h"
 #include "db/reject_log.h"
 #include "import_invoicing/import_run.h"
+#include "import_mail/mail_hand_over.h"
 #include "platform/windows_paths.h"
 #include "wizard/dbx_target_connection.h"
 
@@ -531,6 +532,12 @@ void TfrmImport::PrepareRun() {
     ShowHistories();
   };
   run_->ReportError = [](const std::string& message) { ErrorBox(message); };
+  run_->MailImport = [this] {
+    MailHandOver h = HandOverFromWizard(*state_, session_);
+    h.contactLinks = engine_->ContactLinks.get();
+    h.importMailArchive = run_->ImportMailArchive();
+    RunMailImport(h, *pageThreeUi_, [this](const std::string& key) { engine_->ImportKeyProgress(key); });
+  };
 }
 
 bool TfrmImport::Running() const { return run_ && run_->Running(); }

@@ -101,6 +101,13 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
 
   ImportRun run(engine, ui);
   run.Rejects = &applied;
+  std::vector<MailCounterLine> mailLines;
+  run.MailImport = [&] {
+    MailHandOver h = HandOverFromWizard(state, session);
+    h.contactLinks = engine.ContactLinks.get();
+    h.importMailArchive = run.ImportMailArchive();
+    mailLines = RunMailImport(h, ui, [&engine](const std::string& key) { engine.ImportKeyProgress(key); });
+  };
   run.SaveSettings = [&] { state.SaveSettings(ini); };
   run.ReportError = [&](const std::string& message) {
     ui.Finish();
@@ -116,7 +123,7 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
     case CliOptions::Run::BillOfMaterials: outcome = run.RunBillOfMaterials(); break;
   }
   ui.Finish();
-  if (!options.quiet) PrintRunSummary(out, engine, applied);
+  if (!options.quiet) PrintRunSummary(out, engine, applied, mailLines);
   if (cuts.Count() > 0)
     std::fprintf(out, "%d Texte wurden auf die Spaltenbreite gekürzt; sie stehen in %s\n", cuts.Count(),
                  cuts.Path().c_str());

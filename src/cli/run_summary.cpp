@@ -8,12 +8,18 @@
 
 namespace nv {
 
-void PrintRunSummary(std::FILE* out, const InvoicingImport& engine, const RejectLogFile& applied) {
+void PrintRunSummary(std::FILE* out, const InvoicingImport& engine, const RejectLogFile& applied,
+                     const std::vector<MailCounterLine>& mailLines) {
   std::fprintf(out, "\n%-24s %12s %12s %10s\n", "Quelle", "Datensätze", "bearbeitet", "Sekunden");
   for (const auto& s : engine.Statistics()) {
     const std::string total = s.total < 0 ? "-" : FormatThousands(s.total);
     std::fprintf(out, "%-24s %12s %12s %10s\n", PanelCaption(s.panel), total.c_str(),
                  FormatThousands(s.processed).c_str(), Format("%.2f", {s.seconds}).c_str());
+  }
+  for (const auto& m : mailLines) {
+    const std::string total = m.total < 0 ? "-" : FormatThousands(m.total);
+    std::fprintf(out, "%-24s %12s %12s %10s\n", PanelCaption(m.panel), total.c_str(),
+                 FormatThousands(m.processed).c_str(), "-");
   }
   std::set<std::string> tables;
   for (const auto& [t, n] : applied.WrittenPerTable()) tables.insert(t);

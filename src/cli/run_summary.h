@@ -4,12 +4,17 @@
 // target table the rows written and refused.
 #include <cstdio>
 
+#include <vector>
+
 #include "import_invoicing/invoicing_import.h"
+#include "import_mail/mail_hand_over.h"
 
 namespace nv {
 
 class RejectLogFile;
 
-void PrintRunSummary(std::FILE* out, const InvoicingImport& engine, const RejectLogFile& applied);
+// `mailLines`: the counter lines of the mail import, after the invoicing ones.
+void PrintRunSummary(std::FILE* out, const InvoicingImport& engine, const RejectLogFile& applied,
+                     const std::vector<MailCounterLine>& mailLines = {});
 
 }  // namespace nv
