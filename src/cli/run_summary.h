@@ -1,7 +1,8 @@
 #pragma once
 // The table printed at the end of a headless run: per counter line the
-// source records and the records processed with the seconds it took, and per
-// target table the rows written and refused.
+// source records and the records processed with the seconds it took; per
+// table the rows inserted, updated, refused, discarded, unresolved, cut and
+// the unreadable values; then the logs that hold the details.
 #include <cstdio>
 
 #include <vector>
@@ -11,10 +12,10 @@
 
 namespace nv {
 
-class RejectLogFile;
+class RunLogs;
 
 // `mailLines`: the counter lines of the mail import, after the invoicing ones.
-void PrintRunSummary(std::FILE* out, const InvoicingImport& engine, const RejectLogFile& applied,
+void PrintRunSummary(std::FILE* out, const InvoicingImport& engine, const RunLogs& logs,
                      const std::vector<MailCounterLine>& mailLines = {});
 
 }  // namespace nv
