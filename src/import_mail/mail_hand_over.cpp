@@ -57,6 +57,9 @@ Panel LineOfTotal(Panel total) {
   }
 }
 
+const char* const kMailSettingsSection = "Postkontor";
+const char* const kTablePasswordKey = "Tabellenpasswort";
+
 // Every this many values the window handles its pending events.
 constexpr int kPumpEvery = 50;
 
@@ -110,6 +113,13 @@ MailHandOver HandOverFromWizard(const WizardState& state, const WizardSession& s
   h.useCache = state.UseCache;
   h.logfileName = session.debugLogFile.parent_path() / "Log.txt";
   h.secrets.connectionPassword = state.DBConnect().LoginPassword;
+  // The old tables' password as the settings keep it (scrambled); without
+  // the entry the old products' own password is used.
+  std::error_code ec;
+  if (!session.settingsFile.empty() && std::filesystem::exists(session.settingsFile, ec)) {
+    const IniFile ini(session.settingsFile);
+    h.secrets.scrambledTablePassword = ini.ReadString(kMailSettingsSection, kTablePasswordKey, "");
+  }
   return h;
 }
 

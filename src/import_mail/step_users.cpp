@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "db/target_tables.h"
+#include "import_common/run_logs.h"
 #include "import_mail/mail_import.h"
 #include "import_mail/rights_catalogue.h"
 #include "platform/cp1252.h"
@@ -83,9 +84,17 @@ bool TdmMailImport::ImportUsers() {
       const int64_t code = program.IsNull() ? 0 : program.AsInteger();
       if (code != kBothPrograms && code != ImportMode) {
         KeyProgress(kuerzel);
+        // Changed on the server at once and in the rows read, so that a
+        // second old row of the abbreviation sees the new program.
+        auto widen = provider_.CreateQuery("UPDATE BENUTZER SET PROGRAMM = :PROGRAMM WHERE LFDNR = :LFDNR");
+        widen->Params().ParamByName("PROGRAMM").SetAsInteger(kBothPrograms);
+        widen->Params().ParamByName("LFDNR").SetAsInteger(key);
+        widen->ExecSQL();
+        if (logs_) logs_->Updated("BENUTZER", 1);
         qryUser->Edit();
         qryUser->FieldByName("PROGRAMM").SetAsInteger(kBothPrograms);
         qryUser->Post();
+        qryUser->MergeChangeLog();
         IncCounter(TImportCounter::imcUser);
       }
       ImportRights(key, true);
