@@ -69,8 +69,10 @@ MailCounterLine& MailProgressPanels::LineOf(Panel panel) {
   for (auto& l : lines_)
     if (l.panel == panel) return l;
   // A line begins at "0", as the invoicing lines do, so that every face
-  // sees where one line ends and the next begins.
-  ui_.SetPanelText(panel, "0");
+  // sees where one line ends and the next begins. Rights and folders are
+  // written in between the rows of other lines (a user's rights after the
+  // user, an account's inbox folder with the account) and only count along.
+  if (panel != Panel::panUserRights && panel != Panel::panMailFolder) ui_.SetPanelText(panel, "0");
   lines_.push_back({panel});
   return lines_.back();
 }
