@@ -61,14 +61,25 @@ std::string LowerText(std::string text) {
 bool TdmMailImport::ImportUsers() {
   KeyProgress("");
   auto qryUser = OpenTargetQuery(provider_, "SELECT * FROM BENUTZER ORDER BY KUERZEL");
+  qryUser->SetTruncationHandler([this](const std::string& column, const std::string& full, int width) {
+    if (logs_) logs_->Cut("BENUTZER", lastKey_, column, full.size(), width);
+  });
   qryUserRights_ = OpenAppend("BENRECHT");
   SourceTable users = OpenSource(pdx_->DataDir(), "NV-Benutzer.DB", kUserFields);
   MaxProgress(TImportCounter::imcUser, users->RecordCount());
   const bool targetWasEmpty = qryUser->RecordCount() == 0;
 
   const BoundFields& f = users.fields;
+  const size_t kuerzelWidth = static_cast<size_t>(qryUser->FieldByName("KUERZEL").Size());
   for (users->First(); !users->Eof(); users->Next()) {
     const std::string kuerzel = f.Text("Kuerzel");
+    if (kuerzelWidth > 0 && kuerzel.size() > kuerzelWidth) {
+      // Cut, it could merge two old users into one; the user and with it
+      // everything of his stays out, each with its own line in the logs.
+      ReportDiscarded("BENUTZER", kuerzel,
+                      "Das Kürzel ist länger als " + std::to_string(kuerzelWidth) + " Zeichen.");
+      continue;
+    }
     int key = 0;
     bool found = false;
     if (!targetWasEmpty) {

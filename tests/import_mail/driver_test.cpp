@@ -138,6 +138,32 @@ TEST_F(DriverTest, AMissingRequiredFieldOrTableNamesTheFile) {
   EXPECT_FALSE(m.IBOProvider().Connected());
 }
 
+TEST_F(DriverTest, AnAbbreviationTooLongForItsColumnNeverMergesTwoUsers) {
+  const fs::path dir = db_->folder() / "daten";
+  fs::create_directories(dir);
+  {
+    sample::TableSchema s = sample::UserSchema();
+    for (auto& field : s.Fields)
+      if (field.name == "Kuerzel") field.size = 5;
+    sample::TableOutput out(dir, s);
+    int nr = 1;
+    for (const char* k : {"ABCDE", "ABCDF", "ABC"}) {
+      out.Set("Nr", paradox::FieldValue(nr++));
+      out.Text("Kuerzel", k);
+      out.Text("Name", "N");
+      out.Append();
+    }
+    out.Close();
+  }
+  TdmMailImport& m = OnSmallInstallation();
+  m.Pdx().SetDataDir(dir.string());
+  m.IgnoreTree = m.IgnoreAccounts = true;
+  m.RunImport();
+  EXPECT_EQ(Value("SELECT LIST(KUERZEL) FROM BENUTZER"), "ABC");
+  EXPECT_EQ(m.LnkUserImport.Count(), 1);
+  EXPECT_EQ(m.LnkUserImport.GetIntValue("3"), std::stoi(Value("SELECT LFDNR FROM BENUTZER")));
+}
+
 TEST_F(DriverTest, TheHandOverDeletesTheOldLogAndPassesTheServerAsTyped) {
   const fs::path log = db_->folder() / "Log.txt";
   { std::ofstream(log) << "alt"; }
