@@ -37,6 +37,7 @@
 #include "db/provider.h"
 #include "import_common/run_logs.h"
 #include "import_invoicing/import_run.h"
+#include "import_mail/mail_hand_over.h"
 #include "platform/stop_signals.h"
 #include "platform/windows_paths.h"
 #include "support/markup.h"
@@ -641,6 +642,13 @@ void TfrmImport::PrepareRun() {
     }
     // Called inside the run's handler: the dialog shows the error's class and stack.
     ShowUnhandledError(message);
+  };
+  run_->MailImport = [this] {
+    MailHandOver h = HandOverFromWizard(*state_, session_);
+    h.contactLinks = engine_->ContactLinks.get();
+    h.importMailArchive = run_->ImportMailArchive();
+    h.logs = logs_.get();
+    RunMailImport(h, *pageThreeUi_, [this](const std::string& key) { engine_->ImportKeyProgress(key); });
   };
 }
 

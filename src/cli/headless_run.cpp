@@ -110,6 +110,14 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
   reporter.Started();
 
   ImportRun run(engine, ui);
+  std::vector<MailCounterLine> mailLines;
+  run.MailImport = [&] {
+    MailHandOver h = HandOverFromWizard(state, session);
+    h.contactLinks = engine.ContactLinks.get();
+    h.importMailArchive = run.ImportMailArchive();
+    h.logs = logs.get();
+    mailLines = RunMailImport(h, ui, [&engine](const std::string& key) { engine.ImportKeyProgress(key); });
+  };
   run.SaveSettings = [&] { state.SaveSettings(ini); };
   run.ReportError = [&](const std::string& message) {
     ui.Finish();
@@ -125,7 +133,7 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
     case CliOptions::Run::BillOfMaterials: outcome = run.RunBillOfMaterials(); break;
   }
   ui.Finish();
-  if (!options.quiet) PrintRunSummary(out, engine, *logs);
+  if (!options.quiet) PrintRunSummary(out, engine, *logs, mailLines);
   try {
     const char* outcomeText = outcome == ImportRun::Outcome::Done       ? "Abgeschlossen"
                               : outcome == ImportRun::Outcome::Declined ? "Nicht gestartet (Frage verneint)"

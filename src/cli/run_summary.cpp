@@ -44,7 +44,8 @@ constexpr LogNote kNotes[] = {
 
 }  // namespace
 
-void PrintRunSummary(std::FILE* out, const InvoicingImport& engine, const RunLogs& logs) {
+void PrintRunSummary(std::FILE* out, const InvoicingImport& engine, const RunLogs& logs,
+                     const std::vector<MailCounterLine>& mailLines) {
   std::fprintf(out, "\n%s %s %s %s\n", Pad("Quelle", 24, false).c_str(), Pad("Datensätze", 12, true).c_str(),
                Pad("bearbeitet", 12, true).c_str(), Pad("Sekunden", 10, true).c_str());
   for (const auto& s : engine.Statistics()) {
@@ -52,6 +53,11 @@ void PrintRunSummary(std::FILE* out, const InvoicingImport& engine, const RunLog
     std::fprintf(out, "%s %s %s %s\n", Pad(PanelCaption(s.panel), 24, false).c_str(), Pad(total, 12, true).c_str(),
                  Pad(FormatThousands(s.processed), 12, true).c_str(),
                  Pad(Format("%.2f", {s.seconds}), 10, true).c_str());
+  }
+  for (const auto& m : mailLines) {
+    const std::string total = m.total < 0 ? "-" : FormatThousands(m.total);
+    std::fprintf(out, "%s %s %s %s\n", Pad(PanelCaption(m.panel), 24, false).c_str(), Pad(total, 12, true).c_str(),
+                 Pad(FormatThousands(m.processed), 12, true).c_str(), Pad("-", 10, true).c_str());
   }
 
   std::string head = Pad("Tabelle", 20, false);

@@ -5,12 +5,17 @@
 // the unreadable values; then the logs that hold the details.
 #include <cstdio>
 
+#include <vector>
+
 #include "import_invoicing/invoicing_import.h"
+#include "import_mail/mail_hand_over.h"
 
 namespace nv {
 
 class RunLogs;
 
-void PrintRunSummary(std::FILE* out, const InvoicingImport& engine, const RunLogs& logs);
+// `mailLines`: the counter lines of the mail import, after the invoicing ones.
+void PrintRunSummary(std::FILE* out, const InvoicingImport& engine, const RunLogs& logs,
+                     const std::vector<MailCounterLine>& mailLines = {});
 
 }  // namespace nv

@@ -126,6 +126,7 @@ ImportRun::Outcome ImportRun::RunFull() {
     const int mode = engine_.Settings().importMode;
     if ((mode == 16 || mode == 17) && MailImport) {
       engine_.ActiveProcedure = "ImportPostkontor";
+      engine_.ImportKeyProgress("");
       MailImport();
     }
     if (mode == 16 || mode == 17)

@@ -27,6 +27,7 @@ class MailMigrationTest : public SmallTargetTest {
       h.databaseName = db_->path().string();
       h.contactLinks = engine_->ContactLinks.get();
       h.logfileName = db_->folder() / "Log.txt";
+      h.logs = logs_.get();
       lines_ = RunMailImport(h, ui_, [this](const std::string& key) { engine_->ImportKeyProgress(key); });
     };
     return run.RunFull();
@@ -115,6 +116,15 @@ TEST_F(MailMigrationTest, ModeSixteenWritesUsersRightsFoldersAndAccounts) {
             Utf8ToCp1252("pöp3"));
   EXPECT_EQ(UnscramblePassword(Value("SELECT AUSGANGPASSWORT FROM MAILKONTEN WHERE KONTONAME = 'Info'")), "smtp-Geheim");
 
+  // The left-out account is named in the logs; the rows written are counted.
+  EXPECT_EQ(logs_->CountOf("MAILKONTEN", RunCount::Discarded), 1);
+  EXPECT_EQ(logs_->CountOf("MAILKONTEN", RunCount::Inserted), 3);
+  EXPECT_EQ(logs_->CountOf("BENRECHT", RunCount::Inserted), 633);
+  EXPECT_EQ(logs_->CountOf("MAILBAUM", RunCount::Inserted), 17);
+  const auto discarded = LogLines(RunLogKind::Discarded);
+  ASSERT_EQ(discarded.size(), 1u);
+  EXPECT_NE(discarded[0].find("Ehemalige"), std::string::npos) << discarded[0];
+
   // Nothing in the link tables yet: users, folders and accounts write no links.
   for (const char* t : {"EMAILSZUORD", "AUFGABENZUORD", "ADRESSENZUORD", "KONTAKTEZUORD"})
     EXPECT_EQ(Count(std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
@@ -141,6 +151,9 @@ TEST_F(MailMigrationTest, ModeSeventeenWidensAnExistingUserAndAddsOnlyMissingRig
   EXPECT_EQ(Count("SELECT COUNT(*) FROM BENRECHT WHERE BENUTZERLFDNR = 5000"), 211);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM BENRECHT WHERE BENUTZERLFDNR = 5000 AND IDENT = 1"), 1);
   EXPECT_EQ(Value("SELECT SPERRE FROM BENRECHT WHERE LFDNR = 5001"), "J");  // what was there stays
+  EXPECT_EQ(logs_->CountOf("BENUTZER", RunCount::Updated), 1);
+  EXPECT_EQ(logs_->CountOf("BENUTZER", RunCount::Inserted), 2);
+  EXPECT_EQ(logs_->CountOf("BENRECHT", RunCount::Inserted), 209 + 2 * 211);
   // The old user's folders and accounts belong to the existing user.
   EXPECT_EQ(Count("SELECT COUNT(*) FROM MAILBAUM WHERE BENUTZERLFDNR = 5000"), 5);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM MAILKONTEN WHERE BENUTZERLFDNR = 5000"), 2);
@@ -166,8 +179,11 @@ TEST_F(MailMigrationTest, ASecondRunOnTheSameTargetCreatesNoDuplicates) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM MAILKONTEN"), 3);
   // Nothing was created or changed, so only the totals were shown.
   EXPECT_EQ(second.PanelText(Panel::panMailFolder), "");
-  EXPECT_EQ(second.PanelText(Panel::panUser), "");
+  EXPECT_EQ(second.PanelText(Panel::panUser), "0");
   EXPECT_EQ(second.PanelText(Panel::panUserTotal), "3");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].panel, Panel::panUser);
+  EXPECT_EQ(lines[0].processed, 0);
 }
 
 TEST_F(MailMigrationTest, ModeOneNeverCreatesTheMailImport) {
@@ -205,7 +221,7 @@ TEST(MailProgress, CountersGoToTheirPanelsAndTheSecondPassShowsItsLabel) {
   EXPECT_EQ(ui.PanelText(Panel::panEMails), "1.234.567");
   EXPECT_EQ(ui.PanelText(Panel::panTask), "49");
   EXPECT_EQ(ui.passLabels, (std::vector<PassLabel>{PassLabel::lblEMail2ndRun}));
-  EXPECT_EQ(ui.panels.size(), 3u);  // the three totals without a panel changed nothing
+  EXPECT_EQ(ui.panels.size(), 3u);  // the three totals without a line changed nothing
   EXPECT_EQ(ui.pumps, 1);           // 1000 is a multiple of 50, 1234567 and 49 are not
   const auto lines = p.Lines();
   ASSERT_EQ(lines.size(), 2u);
