@@ -59,6 +59,7 @@ void TRQDBProvider::Open() {
 
 void TRQDBProvider::EndReadTransaction() {
   if (!readTransaction_) return;
+  fb::CountServerCall();
   fb::Call([&](Firebird::ThrowStatusWrapper* st) { readTransaction_->commit(st); });
   readTransaction_.detach();
 }
@@ -67,6 +68,7 @@ void TRQDBProvider::Close() {
   if (!att_) return;
   if (transaction_) {
     try {
+      fb::CountServerCall();
       fb::Call([&](Firebird::ThrowStatusWrapper* st) { transaction_->rollback(st); });
       transaction_.detach();
     } catch (const DbError&) {
@@ -100,6 +102,7 @@ void TRQDBProvider::Commit() {
   if (OnCommit) OnCommit(*this);
   txStart_.reset();
   if (!transaction_) return;
+  fb::CountServerCall();
   fb::Call([&](Firebird::ThrowStatusWrapper* st) { transaction_->commit(st); });
   transaction_.detach();
 }
@@ -109,6 +112,7 @@ void TRQDBProvider::Rollback() {
   txStart_.reset();
   if (!transaction_) return;
   try {
+    fb::CountServerCall();
     fb::Call([&](Firebird::ThrowStatusWrapper* st) { transaction_->rollback(st); });
     transaction_.detach();
   } catch (...) {
@@ -127,10 +131,12 @@ void TRQDBProvider::InOwnTransaction(const std::function<void(Firebird::ITransac
   fb::Ref<Firebird::ITransaction> tra = Attachment().StartTransaction(false);
   try {
     work(tra.get());
+    fb::CountServerCall();
     fb::Call([&](Firebird::ThrowStatusWrapper* st) { tra->commit(st); });
     tra.detach();
   } catch (...) {
     try {
+      fb::CountServerCall();
       fb::Call([&](Firebird::ThrowStatusWrapper* st) { tra->rollback(st); });
       tra.detach();
     } catch (const DbError&) {
