@@ -26,6 +26,7 @@
 #include <vector>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include "cli/cli_options.h"
 #include "cli/headless_run.h"
@@ -157,10 +158,11 @@ int main(int argc, char** argv) {
     }
 
     if (!server.empty()) {
-      const Measured tcp = Migrate(folder, "tcp", server, fs::path(dataDir) / "ziel-tcp.fdb", true);
+      const std::string run = std::to_string(getpid());
+      const Measured tcp = Migrate(folder, "tcp", server, fs::path(dataDir) / ("ziel-tcp-" + run + ".fdb"), true);
       Print("migration, TCP, async writes", tcp);
       nv::fb::AttachParams p;
-      p.database = server + ":" + (fs::path(dataDir) / "raw-tcp.fdb").string();
+      p.database = server + ":" + (fs::path(dataDir) / ("raw-tcp-" + run + ".fdb")).string();
       p.user = std::getenv("NV_TEST_DB_USER") ? std::getenv("NV_TEST_DB_USER") : "NORVANE03";
       if (std::getenv("NV_TEST_DB_PASSWORD")) p.password = std::getenv("NV_TEST_DB_PASSWORD");
       p.createWithAsyncWrites = true;

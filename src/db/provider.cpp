@@ -96,6 +96,7 @@ void TRQDBProvider::StartTransaction() {
   txStart_ = std::chrono::system_clock::now();
   if (transaction_) throw Error("Es läuft bereits eine Transaktion");
   transaction_ = Attachment().StartTransaction(false);
+  wroteInTransaction_ = false;
 }
 
 void TRQDBProvider::Commit() {
@@ -147,6 +148,7 @@ void TRQDBProvider::InOwnTransaction(const std::function<void(Firebird::ITransac
 
 void TRQDBProvider::InWriteTransaction(const std::function<void(Firebird::ITransaction*)>& work) {
   if (transaction_) {
+    wroteInTransaction_ = true;
     work(transaction_.get());
     return;
   }

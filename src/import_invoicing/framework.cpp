@@ -283,11 +283,50 @@ void InvoicingImport::ReopenTable(std::unique_ptr<paradox::Table>& table, const 
   }
 }
 
+const InvoicingImport::CopyPlan& InvoicingImport::CopyPlanFor(paradox::Table& source, DataSet& target) {
+  // A plan holds while both sides still have the same fields under the
+  // same names (a table or dataset opened anew may sit where an old one was).
+  auto holds = [&](const CopyPlan& plan) {
+    if (plan.sourceFields != source.FieldCount() || plan.targetFields != target.FieldCount()) return false;
+    for (int i = 0; i < plan.sourceFields; ++i) {
+      const CopyPair& p = plan.pairs[static_cast<size_t>(i)];
+      const paradox::Field& src = source.FieldAt(i);
+      if (&src != p.source || src.Name() != p.sourceName) return false;
+      if (p.target && (&target.Field(p.targetIndex) != p.target || p.target->Name() != p.targetName)) return false;
+    }
+    return true;
+  };
+  for (auto it = copyPlans_.begin(); it != copyPlans_.end(); ++it)
+    if (it->source == &source && it->target == &target) {
+      if (holds(*it)) return *it;
+      copyPlans_.erase(it);
+      break;
+    }
+  CopyPlan plan;
+  plan.source = &source;
+  plan.target = &target;
+  plan.sourceFields = source.FieldCount();
+  plan.targetFields = target.FieldCount();
+  for (int i = 0; i < plan.sourceFields; ++i) {
+    paradox::Field& src = source.FieldAt(i);
+    CopyPair pair{&src, target.FindField(src.Name()), -1, src.Name(), {}};
+    if (pair.target)
+      for (int j = 0; j < plan.targetFields; ++j)
+        if (&target.Field(j) == pair.target) pair.targetIndex = j;
+    if (pair.target && pair.targetIndex < 0) pair.target = nullptr;  // not one of the dataset's columns
+    if (pair.target) pair.targetName = pair.target->Name();
+    plan.pairs.push_back(pair);
+  }
+  copyPlans_.push_back(std::move(plan));
+  return copyPlans_.back();
+}
+
 bool InvoicingImport::CopyFields(paradox::Table& source, DataSet& target) {
   bool unreadable = false;
-  for (int i = 0; i < source.FieldCount(); ++i) {
-    paradox::Field& src = source.FieldAt(i);
-    DataField* dst = target.FindField(src.Name());
+  const CopyPlan& plan = CopyPlanFor(source, target);
+  for (const CopyPair& pair : plan.pairs) {
+    paradox::Field& src = *pair.source;
+    DataField* dst = pair.target;
     if (!dst) continue;
     try {
       switch (dst->Type()) {
@@ -333,7 +372,9 @@ void InvoicingImport::BeginBatch() {
 }
 
 void InvoicingImport::CommitBatch() {
-  if (!settings_.commitInBatches || !provider_.InTransaction()) return;
+  // Nothing written since the last commit: nothing to commit (on a database
+  // with forced writes every commit waits for the disk).
+  if (!settings_.commitInBatches || !provider_.InTransaction() || !provider_.WroteInTransaction()) return;
   provider_.Commit();
   provider_.StartTransaction();
 }
