@@ -394,17 +394,28 @@ InvoicingImport::CounterStat& InvoicingImport::StatFor(Panel panel) {
   for (auto& s : stats_)
     if (s.panel == panel) return s;
   stats_.push_back(CounterStat{panel});
-  statStarts_.push_back(std::chrono::steady_clock::now());
   return stats_.back();
+}
+
+// Every tick gives the time since the previous tick of any counter to one
+// line, so nested counters (contact persons inside customers) never count the
+// same second twice and the lines add up to the counted part of the run.
+void InvoicingImport::TickInto(CounterStat* s) {
+  const auto now = std::chrono::steady_clock::now();
+  if (s && ticking_) s->seconds += std::chrono::duration<double>(now - lastTick_).count();
+  lastTick_ = now;
+  ticking_ = true;
 }
 
 void InvoicingImport::StartCounter(std::optional<Panel> panel, std::optional<Panel> totalPanel, int64_t total) {
   if (panel) {
+    // What ran since the last counted record (a step's last writes, a pass
+    // without counter) belongs to the line counted before.
+    TickInto(currentPanel_ ? &StatFor(*currentPanel_) : nullptr);
     currentPanel_ = panel;
     ui_.SetPanelText(*panel, "0");
     CounterStat& s = StatFor(*panel);
     s.total = totalPanel ? total : -1;
-    statStarts_[static_cast<size_t>(&s - stats_.data())] = std::chrono::steady_clock::now();
   }
   currentCount_ = 0;
   if (totalPanel) ui_.SetPanelText(*totalPanel, WithThousands(total));
@@ -417,8 +428,7 @@ void InvoicingImport::StepCounter(std::optional<Panel> panel) {
       ui_.SetPanelText(*currentPanel_, WithThousands(currentCount_));
       CounterStat& s = StatFor(*currentPanel_);
       s.processed = currentCount_;
-      s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                statStarts_[static_cast<size_t>(&s - stats_.data())]).count();
+      TickInto(&s);
     }
     return;
   }
@@ -438,8 +448,7 @@ void InvoicingImport::StepCounter(std::optional<Panel> panel) {
   ui_.SetPanelText(*panel, WithThousands((ok ? n : 0) + 1));
   CounterStat& s = StatFor(*panel);
   ++s.processed;
-  s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                            statStarts_[static_cast<size_t>(&s - stats_.data())]).count();
+  TickInto(&s);
 }
 
 }  // namespace nv

@@ -208,7 +208,9 @@ class InvoicingImport {
   int64_t currentCount_ = 0;
   std::vector<CounterStat> stats_;
   std::map<std::string, int64_t> deletedRows_;
-  std::vector<std::chrono::steady_clock::time_point> statStarts_;
+  void TickInto(CounterStat* s);
+  std::chrono::steady_clock::time_point lastTick_{};
+  bool ticking_ = false;
 };
 
 // "1.234" for 1234, as the counters show numbers.
