@@ -15,11 +15,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double RawRateOn(const std::filesystem::path& db, int rows, int batch) {
+double RawRateOn(const nv::fb::AttachParams& p, int rows, int batch) {
   using namespace Firebird;
-  nv::fb::AttachParams p;
-  p.database = db.string();
-  p.user = "NORVANE03";
   auto att = nv::fb::Attachment::Attach(p);
   const auto start = Clock::now();
   auto tra = att->StartTransaction();
@@ -92,16 +89,28 @@ std::filesystem::path CreateScratchDatabase(const std::filesystem::path& folder,
   // Synchronous writes would make every side wait for the disk alike and
   // hide what the code itself costs.
   p.createWithAsyncWrites = true;
+  CreateDatabase(p, ddl);
+  return path;
+}
+
+void CreateDatabase(const nv::fb::AttachParams& p, const std::string& ddl) {
   auto att = nv::fb::Attachment::Create(p);
   if (!ddl.empty()) nv::RunSqlScript(*att, ddl);
   att->Detach();
-  return path;
 }
 
 double RawInsertRate(const std::filesystem::path& folder, int rows, int batch) {
   static int n = 0;
   const std::string name = "raw-" + std::to_string(++n) + ".fdb";
-  return RawRateOn(CreateScratchDatabase(folder, name.c_str(), kBenchTableDdl), rows, batch);
+  nv::fb::AttachParams p;
+  p.database = CreateScratchDatabase(folder, name.c_str(), kBenchTableDdl).string();
+  p.user = "NORVANE03";
+  return RawRateOn(p, rows, batch);
+}
+
+double RawInsertRateOn(const nv::fb::AttachParams& p, int rows, int batch) {
+  CreateDatabase(p, kBenchTableDdl);
+  return RawRateOn(p, rows, batch);
 }
 
 double PeakMemoryMiB() {

@@ -6,9 +6,15 @@
 #include <filesystem>
 #include <string>
 
+#include "db/fb_client.h"
+
 namespace nv::bench {
 
 double RawInsertRate(const std::filesystem::path& folder, int rows, int batch);
+// The same loop on a new database created with `p` (a bare path, or a
+// server's "host/port:path" with the user and password of `p`; its
+// forced-writes choice as `p` says).
+double RawInsertRateOn(const nv::fb::AttachParams& p, int rows, int batch);
 
 // The 20-column table both sides insert into, and the text of one cell.
 extern const char* const kBenchTableDdl;
@@ -17,6 +23,9 @@ std::string BenchText(int row, int col);
 // Creates a scratch database with asynchronous writes and runs `ddl` on it.
 std::filesystem::path CreateScratchDatabase(const std::filesystem::path& folder, const char* name,
                                             const std::string& ddl);
+
+// Creates the database `p` describes and runs `ddl` on it.
+void CreateDatabase(const nv::fb::AttachParams& p, const std::string& ddl);
 
 // Peak resident memory of this process in MiB.
 double PeakMemoryMiB();

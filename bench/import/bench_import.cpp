@@ -131,10 +131,14 @@ int main(int argc, char** argv) {
         {"ImportAuftraege", [&] { engine.ImportAuftraege(); }, sales + bought},
         {"ImportArtikelBestellung", [&] { engine.ImportArtikelBestellung(); }, report.RecordsOf("Artikel.db")},
     };
+    int64_t allRecords = 0;
+    double allSeconds = 0;
     for (const Step& s : steps) {
       start = Clock::now();
       s.run();
       const double secs = Seconds(start);
+      allRecords += s.records;
+      allSeconds += secs;
       std::printf("%-26s %10lld %9.2f %12.0f %14.0f\n", s.name, static_cast<long long>(s.records), secs,
                   secs > 0 ? s.records / secs : 0.0, nv::bench::PeakMemoryMiB());
       std::fflush(stdout);
@@ -144,8 +148,11 @@ int main(int argc, char** argv) {
     std::printf("\n(ImportArtikel counts articles and customer-price rows, ImportAuftraege headers and positions of "
                 "both kinds; each header table is read twice.)\n");
 
-    std::printf("raw OO API insert of a 20-column row, commit every 100 rows: %.0f rows/s (%d rows)\n",
-                nv::bench::RawInsertRate(folder, rawRows, 100), rawRows);
+    const double raw = nv::bench::RawInsertRate(folder, rawRows, 100);
+    std::printf("raw OO API insert of a 20-column row, commit every 100 rows: %.0f rows/s (%d rows)\n", raw, rawRows);
+    std::printf("all steps: %lld records in %.2f s = %.0f records/s, %.2f of the raw insert rate\n",
+                static_cast<long long>(allRecords), allSeconds, allSeconds > 0 ? allRecords / allSeconds : 0.0,
+                allSeconds > 0 ? allRecords / allSeconds / raw : 0.0);
     std::printf("peak memory: %.0f MiB\n", nv::bench::PeakMemoryMiB());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_import: %s\n", e.what());

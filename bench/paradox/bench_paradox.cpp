@@ -87,6 +87,10 @@ int main(int argc, char** argv) {
   double checksum = 0;
   size_t textBytes = 0;
   long count = 0;
+  // pxlib's lookup of a record grows with the table, so the rate over the
+  // whole table flatters the engine: the first 100k records are timed too.
+  constexpr long kFirstRecords = 100000;
+  double engineFirst = 0, pxFirst = 0;
   const auto t0 = std::chrono::steady_clock::now();
   {
     Table t(dir, "BENCH.DB");
@@ -102,6 +106,7 @@ int main(int argc, char** argv) {
         }
       }
       if (count == records / 10) rssAtTenth = StatusKb("VmRSS:");
+      if (count + 1 == kFirstRecords) engineFirst = Seconds(t0);
     }
   }
   const double engineSeconds = Seconds(t0);
@@ -144,6 +149,7 @@ int main(int argc, char** argv) {
       }
       data += len;
     }
+    if (r + 1 == kFirstRecords) pxFirst = Seconds(t1);
   }
   const double pxSeconds = Seconds(t1);
   PX_close(doc);
@@ -155,6 +161,9 @@ int main(int argc, char** argv) {
   std::printf("engine: %ld records in %.2f s = %.0f records/s (text bytes %zu)\n", count, engineSeconds, engineRate, textBytes);
   std::printf("pxlib:  %d records in %.2f s = %.0f records/s (text bytes %zu)\n", n, pxSeconds, pxRate, pxTextBytes);
   std::printf("ratio engine/pxlib: %.2f\n", engineRate / pxRate);
+  if (engineFirst > 0 && pxFirst > 0)
+    std::printf("first %ld records: engine %.0f records/s, pxlib %.0f records/s, ratio %.2f\n", kFirstRecords,
+                kFirstRecords / engineFirst, kFirstRecords / pxFirst, pxFirst / engineFirst);
   std::printf("engine RSS: before scan %ld kB, after 10%% %ld kB, after scan %ld kB; peak while scanning %ld kB\n",
               rssBefore, rssAtTenth, rssAfter, peakEngine);
   std::printf("process peak RSS after both readers: %ld kB\n", StatusKb("VmHWM:"));

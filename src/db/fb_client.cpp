@@ -2,6 +2,7 @@
 
 #include <ibase.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -154,11 +155,13 @@ Ref<ITransaction> Attachment::StartTransaction(bool readOnly) {
   const unsigned char tpb[] = {isc_tpb_version3,
                                static_cast<unsigned char>(readOnly ? isc_tpb_read : isc_tpb_write),
                                isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
+  CountServerCall();
   return Ref<ITransaction>(
       Call([&](ThrowStatusWrapper* st) { return att_->startTransaction(st, sizeof tpb, tpb); }));
 }
 
 void Attachment::ExecuteImmediate(ITransaction* tra, const std::string& sql) {
+  CountServerCall();
   Call([&](ThrowStatusWrapper* st) {
     att_->execute(st, tra, 0, sql.c_str(), static_cast<unsigned>(dialect_), nullptr, nullptr, nullptr, nullptr);
   });
@@ -224,6 +227,8 @@ struct TextView {
 };
 
 void WriteBlob(IAttachment* att, ITransaction* tra, ISC_QUAD* id, std::string_view data) {
+  CountServerCall();  // created with its segments
+  CountServerCall();  // closed
   Call([&](ThrowStatusWrapper* st) {
     Ref<IBlob> blob(att->createBlob(st, tra, id, 0, nullptr));
     size_t pos = 0;
@@ -240,6 +245,7 @@ void WriteBlob(IAttachment* att, ITransaction* tra, ISC_QUAD* id, std::string_vi
 std::string ReadBlob(IAttachment* att, ITransaction* tra, ISC_QUAD id) {
   return Call([&](ThrowStatusWrapper* st) {
     std::string data;
+    CountServerCall();
     Ref<IBlob> blob(att->openBlob(st, tra, &id, 0, nullptr));
     char chunk[32768];
     for (;;) {
@@ -420,6 +426,7 @@ Value MessageBuffer::Get(unsigned i, IAttachment* att, ITransaction* tra) const 
 // ---------------------------------------------------------------- statement
 
 Statement::Statement(Attachment& att, ITransaction* tra, const std::string& sql) : att_(att) {
+  CountServerCall();
   Call([&](ThrowStatusWrapper* st) {
     stmt_.reset(att.get()->prepare(st, tra, 0, sql.c_str(), static_cast<unsigned>(att.dialect()),
                                    IStatement::PREPARE_PREFETCH_METADATA));
@@ -442,6 +449,7 @@ Statement::~Statement() {
 }
 
 uint64_t Statement::Execute(ITransaction* tra, bool countRows) {
+  CountServerCall();
   return Call([&](ThrowStatusWrapper* st) {
     stmt_->execute(st, tra, in_.meta(), in_.data(), out_.count() ? out_.meta() : nullptr,
                    out_.count() ? out_.data() : nullptr);
@@ -450,12 +458,26 @@ uint64_t Statement::Execute(ITransaction* tra, bool countRows) {
 }
 
 Ref<IResultSet> Statement::OpenCursor(ITransaction* tra) {
+  CountServerCall();
   return Ref<IResultSet>(Call([&](ThrowStatusWrapper* st) {
     return stmt_->openCursor(st, tra, in_.meta(), in_.data(), out_.meta(), 0);
   }));
 }
 
+namespace {
+std::atomic<uint64_t> serverCalls{0};
+// The cursor whose first fetch was counted last.
+thread_local const IResultSet* lastFetched = nullptr;
+}  // namespace
+
+uint64_t ServerCalls() { return serverCalls.load(std::memory_order_relaxed); }
+void CountServerCall() { serverCalls.fetch_add(1, std::memory_order_relaxed); }
+
 bool FetchNext(IResultSet* rs, MessageBuffer& out) {
+  if (rs != lastFetched) {
+    lastFetched = rs;
+    CountServerCall();
+  }
   return Call([&](ThrowStatusWrapper* st) { return rs->fetchNext(st, out.data()) == IStatus::RESULT_OK; });
 }
 

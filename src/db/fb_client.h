@@ -183,6 +183,13 @@ class Statement {
 // Fetches the next row into `out`; false at the end.
 bool FetchNext(Firebird::IResultSet* rs, MessageBuffer& out);
 
+// Calls of this process that go to the server on a remote connection:
+// statement preparations and executions, cursor opens, the first fetch of
+// each cursor (later rows arrive in prefetched batches), transaction starts
+// and ends. Counted for the benchmarks' round trips per written row.
+uint64_t ServerCalls();
+void CountServerCall();
+
 // ISC_DATE/ISC_TIME conversions (days since 1858-11-17, 1/10000 s).
 int IscDateFromDateTime(TDateTime v);
 unsigned IscTimeFromDateTime(TDateTime v);

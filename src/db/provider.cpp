@@ -59,6 +59,7 @@ void TRQDBProvider::Open() {
 
 void TRQDBProvider::EndReadTransaction() {
   if (!readTransaction_) return;
+  fb::CountServerCall();
   fb::Call([&](Firebird::ThrowStatusWrapper* st) { readTransaction_->commit(st); });
   readTransaction_.detach();
 }
@@ -67,6 +68,7 @@ void TRQDBProvider::Close() {
   if (!att_) return;
   if (transaction_) {
     try {
+      fb::CountServerCall();
       fb::Call([&](Firebird::ThrowStatusWrapper* st) { transaction_->rollback(st); });
       transaction_.detach();
     } catch (const DbError&) {
@@ -95,12 +97,14 @@ void TRQDBProvider::StartTransaction() {
   if (transaction_) throw Error("Es läuft bereits eine Transaktion");
   transaction_ = Attachment().StartTransaction(false);
   txStart_ = std::chrono::system_clock::now();
+  wroteInTransaction_ = false;
 }
 
 void TRQDBProvider::Commit() {
   if (OnCommit) OnCommit(*this);
   txStart_.reset();
   if (!transaction_) return;
+  fb::CountServerCall();
   fb::Call([&](Firebird::ThrowStatusWrapper* st) { transaction_->commit(st); });
   transaction_.detach();
 }
@@ -110,6 +114,7 @@ void TRQDBProvider::Rollback() {
   txStart_.reset();
   if (!transaction_) return;
   try {
+    fb::CountServerCall();
     fb::Call([&](Firebird::ThrowStatusWrapper* st) { transaction_->rollback(st); });
     transaction_.detach();
   } catch (...) {
@@ -128,10 +133,12 @@ void TRQDBProvider::InOwnTransaction(const std::function<void(Firebird::ITransac
   fb::Ref<Firebird::ITransaction> tra = Attachment().StartTransaction(false);
   try {
     work(tra.get());
+    fb::CountServerCall();
     fb::Call([&](Firebird::ThrowStatusWrapper* st) { tra->commit(st); });
     tra.detach();
   } catch (...) {
     try {
+      fb::CountServerCall();
       fb::Call([&](Firebird::ThrowStatusWrapper* st) { tra->rollback(st); });
       tra.detach();
     } catch (const DbError&) {
@@ -142,6 +149,7 @@ void TRQDBProvider::InOwnTransaction(const std::function<void(Firebird::ITransac
 
 void TRQDBProvider::InWriteTransaction(const std::function<void(Firebird::ITransaction*)>& work) {
   if (transaction_) {
+    wroteInTransaction_ = true;
     work(transaction_.get());
     return;
   }

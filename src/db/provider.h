@@ -102,6 +102,10 @@ class TRQDBProvider {
   // Runs work(tra) in the running transaction, or in one of its own that is
   // committed afterwards (rolled back when work raises).
   void InWriteTransaction(const std::function<void(Firebird::ITransaction*)>& work);
+  // True when something ran through InWriteTransaction in the running
+  // transaction since it started: a commit without it would only cost a
+  // (synchronous) write of the transaction's state.
+  bool WroteInTransaction() const { return wroteInTransaction_; }
   // Runs work(tra) in a transaction of its own, committed at once, whatever runs.
   void InOwnTransaction(const std::function<void(Firebird::ITransaction*)>& work);
   // Primary-key columns of a table (cached), upper case; empty when it has none.
@@ -125,6 +129,7 @@ class TRQDBProvider {
   TTransIsolationLevel isolation_ = TTransIsolationLevel::xilREADCOMMITTED;
   std::unique_ptr<fb::Attachment> att_;
   fb::Ref<Firebird::ITransaction> transaction_;
+  bool wroteInTransaction_ = false;
   fb::Ref<Firebird::ITransaction> readTransaction_;
   std::optional<std::chrono::system_clock::time_point> txStart_;
   std::vector<std::pair<std::string, std::vector<std::string>>> primaryKeys_;

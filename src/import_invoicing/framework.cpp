@@ -284,11 +284,50 @@ void InvoicingImport::ReopenTable(std::unique_ptr<paradox::Table>& table, const 
   }
 }
 
+const InvoicingImport::CopyPlan& InvoicingImport::CopyPlanFor(paradox::Table& source, DataSet& target) {
+  // A plan holds while both sides still have the same fields under the
+  // same names (a table or dataset opened anew may sit where an old one was).
+  auto holds = [&](const CopyPlan& plan) {
+    if (plan.sourceFields != source.FieldCount() || plan.targetFields != target.FieldCount()) return false;
+    for (int i = 0; i < plan.sourceFields; ++i) {
+      const CopyPair& p = plan.pairs[static_cast<size_t>(i)];
+      const paradox::Field& src = source.FieldAt(i);
+      if (&src != p.source || src.Name() != p.sourceName) return false;
+      if (p.target && (&target.Field(p.targetIndex) != p.target || p.target->Name() != p.targetName)) return false;
+    }
+    return true;
+  };
+  for (auto it = copyPlans_.begin(); it != copyPlans_.end(); ++it)
+    if (it->source == &source && it->target == &target) {
+      if (holds(*it)) return *it;
+      copyPlans_.erase(it);
+      break;
+    }
+  CopyPlan plan;
+  plan.source = &source;
+  plan.target = &target;
+  plan.sourceFields = source.FieldCount();
+  plan.targetFields = target.FieldCount();
+  for (int i = 0; i < plan.sourceFields; ++i) {
+    paradox::Field& src = source.FieldAt(i);
+    CopyPair pair{&src, target.FindField(src.Name()), -1, src.Name(), {}};
+    if (pair.target)
+      for (int j = 0; j < plan.targetFields; ++j)
+        if (&target.Field(j) == pair.target) pair.targetIndex = j;
+    if (pair.target && pair.targetIndex < 0) pair.target = nullptr;  // not one of the dataset's columns
+    if (pair.target) pair.targetName = pair.target->Name();
+    plan.pairs.push_back(pair);
+  }
+  copyPlans_.push_back(std::move(plan));
+  return copyPlans_.back();
+}
+
 bool InvoicingImport::CopyFields(paradox::Table& source, DataSet& target) {
   bool unreadable = false;
-  for (int i = 0; i < source.FieldCount(); ++i) {
-    paradox::Field& src = source.FieldAt(i);
-    DataField* dst = target.FindField(src.Name());
+  const CopyPlan& plan = CopyPlanFor(source, target);
+  for (const CopyPair& pair : plan.pairs) {
+    paradox::Field& src = *pair.source;
+    DataField* dst = pair.target;
     if (!dst) continue;
     try {
       switch (dst->Type()) {
@@ -334,7 +373,9 @@ void InvoicingImport::BeginBatch() {
 }
 
 void InvoicingImport::CommitBatch() {
-  if (!settings_.commitInBatches || !provider_.InTransaction()) return;
+  // Nothing written since the last commit: nothing to commit (on a database
+  // with forced writes every commit waits for the disk).
+  if (!settings_.commitInBatches || !provider_.InTransaction() || !provider_.WroteInTransaction()) return;
   provider_.Commit();
   provider_.StartTransaction();
 }
@@ -355,17 +396,28 @@ InvoicingImport::CounterStat& InvoicingImport::StatFor(Panel panel) {
   for (auto& s : stats_)
     if (s.panel == panel) return s;
   stats_.push_back(CounterStat{panel});
-  statStarts_.push_back(std::chrono::steady_clock::now());
   return stats_.back();
+}
+
+// Every tick gives the time since the previous tick of any counter to one
+// line, so nested counters (contact persons inside customers) never count the
+// same second twice and the lines add up to the counted part of the run.
+void InvoicingImport::TickInto(CounterStat* s) {
+  const auto now = std::chrono::steady_clock::now();
+  if (s && ticking_) s->seconds += std::chrono::duration<double>(now - lastTick_).count();
+  lastTick_ = now;
+  ticking_ = true;
 }
 
 void InvoicingImport::StartCounter(std::optional<Panel> panel, std::optional<Panel> totalPanel, int64_t total) {
   if (panel) {
+    // What ran since the last counted record (a step's last writes, a pass
+    // without counter) belongs to the line counted before.
+    TickInto(currentPanel_ ? &StatFor(*currentPanel_) : nullptr);
     currentPanel_ = panel;
     ui_.SetPanelText(*panel, "0");
     CounterStat& s = StatFor(*panel);
     s.total = totalPanel ? total : -1;
-    statStarts_[static_cast<size_t>(&s - stats_.data())] = std::chrono::steady_clock::now();
   }
   currentCount_ = 0;
   if (totalPanel) ui_.SetPanelText(*totalPanel, WithThousands(total));
@@ -378,8 +430,7 @@ void InvoicingImport::StepCounter(std::optional<Panel> panel) {
       ui_.SetPanelText(*currentPanel_, WithThousands(currentCount_));
       CounterStat& s = StatFor(*currentPanel_);
       s.processed = currentCount_;
-      s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                statStarts_[static_cast<size_t>(&s - stats_.data())]).count();
+      TickInto(&s);
     }
     return;
   }
@@ -399,8 +450,7 @@ void InvoicingImport::StepCounter(std::optional<Panel> panel) {
   ui_.SetPanelText(*panel, WithThousands((ok ? n : 0) + 1));
   CounterStat& s = StatFor(*panel);
   ++s.processed;
-  s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                            statStarts_[static_cast<size_t>(&s - stats_.data())]).count();
+  TickInto(&s);
 }
 
 }  // namespace nv

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "db/block_generator.h"
 #include "db/generator.h"
 #include "db/provider.h"
 #include "db/query.h"
@@ -82,9 +83,10 @@ class InvoicingImport {
   // Shows the current key (empty clears it).
   void ImportKeyProgress(const std::string& key);
 
-  // ---- generators: GEN_LFDNR draws every new key; the others only carry
-  // the old number ranges over.
-  TSQLGenerator sgenLfdnr, sgenKunnr, sgenLfrnr, sgenMabnr, sgenArtnr, sgenAtrANNr, sgenAtrABNr, sgenAtrLSNr,
+  // ---- generators: GEN_LFDNR draws every new key (in blocks, one server
+  // call per hundred keys); the others only carry the old number ranges over.
+  TBlockGenerator sgenLfdnr;
+  TSQLGenerator sgenKunnr, sgenLfrnr, sgenMabnr, sgenArtnr, sgenAtrANNr, sgenAtrABNr, sgenAtrLSNr,
       sgenAtrRGNr, sgenAtrRBNr, sgenAtrGSNr, sgenBstBANr, sgenBstBENr, sgenBstWENr, sgenBstSTNr, sgenBstSONr;
 
   // ---- lookups and caches (one run)
@@ -194,12 +196,31 @@ class InvoicingImport {
   int nrWidth_ = 8, artikelNrWidth_ = 20, auftragNrWidth_ = 12, kurzBezWidth_ = 0;
   std::array<std::unique_ptr<NumberCache>, static_cast<size_t>(CacheKind::Count)> caches_;
 
+  // CopyFields' pairs of source field and target column, found by name once
+  // per source/target pair instead of once per record.
+  struct CopyPair {
+    paradox::Field* source;
+    DataField* target;  // none: the target has no such column
+    int targetIndex;
+    std::string sourceName, targetName;
+  };
+  struct CopyPlan {
+    const paradox::Table* source = nullptr;
+    const DataSet* target = nullptr;
+    int sourceFields = 0, targetFields = 0;
+    std::vector<CopyPair> pairs;
+  };
+  std::vector<CopyPlan> copyPlans_;
+  const CopyPlan& CopyPlanFor(paradox::Table& source, DataSet& target);
+
   CounterStat& StatFor(Panel panel);
   std::optional<Panel> currentPanel_;
   int64_t currentCount_ = 0;
   std::vector<CounterStat> stats_;
   std::map<std::string, int64_t> deletedRows_;
-  std::vector<std::chrono::steady_clock::time_point> statStarts_;
+  void TickInto(CounterStat* s);
+  std::chrono::steady_clock::time_point lastTick_{};
+  bool ticking_ = false;
 };
 
 // "1.234" for 1234, as the counters show numbers.

@@ -2,6 +2,9 @@
 // documents ("Bestell.db", "BestPos.db") into AUFTRAG and ATRPOS, with the
 // links between documents of one kind; "ImportArtikelBestellung": each
 // article's last purchase order.
+#include <unordered_map>
+#include <vector>
+
 #include "db/client_data_set.h"
 #include "import_invoicing/calendar_columns.h"
 #include "import_invoicing/invoicing_import.h"
@@ -88,6 +91,30 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
   if (cache) cache->Reserve(static_cast<size_t>(headers.RecordCount()));
   auto numberLookup = [&](const std::string& nr) { return sales ? AuftragLfdnr(nr) : BestellungLfdnr(nr); };
   auto partnerLookup = [&](const std::string& nr) { return sales ? KundeLfdnr(nr) : LieferantLfdnr(nr); };
+  // The partner's address columns: only those are read, and with the caches
+  // on each partner once per pass (the addresses do not change meanwhile).
+  std::string partnerSql = "SELECT ";
+  for (const char* column : kPartnerColumns) partnerSql += std::string(column) + ", ";
+  partnerSql.resize(partnerSql.size() - 2);
+  partnerSql += " FROM ADRESSEN WHERE LFDNR = :LFDNR";
+  auto partnerRow = provider_.CreateQuery(partnerSql, false);
+  partnerRow->SetPrepared(true);
+  std::unordered_map<int, std::vector<Value>> partnerColumns;
+  auto partnerValues = [&](int partner) -> const std::vector<Value>* {
+    if (const auto it = partnerColumns.find(partner); it != partnerColumns.end()) return &it->second;
+    DataSet& adr = partnerRow->GetDataSet();
+    adr.Close();
+    partnerRow->Params()[0].SetAsInteger(partner);
+    adr.Open();
+    std::vector<Value> values;
+    if (!adr.Eof())
+      for (size_t c = 0; c < std::size(kPartnerColumns); ++c) values.push_back(adr.Field(static_cast<int>(c)).AsValue());
+    adr.Close();
+    if (!settings_.useCache) partnerColumns.clear();
+    auto& slot = partnerColumns[partner];
+    slot = std::move(values);
+    return &slot;
+  };
 
   TRQClientDataSet& auftrag = *st.auftrag;
   TRQClientDataSet& atrpos = *st.atrpos;
@@ -130,13 +157,8 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
     if (!partnerNr.empty()) {
       if (const int partner = partnerLookup(partnerNr)) {
         auftrag.FieldByName("KUNDENLFDNR").SetAsInteger(partner);
-        DataSet& adr = AdressenRow().GetDataSet();
-        adr.Close();
-        AdressenRow().Params()[0].SetAsInteger(partner);
-        adr.Open();
-        if (!adr.Eof())
-          for (const char* column : kPartnerColumns) auftrag.FieldByName(column).SetValue(adr.FieldByName(column).AsValue());
-        adr.Close();
+        const std::vector<Value>& values = *partnerValues(partner);
+        for (size_t c = 0; c < values.size(); ++c) auftrag.FieldByName(kPartnerColumns[c]).SetValue(values[c]);
       }
     }
     if (sales) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "db/block_generator.h"
 #include "db/generator.h"
 #include "db/query.h"
 #include "temp_database.h"
@@ -10,7 +11,8 @@ namespace {
 class GeneratorTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    db_ = new testing::TempDatabase("CREATE GENERATOR GEN_KUNNR; CREATE GENERATOR GEN_LFDNR;");
+    db_ = new testing::TempDatabase("CREATE GENERATOR GEN_KUNNR; CREATE GENERATOR GEN_LFDNR; CREATE GENERATOR GEN_BLOCK; "
+        "CREATE GENERATOR GEN_EDGE;");
   }
   static void TearDownTestSuite() { delete db_; }
   void SetUp() override { provider_ = db_->MakeDbxProvider(); }
@@ -64,6 +66,39 @@ TEST_F(GeneratorTest, ChangingTheProviderDropsTheCachedQuery) {
   EXPECT_GT(g.NextValue(), 0);
   g.SetRQDBProvider(nullptr);
   EXPECT_THROW(g.NextValue(), Error);
+}
+
+TEST_F(GeneratorTest, KeysInBlocksComeInOrderAndNeverMeetAnotherWritersKeys) {
+  provider_->ExecSQL("set generator GEN_BLOCK to 0");
+  TBlockGenerator keys("gen_block", provider_.get(), 3);
+  EXPECT_EQ(keys.NextValue(), 1);
+  // Another writer draws one key while the block is in use: it gets one
+  // beyond the block.
+  auto other = db_->MakeDbxProvider();
+  TSQLGenerator one("GEN_BLOCK", other.get());
+  EXPECT_EQ(one.NextValue(), 4);
+  EXPECT_EQ(keys.NextValue(), 2);
+  EXPECT_EQ(keys.NextValue(), 3);
+  // The next block starts after the other writer's key.
+  EXPECT_EQ(keys.NextValue(), 5);
+  keys.Discard();  // the rest (6, 7) stays a gap
+  EXPECT_EQ(keys.NextValue(), 8);
+  EXPECT_EQ(one.NextValue(), 11);
+}
+
+TEST_F(GeneratorTest, KeysInBlocksRaiseBeyond32BitsAndTheBlockSizeIsBounded) {
+  provider_->ExecSQL("set generator GEN_EDGE to 2147483645");
+  TBlockGenerator keys("GEN_EDGE", provider_.get(), 5);
+  // The block's keys inside the range are handed out; the first beyond it raises.
+  EXPECT_EQ(keys.NextValue(), 2147483646);
+  EXPECT_EQ(keys.NextValue(), 2147483647);
+  EXPECT_THROW(keys.NextValue(), Error);
+
+  provider_->ExecSQL("set generator GEN_EDGE to 0");
+  TBlockGenerator big("GEN_EDGE", provider_.get(), 1000);
+  EXPECT_EQ(big.NextValue(), 1);
+  TSQLGenerator one("GEN_EDGE", provider_.get());
+  EXPECT_EQ(one.NextValue(), TBlockGenerator::kMaxBlock + 1);
 }
 
 TEST(QuarterOf, GivesTheQuarterOfTheMonth) {

@@ -46,6 +46,29 @@ class FrameworkTest : public ::testing::Test {
 testing::TempDatabase* FrameworkTest::db_ = nullptr;
 int FrameworkTest::counter_ = 0;
 
+TEST_F(FrameworkTest, FlushPointsCommitOnlyWhatWasWrittenSinceTheLastCommit) {
+  int commits = 0;
+  provider_->OnCommit = [&](TRQDBProvider&) { ++commits; };
+  engine_->BeginBatch();
+  // Flush points with only reads between them (a lookup) commit nothing.
+  engine_->KundeLfdnr("4711");
+  engine_->ProcessMessages();
+  engine_->ProcessMessages();
+  EXPECT_EQ(commits, 0);
+  provider_->ExecSQL("INSERT INTO ADRESSEN (LFDNR, NR, ART) VALUES (91, '91', 'K')");
+  engine_->ProcessMessages();
+  EXPECT_EQ(commits, 1);
+  // The row is committed: another connection sees it.
+  auto other = db_->MakeDbxProvider();
+  auto q = other->CreateQuery("SELECT COUNT(*) FROM ADRESSEN WHERE LFDNR = 91");
+  q->Open();
+  EXPECT_EQ(q->GetDataSet().Field(0).AsInteger(), 1);
+  engine_->ProcessMessages();
+  EXPECT_EQ(commits, 1);
+  engine_->EndBatch();
+  provider_->OnCommit = nullptr;
+}
+
 TEST_F(FrameworkTest, KeyWidthsComeFromTheTarget) {
   EXPECT_EQ(engine_->NrWidth(), 8);
   EXPECT_EQ(engine_->ArtikelNrWidth(), 20);

@@ -1,0 +1,185 @@
+// The whole headless migration (invoicing and mail, mode 17) of a generated
+// installation, measured against the raw prepared-insert loop of the
+// benchmarks in the same run:
+//   - embedded, asynchronous writes: rows written per second, peak memory;
+//   - embedded, forced writes (as the products create their database): the
+//     time against the asynchronous run;
+//   - over TCP to a server (--server HOST/PORT, the databases in --data-dir,
+//     user and password from NV_TEST_DB_USER/NV_TEST_DB_PASSWORD): rows per
+//     second against the same loop over the same kind of connection, and the
+//     calls that reach the server per written row.
+// The installation is written by the sample generator in a child process
+// before anything is measured, so its memory is not counted.
+//
+//   bench_migration [--customers N] [--articles N] [--orders N] [--raw-rows N]
+//                   [--server HOST/PORT --data-dir DIR] [--no-forced] [--dump DIR]
+// --dump writes the embedded target's rows table by table (without LFDNR) for
+// comparing two builds (bench/compare-targets.sh).
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "cli/cli_options.h"
+#include "cli/headless_run.h"
+#include "db/fb_client.h"
+#include "raw_insert.h"
+#include "target_rows.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+struct Measured {
+  double seconds = 0;
+  int64_t rows = 0;
+  uint64_t serverCalls = 0;
+  int exitCode = 0;
+};
+
+std::string Schema() {
+  std::ifstream in(fs::path(NV_SOURCE_DIR) / "schema" / "target.sql", std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+// Creates the target, migrates into it and counts what arrived.
+Measured Migrate(const fs::path& folder, const std::string& name, const std::string& server, const fs::path& dbFile,
+                 bool asyncWrites) {
+  nv::fb::AttachParams p;
+  p.database = server.empty() ? dbFile.string() : server + ":" + dbFile.string();
+  p.user = std::getenv("NV_TEST_DB_USER") ? std::getenv("NV_TEST_DB_USER") : "NORVANE03";
+  if (!server.empty() && std::getenv("NV_TEST_DB_PASSWORD")) p.password = std::getenv("NV_TEST_DB_PASSWORD");
+  p.createWithAsyncWrites = asyncWrites;
+  nv::bench::CreateDatabase(p, Schema());
+  const int64_t before = nv::bench::TotalRows(nv::bench::CountRows(p));
+
+  const std::vector<std::string> args = {
+      "--registry", (folder / "alt" / "Norvane.reg").string(), "--drive", "C:=" + (folder / "alt").string(),
+      "--settings", (folder / (name + ".ini")).string(), "--log-dir", (folder / ("log-" + name)).string(),
+      "--mode", "17", "--quiet", "--db-server", server.empty() ? "embedded" : server, "--db-name", dbFile.string()};
+  fs::create_directories(folder / ("log-" + name));
+  if (!p.password.empty()) setenv("NV_DB_PASSWORD", p.password.c_str(), 1);
+  const nv::CliOptions options = nv::ParseCliOptions(args);
+  std::FILE* devnull = std::fopen("/dev/null", "w");
+  Measured m;
+  const uint64_t calls = nv::fb::ServerCalls();
+  const auto start = Clock::now();
+  m.exitCode = nv::RunHeadless(options, devnull, stderr);
+  m.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  m.serverCalls = nv::fb::ServerCalls() - calls;
+  std::fclose(devnull);
+  m.rows = nv::bench::TotalRows(nv::bench::CountRows(p)) - before;
+  return m;
+}
+
+void Print(const char* what, const Measured& m) {
+  std::printf("%-34s %9lld rows %8.2f s %9.0f rows/s  (exit code %d)\n", what, static_cast<long long>(m.rows),
+              m.seconds, m.seconds > 0 ? m.rows / m.seconds : 0.0, m.exitCode);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string customers = "2000", articles = "2000", orders = "10000", purchases = "1000";
+  int rawRows = 100000;
+  std::string server, dataDir, dump;
+  bool forced = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
+    if (a == "--customers") customers = next();
+    else if (a == "--articles") articles = next();
+    else if (a == "--orders") orders = next(), purchases = std::to_string(std::atoi(orders.c_str()) / 10);
+    else if (a == "--raw-rows") rawRows = std::atoi(next().c_str());
+    else if (a == "--server") server = next();
+    else if (a == "--data-dir") dataDir = next();
+    else if (a == "--no-forced") forced = false;
+    else if (a == "--dump") dump = next();
+    else {
+      std::fprintf(stderr,
+                   "bench_migration [--customers N] [--articles N] [--orders N] [--raw-rows N] "
+                   "[--server HOST/PORT --data-dir DIR] [--no-forced] [--dump DIR]\n");
+      return 2;
+    }
+  }
+  if (!server.empty() && dataDir.empty()) {
+    std::fprintf(stderr, "--server needs --data-dir (a folder the server may create databases in)\n");
+    return 2;
+  }
+
+  std::string tmpl = (fs::temp_directory_path() / "nv-bench-migration-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) return 1;
+  const fs::path folder = tmpl;
+  int status = 0;
+  try {
+    auto start = Clock::now();
+    const std::string generate = std::string(Quoted(NV_SAMPLE_INSTALL)) + " --customers " + customers +
+                                 " --articles " + articles + " --orders " + orders + " --purchase-orders " +
+                                 purchases + " " + Quoted((folder / "alt").string()) + " >/dev/null";
+    if (std::system(generate.c_str()) != 0) throw std::runtime_error("the sample generator failed");
+    std::printf("installation: %s customers, %s articles, %s sales and %s purchase documents; written in %.1f s "
+                "by a child process\n\n",
+                customers.c_str(), articles.c_str(), orders.c_str(), purchases.c_str(),
+                std::chrono::duration<double>(Clock::now() - start).count());
+
+    const Measured embedded = Migrate(folder, "embedded", "", folder / "ziel-async.fdb", true);
+    Print("migration, embedded, async writes", embedded);
+    const double peak = nv::bench::PeakMemoryMiB();
+    if (!dump.empty()) {
+      nv::fb::AttachParams p;
+      p.database = (folder / "ziel-async.fdb").string();
+      p.user = "NORVANE03";
+      nv::bench::DumpRows(p, dump);
+    }
+    const double raw = nv::bench::RawInsertRate(folder, rawRows, 100);
+    const double rate = embedded.rows / embedded.seconds;
+    std::printf("%-34s %9d rows %8s   %9.0f rows/s\n", "raw insert loop, embedded", rawRows, "", raw);
+    std::printf("=> embedded: %.2f of the raw loop; peak memory %.0f MiB\n\n", rate / raw, peak);
+    std::fflush(stdout);
+
+    if (forced) {
+      const Measured sync = Migrate(folder, "forced", "", folder / "ziel-forced.fdb", false);
+      Print("migration, embedded, forced writes", sync);
+      std::printf("=> forced writes: %.2f times the asynchronous run\n\n", sync.seconds / embedded.seconds);
+    }
+
+    if (!server.empty()) {
+      const std::string run = std::to_string(getpid());
+      const Measured tcp = Migrate(folder, "tcp", server, fs::path(dataDir) / ("ziel-tcp-" + run + ".fdb"), true);
+      Print("migration, TCP, async writes", tcp);
+      nv::fb::AttachParams p;
+      p.database = server + ":" + (fs::path(dataDir) / ("raw-tcp-" + run + ".fdb")).string();
+      p.user = std::getenv("NV_TEST_DB_USER") ? std::getenv("NV_TEST_DB_USER") : "NORVANE03";
+      if (std::getenv("NV_TEST_DB_PASSWORD")) p.password = std::getenv("NV_TEST_DB_PASSWORD");
+      p.createWithAsyncWrites = true;
+      const int tcpRows = rawRows / 4;
+      const double rawTcp = nv::bench::RawInsertRateOn(p, tcpRows, 100);
+      // The loop executes once per row and commits every 100 rows.
+      const double rawCalls = tcpRows + tcpRows / 100.0;
+      std::printf("%-34s %9d rows %8s   %9.0f rows/s\n", "raw insert loop, TCP", tcpRows, "", rawTcp);
+      std::printf("=> TCP: %.2f of the raw loop; %.2f server calls per written row (raw loop: %.2f)\n",
+                  tcp.rows / tcp.seconds / rawTcp, static_cast<double>(tcp.serverCalls) / tcp.rows,
+                  rawCalls / tcpRows);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_migration: %s\n", e.what());
+    status = 1;
+  }
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  return status;
+}
