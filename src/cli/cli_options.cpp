@@ -41,6 +41,8 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
       o.deleteOrders = YesNo(name, value());
     } else if (name == "--import-archive") {
       o.importArchive = YesNo(name, value());
+    } else if (name == "--continue-forms") {
+      o.continueForms = YesNo(name, value());
     } else if (name == "--cache") {
       o.useCache = YesNo(name, value());
     } else if (name == "--run") {
@@ -67,6 +69,8 @@ std::string CliHelp() {
          "  --delete-addresses ja|nein  vorhandene Adressen in der Zieldatenbank löschen\n"
          "  --delete-orders ja|nein     trotz vorhandener Aufträge starten (sie werden gelöscht)\n"
          "  --import-archive ja|nein    archivierte E-Mails ebenfalls importieren\n"
+         "  --continue-forms ja|nein    nach einem fehlerhaften Druckformular weitermachen\n"
+         "                              (Vorgabe: ja, wie der Dialog)\n"
          "  --cache ja|nein         Beschleunigung durch Speichercache (Vorgabe: Einstellungsdatei)\n"
          "  --quiet                 keine Fortschrittsanzeige\n"
          "  --help                  diese Hilfe\n"

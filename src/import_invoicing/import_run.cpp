@@ -18,11 +18,6 @@ const char* const kMailDone =
     "unter Ihrem importierten Benutzer anmelden müssen,\r\num auf Ihre E-Mails zugreifen zu können.";
 const char* const kAskBillOfMaterials = "Soll der Import der Artikelstücklisten jetzt durchgeführt werden?";
 
-// A step whose import is not built yet: it names itself and does nothing.
-RunStep Placeholder(InvoicingImport& e, const char* name) {
-  return {name, [&e, name] { e.ActiveProcedure = name; }};
-}
-
 }  // namespace
 
 std::string ErrorContext(const std::string& activeProcedure, const std::string& key) {
@@ -43,16 +38,18 @@ ImportRun::ImportRun(InvoicingImport& engine, ImportUi& ui) : engine_(engine), u
       {"ImportArtstlst", [&e] { e.ImportArtstlst(); }},
       {"ImportAuftraege", [&e] { e.ImportAuftraege(); }},
       {"ImportArtikelBestellung", [&e] { e.ImportArtikelBestellung(); }},
-      Placeholder(e, "ImportOP"),
+      {"ImportOP", [&e] { e.ImportOP(); }},
       {"ImportKunLief", [&e] { e.ImportKunLief(); }},
-      Placeholder(e, "ImportUmsatz"),
-      Placeholder(e, "ImportFibu"),
-      Placeholder(e, "ImportStSatz"),
-      Placeholder(e, "ImportFormulare"),
-      Placeholder(e, "ImportSetup"),
+      {"ImportUmsatz", [&e] { e.ImportUmsatz(); }},
+      {"ImportFibu", [&e] { e.ImportFibu(); }},
+      {"ImportStSatz", [&e] { e.ImportStSatz(); }},
+      {"ImportFormulare", [&e] { e.ImportFormulare(); }},
+      {"ImportSetup", [&e] { e.ImportSetup(); }},
   };
-  ShortSteps = {Placeholder(e, "ImportFibu"), Placeholder(e, "ImportStSatz"), Placeholder(e, "ImportFormulare"),
-                Placeholder(e, "ImportSetup")};
+  ShortSteps = {{"ImportFibu", [&e] { e.ImportFibu(); }},
+                {"ImportStSatz", [&e] { e.ImportStSatz(); }},
+                {"ImportFormulare", [&e] { e.ImportFormulare(); }},
+                {"ImportSetup", [&e] { e.ImportSetup(); }}};
   BillOfMaterialsStep = {"ImportArtstlst", [&e] { e.ImportArtstlst(); }};
 }
 

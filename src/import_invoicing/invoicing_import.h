@@ -153,6 +153,12 @@ class InvoicingImport {
   void ImportArtstlst();
   void ImportAuftraege();
   void ImportArtikelBestellung();
+  void ImportOP();
+  void ImportUmsatz();
+  void ImportFibu();
+  void ImportStSatz();
+  void ImportFormulare();
+  void ImportSetup();
 
  private:
   struct AddressKind;
@@ -164,6 +170,9 @@ class InvoicingImport {
   struct DocumentKind;
   void ImportDocuments(const DocumentKind& kind, paradox::Table& headers, paradox::Table& positions,
                        struct DocumentStepState& st);
+  struct LedgerKind;
+  void ImportLedgerKind(const LedgerKind& kind, paradox::Table& source, TRQClientDataSet& target, int64_t& count);
+  void ImportBookkeepingTable(const char* file, const char* table, Panel panel, Panel totalPanel);
 
   TRQDBProvider& provider_;
   ImportUi& ui_;
