@@ -26,6 +26,7 @@
 
 #include "db/provider.h"
 #include "db/sql_script.h"
+#include "import_common/run_logs.h"
 #include "import_invoicing/invoicing_import.h"
 #include "quiet_ui.h"
 #include "raw_insert.h"
@@ -113,7 +114,9 @@ int main(int argc, char** argv) {
     settings.dataDir = report.DataDirectory;
     settings.useCache = cache;
     settings.formDir = report.FormDirectory;
+    nv::RunLogs logs(folder / (cache ? "logs-cache" : "logs"), nv::RunLogHeader{"1", report.DataDirectory.string(), target.string()});
     nv::InvoicingImport engine(provider, ui, settings);
+    engine.SetLogs(logs);
     engine.PrepareLookups();
     engine.BeginBatch();  // as a run does: one write transaction, committed every 100 records
     std::printf("caches %s; peak memory after preparation %.0f MiB\n\n", cache ? "on" : "off",

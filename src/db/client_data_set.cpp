@@ -8,6 +8,7 @@
 #include "db/provider.h"
 #include "db/query.h"
 #include "db/reject_log.h"
+#include "db/value_range.h"
 #include "db/sql_params.h"
 #include "platform/cp1252.h"
 #include "platform/error.h"
@@ -209,6 +210,14 @@ fb::Statement& TRQClientDataSet::StatementFor(std::map<std::string, std::unique_
   return *slot;
 }
 
+namespace {
+// A value the column cannot hold refuses its row (named with the column)
+// instead of reaching the database as another number.
+void RequireFits(const Value& v, const ColumnDef& c) {
+  if (c.storage != 0 && !v.IsNull()) ExactColumnInteger(v, c.storage, c.scale, c.name);
+}
+}  // namespace
+
 void TRQClientDataSet::ApplyRow(const Row& row, Firebird::ITransaction* tra) {
   Firebird::IAttachment* att = provider_.Attachment().get();
   const auto& cols = Columns();
@@ -242,8 +251,10 @@ void TRQClientDataSet::ApplyRow(const Row& row, Firebird::ITransaction* tra) {
       lastInsert_ = stmt;
       lastInsertColumns_ = row.assigned;
     }
-    for (size_t k = 0; k < set.size(); ++k)
+    for (size_t k = 0; k < set.size(); ++k) {
+      RequireFits(row.values[static_cast<size_t>(set[k])], cols[static_cast<size_t>(set[k])]);
       stmt->input().Set(static_cast<unsigned>(k), row.values[static_cast<size_t>(set[k])], att, tra);
+    }
     stmt->Execute(tra, false);
     return;
   }
@@ -257,7 +268,10 @@ void TRQClientDataSet::ApplyRow(const Row& row, Firebird::ITransaction* tra) {
   for (size_t k = 0; k < keys.size(); ++k) sql += (k ? " AND " : "") + cols[static_cast<size_t>(keys[k])].name + " = ?";
   fb::Statement& stmt = StatementFor(updates_, signature, sql, tra);
   unsigned p = 0;
-  for (int i : set) stmt.input().Set(p++, row.values[static_cast<size_t>(i)], att, tra);
+  for (int i : set) {
+    RequireFits(row.values[static_cast<size_t>(i)], cols[static_cast<size_t>(i)]);
+    stmt.input().Set(p++, row.values[static_cast<size_t>(i)], att, tra);
+  }
   for (int i : keys) stmt.input().Set(p++, row.original[static_cast<size_t>(i)], att, tra);
   if (stmt.Execute(tra) == 0)
     throw Error("Der Datensatz wurde nicht gefunden oder von einem anderen Benutzer geändert");

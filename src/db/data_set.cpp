@@ -81,8 +81,15 @@ Value DataSet::Coerce(int i, Value v) const {
     case FieldType::Boolean:
       if (v.kind() == Value::Kind::Text && v.RawText().find_first_not_of(" ") == std::string::npos)
         return Value();
-      return Value::Integer(v.kind() == Value::Kind::Float ? static_cast<int64_t>(std::llround(v.AsFloat()))
-                                                           : v.AsInteger());
+      // A fraction stays as it is: the column refuses it when the row is
+      // written instead of taking a rounded number.
+      if (v.kind() == Value::Kind::Float) {
+        const double d = v.AsFloat();
+        return std::isfinite(d) && d == std::nearbyint(d) && std::fabs(d) < 9.2e18
+                   ? Value::Integer(static_cast<int64_t>(d))
+                   : v;
+      }
+      return Value::Integer(v.AsInteger());
     case FieldType::Numeric:
     case FieldType::Float:
       if (v.kind() == Value::Kind::Text && v.RawText().find_first_not_of(" ") == std::string::npos)

@@ -22,6 +22,7 @@ struct ColumnDef {
   FieldType type = FieldType::String;
   int size = 0;      // declared characters of a text column, else 0
   int scale = 0;     // digits after the decimal point of a numeric column
+  int storage = 0;   // bytes of an exact number's stored integer (2, 4, 8), else 0
   bool required = false;
 };
 

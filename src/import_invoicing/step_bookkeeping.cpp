@@ -3,6 +3,7 @@
 // tax rates ("StSatz.db" into STSATZ). Bookkeeping records keep their row
 // when their document is unknown; only the link stays empty.
 #include "db/client_data_set.h"
+#include "import_common/run_logs.h"
 #include "import_invoicing/invoicing_import.h"
 #include "platform/windows_paths.h"
 
@@ -13,7 +14,11 @@ void InvoicingImport::ImportBookkeepingTable(const char* file, const char* table
   auto target = OpenTargetTable(table);
   StartCounter(panel, totalPanel, source->RecordCount());
   paradox::Field& auftragnr = source->FieldByName("Auftragnr");
+  // The old record number names a row in the logs; without one, its position.
+  paradox::Field* oldKey = source->FindField("Lfdnr");
+  int64_t record = 0;
   for (source->First(); !source->Eof(); source->Next()) {
+    ++record;
     StepCounter();
     AppendWithLfdnr(*target);
     const int64_t key = target->FieldByName("LFDNR").AsInteger();
@@ -27,7 +32,8 @@ void InvoicingImport::ImportBookkeepingTable(const char* file, const char* table
       if (const int document = AuftragLfdnr(nr)) {
         target->FieldByName("AUFTRAGLFDNR").SetAsInteger(document);
       } else {
-        // TODO(run logs): Logs().Unresolved(table, std::to_string(key), "Auftragnr", nr);
+        Logs().Unresolved(table, oldKey ? oldKey->AsString() : std::string(file) + ", Satz " + std::to_string(record),
+                          "Auftragnr", nr);
       }
     }
     target->Post();

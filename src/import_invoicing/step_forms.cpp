@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "db/client_data_set.h"
+#include "import_common/run_logs.h"
 #include "import_invoicing/form_types.h"
 #include "import_invoicing/invoicing_import.h"
 #include "import_invoicing/source_value.h"
@@ -92,10 +93,13 @@ void InvoicingImport::ImportFormulare() {
       }
       if (!type) {
         target->Cancel();
-        // TODO(run logs): Logs().Discarded("DRUCKFORMULAR", key, "Modul und Typ sind im neuen Programm unbekannt");
+        Logs().Discarded("DRUCKFORMULAR", key, "Modul und Typ sind im neuen Programm unbekannt");
       } else if (!datei.empty() && (!formFile || !sketchFile)) {
         target->Cancel();
-        // TODO(run logs): Logs().Discarded("DRUCKFORMULAR", key, "Datei fehlt: " + base + (formFile ? sketchExt : formExt));
+        const bool withFolder = datei.find_first_of("\\/:") != std::string::npos;
+        Logs().Discarded("DRUCKFORMULAR", key,
+                         withFolder ? "Dateiname mit Verzeichnis oder Laufwerk: " + Cp1252ToUtf8(datei)
+                                    : "Datei fehlt: " + Cp1252ToUtf8(base) + (formFile ? sketchExt : formExt));
       } else {
         target->FieldByName("BEZEICHNUNG").SetAsString(bezeichnung + Format(" (%s aus Vor-Version)", {base}));
         target->FieldByName("AUSGABE").SetAsString(ausgabe == "B" || ausgabe.empty() ? "S" : ausgabe);
@@ -114,7 +118,7 @@ void InvoicingImport::ImportFormulare() {
     } catch (const std::exception& e) {
       // The row that failed is left out; the rows before it stay pending.
       if (target->GetState() == DataSet::State::Insert) target->Cancel();
-      // TODO(run logs): Logs().Discarded("DRUCKFORMULAR", key, e.what());
+      Logs().Discarded("DRUCKFORMULAR", key, e.what());
       if (MsgBoxFmt(kAskGoOn, {std::string(e.what())}, MB_YESNO | MB_ICONSTOP) != IDYES) break;
     }
   }

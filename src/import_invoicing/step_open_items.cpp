@@ -4,6 +4,7 @@
 // keep a row only when the document it belongs to was imported, and match it
 // against documents of its own kind only.
 #include "db/client_data_set.h"
+#include "import_common/run_logs.h"
 #include "import_invoicing/calendar_columns.h"
 #include "import_invoicing/invoicing_import.h"
 #include "platform/windows_paths.h"
@@ -23,7 +24,7 @@ struct InvoicingImport::LedgerKind {
 void InvoicingImport::ImportLedgerKind(const LedgerKind& kind, paradox::Table& source, TRQClientDataSet& target,
                                        int64_t& count) {
   const bool sales = kind.art[0] == 'A';
-  [[maybe_unused]] const char* table = kind.openItems ? "OFFPOS" : "UMSATZ";
+  const char* table = kind.openItems ? "OFFPOS" : "UMSATZ";
   StartCounter(kind.panel, kind.totalPanel, source.RecordCount());
   paradox::Field& auftragnr = source.FieldByName("Auftragnr");
   paradox::Field& kundennr = source.FieldByName("Kundennr");
@@ -42,7 +43,7 @@ void InvoicingImport::ImportLedgerKind(const LedgerKind& kind, paradox::Table& s
     const std::string nrAsRead = auftragnr.AsString();
     const std::string nr = Trim(nrAsRead);
     if (nr.empty()) {
-      // TODO(run logs): Logs().Discarded(kind.file, "Datensatz " + std::to_string(record), "ohne Belegnummer");
+      Logs().Discarded(table, std::string(kind.file) + ", Satz " + std::to_string(record), "ohne Belegnummer");
       continue;
     }
     ImportKeyProgress("    " + nrAsRead);
@@ -72,14 +73,15 @@ void InvoicingImport::ImportLedgerKind(const LedgerKind& kind, paradox::Table& s
       if (const int partner = sales ? KundeLfdnr(partnerNr) : LieferantLfdnr(partnerNr)) {
         target.FieldByName("KUNDENLFDNR").SetAsInteger(partner);
       } else {
-        // TODO(run logs): Logs().Unresolved(table, nr, "Kundennr", partnerNr);
+        Logs().Unresolved(table, nr, "Kundennr", partnerNr);
       }
     }
 
     const int document = sales ? AuftragLfdnr(nr) : BestellungLfdnr(nr);
     if (document == 0) {
       target.Cancel();
-      // TODO(run logs): Logs().Discarded(table, nr, sales ? "Auftrag nicht importiert" : "Bestellung nicht importiert");
+      Logs().Discarded(table, nr,
+                       sales ? "kein Auftrag mit dieser Nummer importiert" : "keine Bestellung mit dieser Nummer importiert");
     } else {
       target.FieldByName("AUFTRAGLFDNR").SetAsInteger(document);
       if (kind.openItems) {

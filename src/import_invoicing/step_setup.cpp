@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "db/client_data_set.h"
+#include "import_common/run_logs.h"
 #include "import_invoicing/invoicing_import.h"
 #include "import_invoicing/setup_keys.h"
 #include "import_invoicing/setup_values.h"
@@ -44,7 +45,7 @@ class SetupWriter {
     if (!field) {
       const std::string message = std::string("Key ") + oldKey + " nicht gefunden";
       MsgBox(message, MB_ICONWARNING | MB_OK);
-      // TODO(run logs): imp_.Logs().Warning("Setup.DB", "", oldKey, message);
+      imp_.Logs().Warning("SETUP", oldKey, oldKey, message + " (weder in Setup.DB noch in Setup2.DB)");
       return;
     }
     Write(newKey ? newKey : oldKey, field->AsString());
@@ -86,10 +87,9 @@ void InvoicingImport::ImportSetup() {
   for (size_t i = 0; i < 14; ++i) {
     const std::string text = setup->FieldByName(kCounters[i].column).AsString();
     const CounterValue counter = ParseCounter(text);
-    if (!counter.isNumber && !Trim(text).empty()) {
-      // TODO(run logs): Logs().Warning("Setup.DB", "", kCounters[i].column,
-      //     "kein Zähler: \"" + text + "\"; der nächste Wert ist 1");
-    }
+    if (!counter.isNumber && !Trim(text).empty())
+      Logs().Warning("Setup.DB", kCounters[i].column, kCounters[i].column,
+                     "\"" + Cp1252ToUtf8(text) + "\" ist keine Zahl; " + kCounters[i].generator + " beginnt bei 1");
     generators[i]->SetNextValue(counter.next);
   }
 

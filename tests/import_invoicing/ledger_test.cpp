@@ -61,6 +61,17 @@ TEST_F(LedgerTest, OpenItemsKeepTheirKindDunningLevelAndCalendar) {
   EXPECT_EQ(b2[0].at("KUNDENLFDNR"), AddressKey("L", "     101")) << "partner 101 is the supplier";
 
   EXPECT_EQ(ui_.panels[Panel::panOPAtr] + "/" + ui_.panels[Panel::panOPAtrAnz], "5/5") << "the blank row counts";
+
+  // Nothing stays behind without a word.
+  const auto discarded = LogLines(RunLogKind::Discarded);
+  for (const char* line : {"OFFPOS (5001): kein Auftrag mit dieser Nummer importiert",
+                           "OFFPOS (Offpos.db, Satz 4): ohne Belegnummer",
+                           "OFFPOS (10001): keine Bestellung mit dieser Nummer importiert"})
+    EXPECT_NE(std::find(discarded.begin(), discarded.end(), line), discarded.end()) << line;
+  EXPECT_EQ(logs_->CountOf("OFFPOS", RunCount::Discarded), 3);
+  const auto unresolved = LogLines(RunLogKind::Unresolved);
+  EXPECT_NE(std::find(unresolved.begin(), unresolved.end(), "OFFPOS (10002): Kundennr = \"999\" nicht gefunden"),
+            unresolved.end());
   EXPECT_EQ(ui_.panels[Panel::panOPBst] + "/" + ui_.panels[Panel::panOPBstAnz], "3/3");
   EXPECT_NE(std::find(ui_.keys.begin(), ui_.keys.end(), "    10001"), ui_.keys.end()) << "four blanks before the key";
 }
@@ -87,6 +98,7 @@ TEST_F(LedgerTest, PaymentsKeepTheirKindAndPaymentCalendar) {
   ASSERT_EQ(p1.size(), 1u);
   EXPECT_EQ(Cols(p1[0], {"KUNDENLFDNR", "BETRAG", "SKONTO", "ZAHLWOCHE"}), AddressKey("L", "     101") + "|150|3|9");
   EXPECT_EQ(ui_.panels[Panel::panKunZahl] + "/" + ui_.panels[Panel::panLfrZahl], "4/2");
+  EXPECT_EQ(logs_->CountOf("UMSATZ", RunCount::Discarded), 2) << "5002 as a sale and the unknown 99999";
 }
 
 TEST_F(LedgerTest, BookkeepingLinksSalesDocumentsOnlyAndDrawsNewKeys) {
@@ -102,6 +114,11 @@ TEST_F(LedgerTest, BookkeepingLinksSalesDocumentsOnlyAndDrawsNewKeys) {
       << "only a purchase document has this number: kept without link; the copied empty audit column "
          "replaces the stamped one too";
   EXPECT_EQ(Cols(fibu[2], {"AUFTRAGLFDNR", "BUCHTEXT"}), "<null>|Umbuchung Kasse");
+  const auto unresolved = LogLines(RunLogKind::Unresolved);
+  EXPECT_NE(std::find(unresolved.begin(), unresolved.end(), "FIBU (2): Auftragnr = \"5001\" nicht gefunden"),
+            unresolved.end())
+      << "named by its old record number";
+  EXPECT_EQ(logs_->CountOf("FIBU", RunCount::Unresolved), 1) << "an empty number is no reference";
   for (const Row& r : fibu) EXPECT_GT(std::stoll(r.at("LFDNR")), 1000000) << "old Lfdnr values never arrive";
 
   const auto archive = Rows("SELECT * FROM FIBUARCHIV ORDER BY LFDNR");
@@ -141,12 +158,7 @@ TEST_F(LedgerTest, RunsReplaceTheirTablesAndMailModeLeavesThem) {
   std::map<std::string, int64_t> before;
   for (const char* t : tables) before[t] = Count(std::string("SELECT COUNT(*) FROM ") + t);
   const int64_t kunnr = Generator("GEN_KUNNR");
-  ImportSettings s;
-  s.importMode = 16;
-  s.dataDir = report_->DataDirectory;
-  s.mailDataDir = report_->MailDataDirectory;
-  InvoicingImport engine(*provider_, ui_, s);
-  ImportRun run(engine, ui_);
+  ImportRun run(Engine(16), ui_);
   run.ReportError = [](const std::string& m) { ADD_FAILURE() << m; };
   ASSERT_EQ(run.RunFull(), ImportRun::Outcome::Done);
   for (const char* t : tables) EXPECT_EQ(Count(std::string("SELECT COUNT(*) FROM ") + t), before[t]) << t;
@@ -167,10 +179,8 @@ TEST_F(LedgerTest, MissingSourceTableStopsBeforeOrAfterTheDelete) {
   for (const Case& c : {Case{&InvoicingImport::ImportOP, "OFFPOS", 5}, Case{&InvoicingImport::ImportUmsatz, "UMSATZ", 0},
                         Case{&InvoicingImport::ImportFibu, "FIBU", 0}, Case{&InvoicingImport::ImportStSatz, "STSATZ", 0}}) {
     SCOPED_TRACE(c.table);
-    ImportSettings s;
-    s.importMode = 1;
-    s.dataDir = dir;
-    InvoicingImport engine(*provider_, ui_, s);
+    InvoicingImport& engine = Engine(1);
+    engine.MutableSettings().dataDir = dir;
     engine.PrepareLookups();
     try {
       (engine.*c.step)();
@@ -198,10 +208,7 @@ TEST_F(LedgerTest, TheThousandAndFirstBookkeepingRowWritesTheFirstBatch) {
       for (int i = 1; i <= n; ++i) w.Append({paradox::FieldValue(i), paradox::FieldValue("10001"), paradox::FieldValue(i * 1.5)});
       w.Close();
     }
-    ImportSettings s;
-    s.importMode = 1;
-    s.dataDir = report_->DataDirectory;
-    InvoicingImport engine(*provider_, ui_, s);
+    InvoicingImport& engine = Engine(1);
     engine.PrepareLookups();
     engine.ImportAuftraege();
     engine.MutableSettings().dataDir = dir;

@@ -3,6 +3,7 @@
 // tools/sample_install/ledger_tables.cpp), the odd counter and switch values
 // on settings tables written here, unreadable form files, and the shortened
 // run.
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -18,12 +19,7 @@ using testing::Row;
 class SettingsFormsTest : public testing::SmallTargetTest {
  protected:
   ImportRun::Outcome Run(int mode, const std::filesystem::path& formDir, bool shortRun = false) {
-    ImportSettings s;
-    s.importMode = mode;
-    s.dataDir = report_->DataDirectory;
-    s.mailDataDir = report_->MailDataDirectory;
-    s.formDir = formDir;
-    engine_ = std::make_unique<InvoicingImport>(*provider_, ui_, s);
+    Engine(mode).MutableSettings().formDir = formDir;
     ImportRun run(*engine_, ui_);
     run.ReportError = [](const std::string& m) { ADD_FAILURE() << m; };
     return shortRun ? run.RunShort() : run.RunFull();
@@ -118,6 +114,17 @@ TEST_F(SettingsFormsTest, SettingsRangesAndDunningLevels) {
       << "the columns of both tables, not the rows written";
   EXPECT_EQ(ui_.panels[Panel::panSetup], "156");
   EXPECT_EQ(ui_.panels[Panel::panMahnpar] + "/" + ui_.panels[Panel::panMahnparAnz], "5/5");
+  // Headless the boxes are lines of the output; the run's warning log has them too.
+  const auto warnings = LogLines(RunLogKind::Warning);
+  for (const char* key : {"KunFreiF10", "FibuArchivierArt", "DatevSachbearbeiter"})
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(),
+                        std::string("SETUP (") + key + "): " + key + ": Key " + key +
+                            " nicht gefunden (weder in Setup.DB noch in Setup2.DB)"),
+              warnings.end())
+        << key;
+  EXPECT_NE(std::find(warnings.begin(), warnings.end(),
+                      "Setup.DB (MabNr): MabNr: \"abc\" ist keine Zahl; GEN_MABNR beginnt bei 1"),
+            warnings.end());
 }
 
 // Settings tables written here with one odd value each: counters, the bank
@@ -169,10 +176,8 @@ TEST_F(SettingsFormsTest, CountersBankCodeLengthAndAccountingSwitch) {
     setup2.Close();
 
     provider_->ExecSQL("DELETE FROM SETUP");
-    ImportSettings s;
-    s.importMode = 17;
-    s.dataDir = dir;
-    InvoicingImport engine(*provider_, ui_, s);
+    InvoicingImport& engine = Engine(17);
+    engine.MutableSettings().dataDir = dir;
     ui_.boxes.clear();
     engine.ImportSetup();
     EXPECT_EQ(NextNumber("GEN_KUNNR"), c.nextCustomer);
@@ -208,6 +213,20 @@ TEST_F(SettingsFormsTest, PrintFormsWithTheirFiles) {
   EXPECT_EQ(cut, "Rechnung mit Zahlschein und Bankverbindung (Querformat) ( au") << "cut to 60";
   EXPECT_EQ(Cols(forms[2], {"MODUL", "TYP", "AUSGABE", "LLDATA", "LLSKETCH"}), "Art|L|P|<null>|<null>");
   EXPECT_EQ(ui_.panels[Panel::panFormulare] + "/" + ui_.panels[Panel::panFormulareAnz], "6/6");
+  std::vector<std::string> discarded;
+  for (const std::string& line : LogLines(RunLogKind::Discarded))
+    if (line.rfind("DRUCKFORMULAR", 0) == 0) discarded.push_back(line);
+  EXPECT_EQ(discarded,
+            (std::vector<std::string>{
+                "DRUCKFORMULAR (Auftrag/Mahnung/Mahnung alt): Modul und Typ sind im neuen Programm unbekannt",
+                "DRUCKFORMULAR (Auftrag/Lieferschein/Lieferschein): Datei fehlt: LIEFER.lsv",
+                "DRUCKFORMULAR (Bestellung/Bestellung/Bestellung): Dateiname mit Verzeichnis oder Laufwerk: "
+                "C:\\TopKass7\\BEST.LST"}));
+  const auto cuts = LogLines(RunLogKind::Cut);
+  EXPECT_EQ(std::count_if(cuts.begin(), cuts.end(),
+                          [](const std::string& l) { return l.rfind("DRUCKFORMULAR", 0) == 0 && l.find("BEZEICHNUNG") != std::string::npos; }),
+            1)
+      << "the description cut to 60 is named";
 
   // Forms are added, not replaced.
   ASSERT_EQ(Run(1, report_->FormDirectory), ImportRun::Outcome::Done);
@@ -235,11 +254,8 @@ TEST_F(SettingsFormsTest, AnUnreadableFormFileAsksWhetherToGoOn) {
     for (const char* f : {"RECHNG.lst", "RECHNG.lsv", "kunetik.lbv"}) std::ofstream(dir / f) << f;
     std::filesystem::create_directories(dir / "KUNETIK.LBL");  // a folder where the form file should be
     provider_->ExecSQL("DELETE FROM DRUCKFORMULAR");
-    ImportSettings s;
-    s.importMode = 1;
-    s.dataDir = report_->DataDirectory;
-    s.formDir = dir;
-    InvoicingImport engine(*provider_, ui_, s);
+    InvoicingImport& engine = Engine(1);
+    engine.MutableSettings().formDir = dir;
     ui_.boxes.clear();
     ui_.answers = {answer};
     engine.ImportFormulare();
