@@ -86,10 +86,18 @@ void ImportRun::CleanUp() {
 std::string ImportRun::RefusedNote() const {
   if (!engine_.HasLogs()) return {};
   const RunLogs& logs = engine_.Logs();
+  std::string note;
   const int64_t refused = logs.Total(RunCount::Refused);
-  if (refused == 0) return {};
-  return Format("\r\n\r\n<B>%0:d Datensätze wurden von der Datenbank abgewiesen.</B>\r\nSie stehen in %1:s.",
-                {refused, logs.PathOf(RunLogKind::Refused).string()});
+  if (refused > 0)
+    note = Format("\r\n\r\n<B>%0:d Datensätze wurden von der Datenbank abgewiesen.</B>\r\nSie stehen in %1:s.",
+                  {refused, logs.PathOf(RunLogKind::Refused).string()});
+  // Rows left out on purpose (an open item without its document, a form of
+  // an unknown type, ...) are named too, so none goes without a word.
+  const int64_t discarded = logs.Total(RunCount::Discarded);
+  if (discarded > 0)
+    note += Format("\r\n\r\n%0:d Datensätze wurden nicht übernommen.\r\nSie stehen in %1:s.",
+                   {discarded, logs.PathOf(RunLogKind::Discarded).string()});
+  return note;
 }
 
 ImportRun::Outcome ImportRun::Guarded(const std::function<Outcome()>& body) {

@@ -166,5 +166,36 @@ TEST_F(HeadlessRun, ALogFolderThatCannotBeCreatedStopsTheRunBeforeAnythingIsWrit
   EXPECT_EQ(Count("SELECT COUNT(*) FROM ARTIKEL"), 0);
 }
 
+// The settings' missing keys are lines of the output and of the warning log;
+// the per-form question takes --continue-forms, and the dialog's default
+// (go on) without it.
+TEST_F(HeadlessRun, MissingSettingsAreWarnedAndTheFormQuestionIsAnswered) {
+  for (const auto& [answer, forms_written] : {std::pair<const char*, int64_t>{nullptr, 2}, {"nein", 1}}) {
+    SCOPED_TRACE(answer ? answer : "Vorgabe");
+    db_ = std::make_unique<testing::TempDatabase>(testing::TempDatabase::TargetSchema());
+    const fs::path forms = db_->folder() / "Formulare";
+    fs::create_directories(forms / "KUNETIK.LBL");  // a folder where a form file should be
+    for (const char* f : {"RECHNG.lst", "RECHNG.lsv", "kunetik.lbv"}) std::ofstream(forms / f) << f;
+    std::vector<std::string> args = {"--mode", "1", "--form-path", forms.string()};
+    if (answer) args.insert(args.end(), {"--continue-forms", answer});
+    const size_t before = ReadAll(out_).size();
+    ASSERT_EQ(Run(args), kExitDone) << ReadAll(err_);
+    const std::string out = ReadAll(out_).substr(before);
+    EXPECT_NE(out.find("\nKey KunFreiF10 nicht gefunden\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Soll der Formularimport fortgeführt werden?\n  -> " +
+                       std::string(answer ? "nein" : "ja (Vorgabe)")),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM DRUCKFORMULAR"), forms_written);
+    EXPECT_NE(ReadFile(db_->folder() / "Warnungen.log").find("SETUP (DatevSachbearbeiter): DatevSachbearbeiter: Key "
+                                                             "DatevSachbearbeiter nicht gefunden"),
+              std::string::npos);
+    EXPECT_NE(ReadFile(db_->folder() / "Verworfene Zeilen.log").find("DRUCKFORMULAR (kunden/etikett/Adressetikett 3x8)"),
+              std::string::npos);
+  }
+  EXPECT_EQ(ParseCliOptions({"--continue-forms", "ja"}).continueForms, std::optional<bool>(true));
+  EXPECT_THROW(ParseCliOptions({"--continue-forms", "vielleicht"}), EWizardOptionError);
+}
+
 }  // namespace
 }  // namespace nv

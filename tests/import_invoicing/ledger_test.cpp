@@ -69,6 +69,11 @@ TEST_F(LedgerTest, OpenItemsKeepTheirKindDunningLevelAndCalendar) {
                            "OFFPOS (10001): keine Bestellung mit dieser Nummer importiert"})
     EXPECT_NE(std::find(discarded.begin(), discarded.end(), line), discarded.end()) << line;
   EXPECT_EQ(logs_->CountOf("OFFPOS", RunCount::Discarded), 3);
+  ASSERT_FALSE(ui_.boxes.empty());
+  EXPECT_NE(ui_.boxes.back().text.find("Datensätze wurden nicht übernommen.\r\nSie stehen in " +
+                                       logs_->PathOf(RunLogKind::Discarded).string()),
+            std::string::npos)
+      << "the closing message names the log: " << ui_.boxes.back().text;
   const auto unresolved = LogLines(RunLogKind::Unresolved);
   EXPECT_NE(std::find(unresolved.begin(), unresolved.end(), "OFFPOS (10002): Kundennr = \"999\" nicht gefunden"),
             unresolved.end());

@@ -154,7 +154,7 @@ TEST_F(MigrationTest, SixExistingAddressesGoWithoutAQuestionSevenAsk) {
   for (const MsgBoxRequest& box : ui_.boxes)
     EXPECT_EQ(box.flags & MB_BUTTONMASK, static_cast<uint32_t>(MB_OK)) << "no question: " << box.text;
   ASSERT_FALSE(ui_.boxes.empty());
-  EXPECT_EQ(ui_.boxes.back().text, "Import abgeschlossen.");
+  EXPECT_EQ(ui_.boxes.back().text.rfind("Import abgeschlossen.", 0), 0u);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM ADRESSEN WHERE NR STARTING WITH 'X'"), 0);
 
   SetUp();

@@ -225,8 +225,8 @@ TEST_F(SettingsFormsTest, PrintFormsWithTheirFiles) {
   const auto cuts = LogLines(RunLogKind::Cut);
   EXPECT_EQ(std::count_if(cuts.begin(), cuts.end(),
                           [](const std::string& l) { return l.rfind("DRUCKFORMULAR", 0) == 0 && l.find("BEZEICHNUNG") != std::string::npos; }),
-            1)
-      << "the description cut to 60 is named";
+            0)
+      << "only the added suffix is cut: no old text lost";
 
   // Forms are added, not replaced.
   ASSERT_EQ(Run(1, report_->FormDirectory), ImportRun::Outcome::Done);
