@@ -61,6 +61,7 @@ fs::path WriteProductFiles(const fs::path& root, const SampleOptions& options) {
   WriteIni(postkontor / "Postkontor.ini", {{"Path", "Data", mailProductData},
                                            {"Path", "Temp", "C:\\Postkontor2\\Temp"},
                                            {"AECPath", "Data", P::kMailDataDirectory},
+                                           {"Path", "Forms", P::kFormDirectory},
                                            {"Optionen", "Signatur", "Mit freundlichen Grüßen"}});
 
   // The new products: registry key of the installed version with the target

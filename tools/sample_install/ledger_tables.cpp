@@ -369,6 +369,12 @@ void Append(TableOutput& out, const FormRecord& r) {
   out.Append();
 }
 
+// The i-th of n items is one of the p percent chosen, spread evenly: the
+// first n items hold n * p / 100 of them (rounded down).
+bool Share(int i, int percent) {
+  return static_cast<int64_t>(i + 1) * percent / 100 > static_cast<int64_t>(i) * percent / 100;
+}
+
 // The layouts are stored as they are and never read: any bytes do, NUL and
 // high bytes included.
 void WriteFormFile(const fs::path& dir, const std::string& name) {
@@ -492,7 +498,7 @@ void WriteGeneratedLedgerTables(const fs::path& dataDir, const fs::path& formDir
     const int documents = purchases ? o.PurchaseDocuments : o.SalesDocuments;
     WriteTable(dataDir, OpenItemSchema(purchases), report, [&](TableOutput& out) {
       for (int i = 0; i < documents; ++i) {
-        if (i % 100 >= o.OpenItemsPercent) continue;
+        if (!Share(i, o.OpenItemsPercent)) continue;
         const DocumentRecord d = g.Document(purchases, i);
         OpenItemRecord r{.Auftragnr = d.Auftragnr, .Kundennr = d.Kundennr, .Datum = d.Datum,
                          .Betrag = d.Endbetrag, .Bezahlt = 0.0, .Uneinbringlich = i % 41 == 0 ? "J" : "N"};
@@ -503,7 +509,7 @@ void WriteGeneratedLedgerTables(const fs::path& dataDir, const fs::path& formDir
     });
     WriteTable(dataDir, PaymentSchema(purchases), report, [&](TableOutput& out) {
       for (int i = 0; i < documents; ++i) {
-        if (i % 100 >= o.PaymentsPercent) continue;
+        if (!Share(i, o.PaymentsPercent)) continue;
         const DocumentRecord d = g.Document(purchases, i);
         Append(out, PaymentRecord{.Auftragnr = d.Auftragnr, .Kundennr = d.Kundennr,
                                   .ZahlDatum = {2010, 1 + i % 12, 1 + i % 28}, .Betrag = d.Endbetrag,
