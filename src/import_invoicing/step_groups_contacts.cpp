@@ -161,7 +161,7 @@ void InvoicingImport::ImportKontakte() {
       if (letter == 'K') a = KundeLfdnr(nr);
       else if (letter == 'L') a = LieferantLfdnr(nr);
       else if (letter == 'M') a = MitarbeiterLfdnr(nr);
-      if (a == 0) Logs().Unresolved("KONTAKTE", kind + " " + nr, "Nr", nr);
+      if (a == 0) Logs().Unresolved("KONTAKTE", kind + " " + Trim(nr), "Nr", nr);
       if (existing >= 1 && a != 0 && artFits &&
           RowExists(*byAddress, {Value::Integer(a), Value::DateTime(when), Value::Text(art)}))
         continue;

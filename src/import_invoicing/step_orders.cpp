@@ -98,6 +98,8 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
     const std::string nr = Trim(nrAsRead);
     if (nr.empty()) continue;
     ImportKeyProgress(nr);
+    // Sales and purchase documents share AUFTRAG: the logs name the kind too.
+    const std::string docKey = kind.art + (" " + nr);
 
     auftrag.Append();
     CopyFields(headers, auftrag);
@@ -130,7 +132,7 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
     const std::string partnerNr = headers.FieldByName("Kundennr").AsString();
     if (!partnerNr.empty()) {
       const int partner = partnerLookup(partnerNr);
-      if (partner == 0) Logs().Unresolved("AUFTRAG", nr, "Kundennr", partnerNr);
+      if (partner == 0) Logs().Unresolved("AUFTRAG", docKey, "Kundennr", partnerNr);
       if (partner != 0) {
         auftrag.FieldByName("KUNDENLFDNR").SetAsInteger(partner);
         DataSet& adr = AdressenRow().GetDataSet();
@@ -148,14 +150,14 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
         if (const int z = KundeLfdnr(second))
           auftrag.FieldByName("LFDNRZWEITADRESSE").SetAsInteger(z);
         else
-          Logs().Unresolved("AUFTRAG", nr, "NrZweitAdresse", second);
+          Logs().Unresolved("AUFTRAG", docKey, "NrZweitAdresse", second);
     }
     const std::string rep = headers.FieldByName("Vertreternr").AsString();
     if (!Trim(rep).empty())
       if (const int v = MitarbeiterLfdnr(rep))
         auftrag.FieldByName("VERTRETERLFDNR").SetAsInteger(v);
       else
-        Logs().Unresolved("AUFTRAG", nr, "Vertreternr", rep);
+        Logs().Unresolved("AUFTRAG", docKey, "Vertreternr", rep);
     if (cache) cache->Add(auftrag.FieldByName("AUFTRAGNR").AsString(), key);
     auftrag.Post();
 
@@ -163,7 +165,7 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
     // (two documents must not merge); its positions have nothing to point to.
     if (static_cast<int>(AlignNumber(nr, AuftragNrWidth()).size()) > AuftragNrWidth()) {
       for (positions.SetRange({paradox::FieldValue(nrAsRead)}); !positions.Eof(); positions.Next()) {
-        Logs().Discarded("ATRPOS", nr + ";" + positions.FieldByName("Pos").AsString(),
+        Logs().Discarded("ATRPOS", docKey + ";" + positions.FieldByName("Pos").AsString(),
                          "der Beleg " + nr + " ist länger als die Spalte AUFTRAGNR und wurde abgewiesen");
         StepCounter(kind.positionPanel);
       }
@@ -191,7 +193,8 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
         if (const int a = ArtikelLfdnr(artikelnr))
           atrpos.FieldByName("ARTIKELLFDNR").SetAsInteger(a);
         else
-          Logs().Unresolved("ATRPOS", nr + ";" + positions.FieldByName("Pos").AsString(), "Artikelnr", artikelnr);
+          Logs().Unresolved("ATRPOS", docKey + ";" + positions.FieldByName("Pos").AsString(), "Artikelnr",
+                            positions.FieldByName("Artikelnr").AsString());
       }
       atrpos.FieldByName("LFDNR").SetAsInteger(sgenLfdnr.NextValue());
       atrpos.FieldByName("AUFTRAGLFDNR").SetAsInteger(key);
@@ -240,13 +243,13 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
           if (const int o = numberLookup(origin))
             ds.FieldByName("URSPRUNGLFDNR").SetAsInteger(o);
           else
-            Logs().Unresolved("AUFTRAG", n, "UrsprungNr", origin);
+            Logs().Unresolved("AUFTRAG", kind.art + (" " + Trim(n)), "UrsprungNr", origin);
         }
         if (!continued.empty()) {
           if (const int c = numberLookup(continued))
             ds.FieldByName("FORTGEFUEHRTLFDNR").SetAsInteger(c);
           else
-            Logs().Unresolved("AUFTRAG", n, "FortgefuehrtNr", continued);
+            Logs().Unresolved("AUFTRAG", kind.art + (" " + Trim(n)), "FortgefuehrtNr", continued);
         }
         ds.Post();
         row.ApplyUpdates();
