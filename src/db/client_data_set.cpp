@@ -214,7 +214,15 @@ namespace {
 // A value the column cannot hold refuses its row (named with the column)
 // instead of reaching the database as another number.
 void RequireFits(const Value& v, const ColumnDef& c) {
-  if (c.storage != 0 && !v.IsNull()) ExactColumnInteger(v, c.storage, c.scale, c.name);
+  if (v.IsNull()) return;
+  if (c.storage != 0) ExactColumnInteger(v, c.storage, c.scale, c.name);
+  // Texts reach this point cut to their column unless the column keeps them
+  // whole (keys): such a text is never cut here either.
+  if ((c.type == FieldType::String || c.type == FieldType::FixedChar) && c.size > 0 &&
+      v.kind() == Value::Kind::Text && v.RawText().size() > static_cast<size_t>(c.size))
+    throw EValueRange("Der Wert \"" + Cp1252ToUtf8(v.RawText()) + "\" ist länger als die Spalte " + c.name + " (" +
+                      std::to_string(c.size) + " Zeichen); er wird nicht gekürzt, damit zwei Datensätze nicht "
+                      "zusammenfallen");
 }
 }  // namespace
 

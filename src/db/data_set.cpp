@@ -1,5 +1,7 @@
 #include "db/data_set.h"
 
+#include <algorithm>
+
 #include <ibase.h>
 
 #include <cmath>
@@ -65,7 +67,8 @@ Value DataSet::Coerce(int i, Value v) const {
       if (v.kind() == Value::Kind::Text && (c.size <= 0 || v.RawText().size() <= static_cast<size_t>(c.size)))
         return v;  // the common case: no copy
       std::string s = v.AsString();
-      if (c.size > 0 && s.size() > static_cast<size_t>(c.size)) {
+      const bool whole = std::find(wholeColumns_.begin(), wholeColumns_.end(), c.name) != wholeColumns_.end();
+      if (c.size > 0 && s.size() > static_cast<size_t>(c.size) && !whole) {
         if (onTruncate_) onTruncate_(c.name, s, c.size);
         s.resize(static_cast<size_t>(c.size));
       }

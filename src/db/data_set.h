@@ -97,6 +97,10 @@ class DataSet {
   virtual void Delete();
 
   void SetTruncationHandler(TruncationHandler h) { onTruncate_ = std::move(h); }
+  // Columns whose texts are never cut (keys such as a customer number): an
+  // over-long text is kept whole, so the row is refused when it is written
+  // instead of merging with another record.
+  void SetWholeColumns(std::vector<std::string> names) { wholeColumns_ = std::move(names); }
 
  protected:
   friend class DataField;
@@ -118,6 +122,7 @@ class DataSet {
   std::unordered_map<std::string, int> byName_;
   State state_ = State::Inactive;
   TruncationHandler onTruncate_;
+  std::vector<std::string> wholeColumns_;
 };
 
 // Declared width of a column's text, for callers that cut or check lengths.

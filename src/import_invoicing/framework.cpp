@@ -131,9 +131,11 @@ std::string InvoicingImport::AlignNumber(const std::string& key, int width) {
 }
 
 int InvoicingImport::LookupLfdnr(const std::string& key, TRQDBQuery& query, NumberCache* cache, int width) {
+  // An over-long key was never stored (its row was refused), also when a
+  // step put it into the cache.
+  if (width > 0 && static_cast<int>(key.size()) > width) return 0;
   int32_t found = 0;
   if (cache && cache->Find(key, found)) return found;
-  if (width > 0 && static_cast<int>(key.size()) > width) return 0;
   DataSet& ds = query.GetDataSet();
   ds.Close();
   query.Params()[0].SetAsString(key);
@@ -161,7 +163,16 @@ int InvoicingImport::MitarbeiterLfdnr(const std::string& nr) {
   return LookupLfdnr(AlignNumber(nr, nrWidth_), *qryMitarbeiter_, Cache(CacheKind::Employees), nrWidth_);
 }
 
-int InvoicingImport::GruppeLfdnr(const std::string& kurzBez) {
+std::string InvoicingImport::StoredGroupName(const std::string& name) const {
+  if (kurzBezWidth_ > 0 && name.size() > static_cast<size_t>(kurzBezWidth_))
+    return name.substr(0, static_cast<size_t>(kurzBezWidth_));
+  return name;
+}
+
+int InvoicingImport::GruppeLfdnr(const std::string& name) {
+  // Groups are found by the name as it is stored (cut to KURZBEZ), so one
+  // name gives one group with the cache on or off.
+  const std::string kurzBez = StoredGroupName(name);
   int32_t found = 0;
   if (NumberCache* cache = Cache(CacheKind::Groups); cache && cache->Find(kurzBez, found)) return found;
   if (!qryGruppe_) {
@@ -232,13 +243,29 @@ void InvoicingImport::ExecuteSQL(const std::vector<std::string>& statements) {
 }
 
 namespace {
+// Key columns by which the old records are told apart: never cut, so two old
+// records never merge into one (an over-long key refuses its row).
+struct KeyColumn {
+  const char* table;
+  const char* column;
+};
+constexpr KeyColumn kKeyColumns[] = {
+    {"ADRESSEN", "NR"},
+    {"ARTIKEL", "ARTIKELNR"},
+    {"AUFTRAG", "AUFTRAGNR"},
+};
+
 template <class Open>
 std::unique_ptr<TRQClientDataSet> WithCutReports(Open open, InvoicingImport& imp, const std::string& table) {
   auto ds = open();
   const std::string name = ds->TableName().empty() ? table : ds->TableName();
   ds->SetTruncationHandler([&imp, name](const std::string& column, const std::string& full, int width) {
-    imp.Logs().Cut(name, imp.KeyValue(), column, full.size(), width);
+    imp.Logs().Cut(name, imp.LogKey(), column, full.size(), width);
   });
+  std::vector<std::string> whole;
+  for (const KeyColumn& k : kKeyColumns)
+    if (UpperIso8859_1(name) == k.table) whole.emplace_back(k.column);
+  ds->SetWholeColumns(std::move(whole));
   return ds;
 }
 }  // namespace
@@ -297,7 +324,7 @@ bool InvoicingImport::CopyFields(paradox::Table& source, DataSet& target) {
         default: {
           const Value v = SourceValue(src.Value(), dst->Type());
           if (const std::string why = WhyColumnCannotHold(v, dst->Def()); !why.empty()) {
-            Logs().Warning(table, KeyValue(), src.Name(), why + "; der Wert wurde nicht übernommen");
+            Logs().Warning(table, LogKey(), src.Name(), why + "; der Wert wurde nicht übernommen");
             continue;
           }
           dst->SetValue(v);
@@ -307,11 +334,11 @@ bool InvoicingImport::CopyFields(paradox::Table& source, DataSet& target) {
       // A value that cannot be read leaves its field out; the record is
       // imported and the value named in the warning log.
       unreadable = true;
-      Logs().Unreadable(table, KeyValue(), src.Name(), e.what());
+      Logs().Unreadable(table, LogKey(), src.Name(), e.what());
     } catch (const ELogWrite&) {
       throw;
     } catch (const std::exception& e) {
-      Logs().Warning(table, KeyValue(), src.Name(), std::string(e.what()) + "; der Wert wurde nicht übernommen");
+      Logs().Warning(table, LogKey(), src.Name(), std::string(e.what()) + "; der Wert wurde nicht übernommen");
     }
   }
   return unreadable;

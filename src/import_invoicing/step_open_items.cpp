@@ -69,12 +69,12 @@ void InvoicingImport::ImportLedgerKind(const LedgerKind& kind, paradox::Table& s
     target.FieldByName(calendarColumns[3]).SetAsInteger(c.quartal);
 
     const std::string partnerNr = kundennr.AsString();
+    bool partnerUnresolved = false;
     if (!partnerNr.empty()) {
-      if (const int partner = sales ? KundeLfdnr(partnerNr) : LieferantLfdnr(partnerNr)) {
+      if (const int partner = sales ? KundeLfdnr(partnerNr) : LieferantLfdnr(partnerNr))
         target.FieldByName("KUNDENLFDNR").SetAsInteger(partner);
-      } else {
-        Logs().Unresolved(table, nr, "Kundennr", partnerNr);
-      }
+      else
+        partnerUnresolved = true;
     }
 
     const int document = sales ? AuftragLfdnr(nr) : BestellungLfdnr(nr);
@@ -84,6 +84,8 @@ void InvoicingImport::ImportLedgerKind(const LedgerKind& kind, paradox::Table& s
                        sales ? "kein Auftrag mit dieser Nummer importiert" : "keine Bestellung mit dieser Nummer importiert");
     } else {
       target.FieldByName("AUFTRAGLFDNR").SetAsInteger(document);
+      // Named only for rows that are kept; a discarded row is named as such.
+      if (partnerUnresolved) Logs().Unresolved(table, nr, "Kundennr", partnerNr);
       if (kind.openItems) {
         DataField& bad = target.FieldByName("UNEINBRINGLICH");
         bad.SetAsString(!bad.IsNull() && bad.AsString() == "J" ? "J" : "N");
