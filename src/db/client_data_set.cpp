@@ -1,6 +1,9 @@
 #include "db/client_data_set.h"
 
+#include <ibase.h>
+
 #include <algorithm>
+#include <functional>
 #include <cctype>
 
 #include "db/db_error.h"
@@ -282,7 +285,7 @@ void TRQClientDataSet::ApplyRow(const Row& row, Firebird::ITransaction* tra) {
   }
   for (int i : keys) stmt.input().Set(p++, row.original[static_cast<size_t>(i)], att, tra);
   if (stmt.Execute(tra) == 0)
-    throw Error("Der Datensatz wurde nicht gefunden oder von einem anderen Benutzer geändert");
+    throw ERowChanged("Der Datensatz wurde nicht gefunden oder von einem anderen Benutzer geändert");
 }
 
 void TRQClientDataSet::ApplyDelete(const Row& row, Firebird::ITransaction* tra) {
@@ -311,32 +314,59 @@ void TRQClientDataSet::ReportRefusal(const Row& row, const std::string& message)
   sink->Rejected(r);
 }
 
+namespace {
+
+// The database's refusal of one row: a key, check, foreign-key or not-null
+// constraint, a value it cannot convert or store, an exception of a trigger.
+constexpr intptr_t kRowRefusals[] = {
+    isc_no_dup,         isc_unique_key_violation, isc_foreign_key,       isc_check_constraint,
+    isc_not_valid,      isc_not_valid_for_var,    isc_primary_key_notnull, isc_arith_except,
+    isc_convert_error,  isc_string_truncation,    isc_numeric_out_of_range, isc_except,
+    isc_except2,        isc_read_only_field,
+};
+
+bool IsRowRefusal(const DbError& e) {
+  for (intptr_t code : kRowRefusals)
+    if (e.HasCode(code)) return true;
+  return false;
+}
+
+}  // namespace
+
 int TRQClientDataSet::ApplyUpdates() {
   if (GetState() == State::Insert || GetState() == State::Edit) Post();
   if (ChangeCount() == 0) return 0;
-  int refused = 0;
-  const int changes = ChangeCount();
-  provider_.InWriteTransaction([&](Firebird::ITransaction* tra) {
-    for (const Row& row : deleted_) {
-      try {
-        ApplyDelete(row, tra);
-      } catch (const Error& e) {
-        ReportRefusal(row, e.what());
-        ++refused;
-      }
+  int refused = 0, inserted = 0, updated = 0;
+  // Only the database's refusal of a row (or a value the column cannot
+  // hold) is a refusal: the row is logged and the others are written. Any
+  // other error (a lost connection, ...) ends the apply and the run, and the
+  // pending rows stay for nobody to count as written.
+  auto attempt = [&](const Row& row, const std::function<void()>& apply) {
+    try {
+      apply();
+      return true;
+    } catch (const DbError& e) {
+      if (!IsRowRefusal(e)) throw;
+      ReportRefusal(row, e.what());
+    } catch (const EValueRange& e) {
+      ReportRefusal(row, e.what());
+    } catch (const ERowChanged& e) {
+      ReportRefusal(row, e.what());
     }
+    ++refused;
+    return false;
+  };
+  const bool outer = provider_.InTransaction();
+  provider_.InWriteTransaction([&](Firebird::ITransaction* tra) {
+    for (const Row& row : deleted_) attempt(row, [&] { ApplyDelete(row, tra); });
     for (const Row& row : rows_) {
       if (row.change == Change::None) continue;
-      try {
-        ApplyRow(row, tra);
-      } catch (const Error& e) {
-        ReportRefusal(row, e.what());
-        ++refused;
-      }
+      if (attempt(row, [&] { ApplyRow(row, tra); })) ++(row.change == Change::Inserted ? inserted : updated);
     }
   });
   MergeChangeLog();
-  if (RejectSink* sink = provider_.GetRejectSink(); sink && changes > refused) sink->Written(table_, changes - refused);
+  if (RejectSink* sink = provider_.GetRejectSink(); sink && inserted + updated > 0)
+    sink->Applied(table_, inserted, updated, !outer);
   return refused;
 }
 

@@ -353,11 +353,15 @@ void InvoicingImport::BeginBatch() {
 void InvoicingImport::CommitBatch() {
   if (!settings_.commitInBatches || !provider_.InTransaction()) return;
   provider_.Commit();
+  if (logs_) logs_->Committed();
   provider_.StartTransaction();
 }
 
 void InvoicingImport::EndBatch() {
-  if (settings_.commitInBatches && provider_.InTransaction()) provider_.Commit();
+  if (settings_.commitInBatches && provider_.InTransaction()) {
+    provider_.Commit();
+    if (logs_) logs_->Committed();
+  }
 }
 
 void InvoicingImport::ProcessMessages() {

@@ -56,8 +56,22 @@ ImportRun::ImportRun(InvoicingImport& engine, ImportUi& ui) : engine_(engine), u
 bool ImportRun::Prepare() {
   if (SaveSettings) SaveSettings();
   const int mode = engine_.Settings().importMode;
-  if (mode != 16 && engine_.CountRecords("AUFTRAG") >= 11) {
-    if (MsgBox(kAskOrders, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_HTML) != IDYES) return false;
+  if (mode != 16) {
+    const int orders = engine_.CountRecords("AUFTRAG");
+    if (orders >= 11) {
+      if (MsgBox(kAskOrders, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_HTML) != IDYES) return false;
+    } else if (orders > 0) {
+      // Up to 10 orders go without a question, unless "no" was said before.
+      if (engine_.Settings().deleteOrders == false) {
+        if (engine_.Notice)
+          engine_.Notice(Format("In der Zieldatenbank sind bereits %d Aufträge angelegt; der Import wurde nicht "
+                                "gestartet (--delete-orders nein).",
+                                {orders}));
+        return false;
+      }
+      if (engine_.Notice)
+        engine_.Notice(Format("Die %d vorhandenen Aufträge der Zieldatenbank werden ohne Frage gelöscht.", {orders}));
+    }
   }
   importMailArchive_ = false;
   if (mode == 16 || mode == 17) {

@@ -40,6 +40,12 @@ struct ImportSettings {
   // what was written before an error still stays, and the run is several
   // times faster on a database with synchronous writes.
   bool commitInBatches = true;
+  // Answers given in advance (the command line's --delete-addresses and
+  // --delete-orders). An explicit "no" is honoured also where the window
+  // deletes without asking (6 addresses or 10 orders or fewer); none: the
+  // window's behaviour.
+  std::optional<bool> deleteAddresses;
+  std::optional<bool> deleteOrders;
 };
 
 class InvoicingImport {
@@ -65,6 +71,8 @@ class InvoicingImport {
   std::string ActiveProcedure;
   bool AddressesDeleted = false;
   std::unique_ptr<TLinkList> ContactLinks;
+  // Tells what is deleted without a question (the command line prints it).
+  std::function<void(const std::string& utf8)> Notice;
   // Writes "KeyValue: %s" lines when the debug log is switched on.
   std::function<void(const std::string& line)> DebugLog;
   const std::string& KeyValue() const { return keyValue_; }

@@ -62,7 +62,15 @@ void InvoicingImport::ImportKunLfrMab() {
   // Whether the addresses already in the target go.
   const int existing = CountRecords("ADRESSEN");
   bool deleteAll = existing <= 6;
-  if (!deleteAll) {
+  if (deleteAll && existing > 0) {
+    if (settings_.deleteAddresses == false) {
+      deleteAll = false;  // an explicit answer is honoured without a question too
+    } else if (Notice) {
+      Notice(Format("Die %0:s vorhandenen Adressen der Zieldatenbank werden ohne Frage gelöscht.",
+                    {WithThousands(existing)}));
+    }
+  }
+  if (existing > 6) {
     deleteAll = MsgBoxFmt(kAskDeleteAddresses, {WithThousands(existing)},
                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_HTML) == IDYES &&
                 MsgBox(kAskDeleteReally, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_HTML) == IDYES;

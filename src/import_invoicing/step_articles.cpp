@@ -91,7 +91,11 @@ void InvoicingImport::ImportArtikel() {
   auto source = OpenTable(settings_.dataDir, "Artikel.db");
   auto kunpreis = OpenTable(settings_.dataDir, "KunPreis.db");
   kunpreis->SetIndexName("KunPreisArt");
-  ExecuteSQL({"DELETE FROM ARTIKEL", "DELETE FROM ARTIKELPREISE"});
+  // The stock bookings of the articles that go would be doubled by this run's
+  // opening stock: they go too. Bookings without an article stay.
+  ExecuteSQL({"DELETE FROM ARTIKEL", "DELETE FROM ARTIKELPREISE",
+              "DELETE FROM ARTBUCH B WHERE B.ARTIKELLFDNR IS NOT NULL AND NOT EXISTS (SELECT 1 FROM ARTIKEL A WHERE "
+              "A.LFDNR = B.ARTIKELLFDNR)"});
 
   // ARTIKEL and ARTIKELPREISE were just emptied and ARTBUCH is only added
   // to: none of their rows is needed in memory.

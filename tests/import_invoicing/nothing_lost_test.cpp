@@ -116,6 +116,32 @@ TEST_F(NothingLostTest, UnresolvedReferencesAreNamedAndCounted) {
   EXPECT_EQ(logs_->Total(RunCount::Unresolved), 22);
 }
 
+// The counts separate new rows from rows a second pass changed, and match
+// what the database holds.
+TEST_F(NothingLostTest, InsertedAndUpdatedRowsAreCountedApart) {
+  ASSERT_EQ(RunFull(17), ImportRun::Outcome::Done);
+  struct Case {
+    const char* table;
+    const char* updatedWhere;  // rows a second pass gives a link
+  };
+  const Case cases[] = {
+      {"ADRESSEN", "LFDNRZWEITADRESSE IS NOT NULL"},
+      {"ARTIKEL", "LETZTEBESTELLUNGLFDNR IS NOT NULL"},
+      {"AUFTRAG", "FORTGEFUEHRTLFDNR IS NOT NULL OR (URSPRUNGLFDNR IS NOT NULL AND URSPRUNGLFDNR <> LFDNR)"},
+      {"ATRPOS", nullptr},
+      {"GRZUORD", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    EXPECT_EQ(logs_->CountOf(c.table, RunCount::Inserted), Count(std::string("SELECT COUNT(*) FROM ") + c.table));
+    const int64_t updated =
+        c.updatedWhere ? Count(std::string("SELECT COUNT(*) FROM ") + c.table + " WHERE " + c.updatedWhere) : 0;
+    EXPECT_EQ(logs_->CountOf(c.table, RunCount::Updated), updated);
+  }
+  EXPECT_GT(logs_->CountOf("ARTIKEL", RunCount::Updated), 0) << "the fixture has a second pass to count";
+  EXPECT_EQ(logs_->Pending(), 0) << "everything applied was committed";
+}
+
 // Two customers with one number are both imported and named; a number longer
 // than ADRESSEN.NR refuses its row instead of merging with another customer,
 // and its group assignment is named as discarded; a group name longer than
