@@ -29,6 +29,10 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
     };
     if (name == "--help" || name == "-h") {
       o.help = true;
+    } else if (name == "--check") {
+      o.check = true;
+    } else if (name == "--report-json") {
+      o.reportJson = value();
     } else if (name == "--quiet") {
       o.quiet = true;
     } else if (name == "--mode") {
@@ -72,6 +76,9 @@ std::string CliHelp() {
          "  --continue-forms ja|nein    nach einem fehlerhaften Druckformular weitermachen\n"
          "                              (Vorgabe: ja, wie der Dialog)\n"
          "  --cache ja|nein         Beschleunigung durch Speichercache (Vorgabe: Einstellungsdatei)\n"
+         "  --check                 Vorabprüfung: liest Quellen und Ziel, schreibt nichts;\n"
+         "                          Rückgabewert 0 bereit, 5 bereit mit Warnungen, 6 blockiert\n"
+         "  --report-json DATEI     die Zahlen des Berichts zusätzlich als JSON\n"
          "  --quiet                 keine Fortschrittsanzeige\n"
          "  --help                  diese Hilfe\n"
          "\n"
