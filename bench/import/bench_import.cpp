@@ -1,13 +1,16 @@
-// Speed of the article and document steps on a generated installation:
+// Speed of the article, document, open-item, payment, bookkeeping, tax-rate,
+// print-form and settings steps on a generated installation:
 // records per second per step and peak memory, beside the raw insert rate of
 // a minimal loop over the Firebird OO API measured in the same run. The
 // target is a scratch database with the development schema, created with
 // asynchronous writes, embedded.
 //
 //   bench_import [--articles N] [--orders N] [--positions N] [--purchase-orders N]
-//                [--customers N] [--no-cache] [--raw-rows N]
+//                [--customers N] [--bookkeeping N] [--no-cache] [--raw-rows N]
 // Defaults: 20000 articles, 100000 sales documents, 500000 sales positions,
-// a tenth as many purchase documents with as many positions each.
+// a tenth as many purchase documents with as many positions each; open items
+// for half and payments for 40 % of the documents; 200000 bookkeeping rows
+// and a quarter as many archived ones.
 
 #include <chrono>
 #include <cstdio>
@@ -46,6 +49,8 @@ int main(int argc, char** argv) {
   int positions = 500000;
   int purchases = -1;
   int rawRows = 100000;
+  o.BookkeepingRecords = 200000;
+  int archived = -1;
   bool cache = true;
   o.Customers = 2000;
   o.Suppliers = 200;
@@ -64,16 +69,19 @@ int main(int argc, char** argv) {
     else if (a == "--purchase-orders") purchases = next();
     else if (a == "--customers") o.Customers = next();
     else if (a == "--raw-rows") rawRows = next();
+    else if (a == "--bookkeeping") o.BookkeepingRecords = next();
+    else if (a == "--archived-bookkeeping") archived = next();
     else if (a == "--no-cache") cache = false;
     else {
       std::fprintf(stderr,
                    "bench_import [--articles N] [--orders N] [--positions N] [--purchase-orders N] [--customers N] "
-                   "[--no-cache] [--raw-rows N]\n");
+                   "[--bookkeeping N] [--archived-bookkeeping N] [--no-cache] [--raw-rows N]\n");
       return 2;
     }
   }
   o.PositionsPerDocument = o.SalesDocuments > 0 ? std::max(1, positions / o.SalesDocuments) : 0;
   o.PurchaseDocuments = purchases >= 0 ? purchases : o.SalesDocuments / 10;
+  o.ArchivedBookkeepingRecords = archived >= 0 ? archived : o.BookkeepingRecords / 4;
 
   std::string tmpl = (fs::temp_directory_path() / "nv-bench-import-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) return 1;
@@ -105,6 +113,7 @@ int main(int argc, char** argv) {
     settings.importMode = 1;
     settings.dataDir = report.DataDirectory;
     settings.useCache = cache;
+    settings.formDir = report.FormDirectory;
     nv::RunLogs logs(folder / (cache ? "logs-cache" : "logs"), nv::RunLogHeader{"1", report.DataDirectory.string(), target.string()});
     nv::InvoicingImport engine(provider, ui, settings);
     engine.SetLogs(logs);
@@ -130,6 +139,13 @@ int main(int argc, char** argv) {
         {"ImportArtstlst", [&] { engine.ImportArtstlst(); }, report.RecordsOf("Artstlst.db")},
         {"ImportAuftraege", [&] { engine.ImportAuftraege(); }, sales + bought},
         {"ImportArtikelBestellung", [&] { engine.ImportArtikelBestellung(); }, report.RecordsOf("Artikel.db")},
+        {"ImportOP", [&] { engine.ImportOP(); }, report.RecordsOf("Offpos.db") + report.RecordsOf("OffPosBe.db")},
+        {"ImportUmsatz", [&] { engine.ImportUmsatz(); },
+         report.RecordsOf("Umsatz.db") + report.RecordsOf("UmsatzBe.db")},
+        {"ImportFibu", [&] { engine.ImportFibu(); }, report.RecordsOf("Fibu.db") + report.RecordsOf("Fibuarchiv.db")},
+        {"ImportStSatz", [&] { engine.ImportStSatz(); }, report.RecordsOf("StSatz.db")},
+        {"ImportFormulare", [&] { engine.ImportFormulare(); }, report.RecordsOf("Formular.db")},
+        {"ImportSetup", [&] { engine.ImportSetup(); }, 159 + 5},
     };
     int64_t allRecords = 0;
     double allSeconds = 0;
@@ -146,7 +162,8 @@ int main(int argc, char** argv) {
     engine.EndBatch();
     engine.ReleaseLookups();
     std::printf("\n(ImportArtikel counts articles and customer-price rows, ImportAuftraege headers and positions of "
-                "both kinds; each header table is read twice.)\n");
+                "both kinds; each header table is read twice; ImportFormulare forms with their two files; ImportSetup its "
+                "setting rows, dunning levels and 14 number ranges.)\n");
 
     const double raw = nv::bench::RawInsertRate(folder, rawRows, 100);
     std::printf("raw OO API insert of a 20-column row, commit every 100 rows: %.0f rows/s (%d rows)\n", raw, rawRows);

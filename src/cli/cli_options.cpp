@@ -45,6 +45,8 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
       o.deleteOrders = YesNo(name, value());
     } else if (name == "--import-archive") {
       o.importArchive = YesNo(name, value());
+    } else if (name == "--continue-forms") {
+      o.continueForms = YesNo(name, value());
     } else if (name == "--cache") {
       o.useCache = YesNo(name, value());
     } else if (name == "--check-link-log") {
@@ -76,6 +78,8 @@ std::string CliHelp() {
          "  --delete-addresses ja|nein  vorhandene Adressen in der Zieldatenbank löschen\n"
          "  --delete-orders ja|nein     trotz vorhandener Aufträge starten (sie werden gelöscht)\n"
          "  --import-archive ja|nein    archivierte E-Mails ebenfalls importieren\n"
+         "  --continue-forms ja|nein    nach einem fehlerhaften Druckformular weitermachen\n"
+         "                              (Vorgabe: ja, wie der Dialog)\n"
          "  --cache ja|nein         Beschleunigung durch Speichercache (Vorgabe: Einstellungsdatei)\n"
          "  --check                 Vorabprüfung: liest Quellen und Ziel, schreibt nichts;\n"
          "                          Rückgabewert 0 bereit, 5 bereit mit Warnungen, 6 blockiert\n"

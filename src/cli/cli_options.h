@@ -17,6 +17,8 @@ struct CliOptions {
   std::optional<bool> deleteAddresses;
   std::optional<bool> deleteOrders;
   std::optional<bool> importArchive;
+  // Whether the print forms go on after a form that could not be read.
+  std::optional<bool> continueForms;
   std::optional<bool> useCache;
   enum class Run { Full, Tail, BillOfMaterials } run = Run::Full;
   bool help = false;

@@ -79,6 +79,8 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
   settings.mailDataDir = state.LocalPath(loc.MailDataPath);
   if (!Trim(loc.FormPath).empty()) settings.formDir = state.LocalPath(loc.FormPath);
   settings.useCache = state.UseCache;
+  settings.deleteAddresses = options.deleteAddresses;
+  settings.deleteOrders = options.deleteOrders;
 
   // The logs exist before anything is written to the target: a log folder
   // that cannot be written stops the run here.
@@ -97,6 +99,10 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
   InvoicingImport engine(provider, ui, settings);
   engine.SetLogs(*logs);
   engine.StopRequested = [] { return StopRequested(); };
+  engine.Notice = [&ui, out](const std::string& text) {
+    ui.Finish();
+    std::fprintf(out, "\n%s\n", text.c_str());
+  };
   std::unique_ptr<TosLogfile> debugLog;
   if (state.Settings().Debug) {
     debugLog = std::make_unique<TosLogfile>(session.debugLogFile.string());

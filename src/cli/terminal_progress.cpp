@@ -114,6 +114,8 @@ int ScriptedAnswers::Answer(const MsgBoxRequest& request) {
     answer = options_.deleteOrders;
   else if (contains("archivierte E-Mails"))
     answer = options_.importArchive;
+  else if (contains("Formularimport fortgeführt"))
+    answer = options_.continueForms;
   else if (contains("Artikelstücklisten"))
     answer = bomConfirmed_;
 

@@ -1,6 +1,9 @@
 #include "db/client_data_set.h"
 
+#include <ibase.h>
+
 #include <algorithm>
+#include <functional>
 #include <cctype>
 
 #include "db/db_error.h"
@@ -8,6 +11,7 @@
 #include "db/provider.h"
 #include "db/query.h"
 #include "db/reject_log.h"
+#include "db/value_range.h"
 #include "db/sql_params.h"
 #include "platform/cp1252.h"
 #include "platform/error.h"
@@ -209,6 +213,22 @@ fb::Statement& TRQClientDataSet::StatementFor(std::map<std::string, std::unique_
   return *slot;
 }
 
+namespace {
+// A value the column cannot hold refuses its row (named with the column)
+// instead of reaching the database as another number.
+void RequireFits(const Value& v, const ColumnDef& c) {
+  if (v.IsNull()) return;
+  if (c.storage != 0) ExactColumnInteger(v, c.storage, c.scale, c.name);
+  // Texts reach this point cut to their column unless the column keeps them
+  // whole (keys): such a text is never cut here either.
+  if ((c.type == FieldType::String || c.type == FieldType::FixedChar) && c.size > 0 &&
+      v.kind() == Value::Kind::Text && v.RawText().size() > static_cast<size_t>(c.size))
+    throw EValueRange("Der Wert \"" + Cp1252ToUtf8(v.RawText()) + "\" ist länger als die Spalte " + c.name + " (" +
+                      std::to_string(c.size) + " Zeichen); er wird nicht gekürzt, damit zwei Datensätze nicht "
+                      "zusammenfallen");
+}
+}  // namespace
+
 void TRQClientDataSet::ApplyRow(const Row& row, Firebird::ITransaction* tra) {
   Firebird::IAttachment* att = provider_.Attachment().get();
   const auto& cols = Columns();
@@ -242,8 +262,10 @@ void TRQClientDataSet::ApplyRow(const Row& row, Firebird::ITransaction* tra) {
       lastInsert_ = stmt;
       lastInsertColumns_ = row.assigned;
     }
-    for (size_t k = 0; k < set.size(); ++k)
+    for (size_t k = 0; k < set.size(); ++k) {
+      RequireFits(row.values[static_cast<size_t>(set[k])], cols[static_cast<size_t>(set[k])]);
       stmt->input().Set(static_cast<unsigned>(k), row.values[static_cast<size_t>(set[k])], att, tra);
+    }
     stmt->Execute(tra, false);
     return;
   }
@@ -257,10 +279,13 @@ void TRQClientDataSet::ApplyRow(const Row& row, Firebird::ITransaction* tra) {
   for (size_t k = 0; k < keys.size(); ++k) sql += (k ? " AND " : "") + cols[static_cast<size_t>(keys[k])].name + " = ?";
   fb::Statement& stmt = StatementFor(updates_, signature, sql, tra);
   unsigned p = 0;
-  for (int i : set) stmt.input().Set(p++, row.values[static_cast<size_t>(i)], att, tra);
+  for (int i : set) {
+    RequireFits(row.values[static_cast<size_t>(i)], cols[static_cast<size_t>(i)]);
+    stmt.input().Set(p++, row.values[static_cast<size_t>(i)], att, tra);
+  }
   for (int i : keys) stmt.input().Set(p++, row.original[static_cast<size_t>(i)], att, tra);
   if (stmt.Execute(tra) == 0)
-    throw Error("Der Datensatz wurde nicht gefunden oder von einem anderen Benutzer geändert");
+    throw ERowChanged("Der Datensatz wurde nicht gefunden oder von einem anderen Benutzer geändert");
 }
 
 void TRQClientDataSet::ApplyDelete(const Row& row, Firebird::ITransaction* tra) {
@@ -289,32 +314,59 @@ void TRQClientDataSet::ReportRefusal(const Row& row, const std::string& message)
   sink->Rejected(r);
 }
 
+namespace {
+
+// The database's refusal of one row: a key, check, foreign-key or not-null
+// constraint, a value it cannot convert or store, an exception of a trigger.
+constexpr intptr_t kRowRefusals[] = {
+    isc_no_dup,         isc_unique_key_violation, isc_foreign_key,       isc_check_constraint,
+    isc_not_valid,      isc_not_valid_for_var,    isc_primary_key_notnull, isc_arith_except,
+    isc_convert_error,  isc_string_truncation,    isc_numeric_out_of_range, isc_except,
+    isc_except2,        isc_read_only_field,
+};
+
+bool IsRowRefusal(const DbError& e) {
+  for (intptr_t code : kRowRefusals)
+    if (e.HasCode(code)) return true;
+  return false;
+}
+
+}  // namespace
+
 int TRQClientDataSet::ApplyUpdates() {
   if (GetState() == State::Insert || GetState() == State::Edit) Post();
   if (ChangeCount() == 0) return 0;
-  int refused = 0;
-  const int changes = ChangeCount();
-  provider_.InWriteTransaction([&](Firebird::ITransaction* tra) {
-    for (const Row& row : deleted_) {
-      try {
-        ApplyDelete(row, tra);
-      } catch (const Error& e) {
-        ReportRefusal(row, e.what());
-        ++refused;
-      }
+  int refused = 0, inserted = 0, updated = 0;
+  // Only the database's refusal of a row (or a value the column cannot
+  // hold) is a refusal: the row is logged and the others are written. Any
+  // other error (a lost connection, ...) ends the apply and the run, and the
+  // pending rows stay for nobody to count as written.
+  auto attempt = [&](const Row& row, const std::function<void()>& apply) {
+    try {
+      apply();
+      return true;
+    } catch (const DbError& e) {
+      if (!IsRowRefusal(e)) throw;
+      ReportRefusal(row, e.what());
+    } catch (const EValueRange& e) {
+      ReportRefusal(row, e.what());
+    } catch (const ERowChanged& e) {
+      ReportRefusal(row, e.what());
     }
+    ++refused;
+    return false;
+  };
+  const bool outer = provider_.InTransaction();
+  provider_.InWriteTransaction([&](Firebird::ITransaction* tra) {
+    for (const Row& row : deleted_) attempt(row, [&] { ApplyDelete(row, tra); });
     for (const Row& row : rows_) {
       if (row.change == Change::None) continue;
-      try {
-        ApplyRow(row, tra);
-      } catch (const Error& e) {
-        ReportRefusal(row, e.what());
-        ++refused;
-      }
+      if (attempt(row, [&] { ApplyRow(row, tra); })) ++(row.change == Change::Inserted ? inserted : updated);
     }
   });
   MergeChangeLog();
-  if (RejectSink* sink = provider_.GetRejectSink(); sink && changes > refused) sink->Written(table_, changes - refused);
+  if (RejectSink* sink = provider_.GetRejectSink(); sink && inserted + updated > 0)
+    sink->Applied(table_, inserted, updated, !outer);
   return refused;
 }
 

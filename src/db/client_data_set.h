@@ -10,10 +10,17 @@
 
 #include "db/data_set.h"
 #include "db/fb_client.h"
+#include "platform/error.h"
 
 namespace nv {
 
 class TRQDBProvider;
+
+// A row to change that is gone or was changed by someone else meanwhile.
+class ERowChanged : public Error {
+ public:
+  using Error::Error;
+};
 class QueryStatement;
 
 class TRQClientDataSet : public DataSet {

@@ -25,6 +25,12 @@ class RejectSink {
   virtual void Rejected(const RejectedRow& row) = 0;
   // Rows of a table the database took in one apply.
   virtual void Written(const std::string& /*table*/, int /*rows*/) {}
+  // The same, told apart: new rows and changed rows of one apply.
+  // `committed` is false while they wait for the commit of the running
+  // transaction (they are not in the database before it).
+  virtual void Applied(const std::string& table, int inserted, int updated, bool /*committed*/) {
+    if (inserted + updated > 0) Written(table, inserted + updated);
+  }
 };
 
 // Counts refusals per table and appends each to a text file (windows-1252,

@@ -140,6 +140,34 @@ void RunLogs::Rejected(const RejectedRow& row) {
 void RunLogs::Written(const std::string& table, int rows) { Count(table, RunCount::Inserted, rows); }
 void RunLogs::Updated(const std::string& table, int rows) { Count(table, RunCount::Updated, rows); }
 
+void RunLogs::Applied(const std::string& table, int inserted, int updated, bool committed) {
+  std::lock_guard lock(mutex_);
+  if (committed) {
+    counts_[table][Index(RunCount::Inserted)] += inserted;
+    counts_[table][Index(RunCount::Updated)] += updated;
+    return;
+  }
+  auto& p = pending_[table];
+  p.first += inserted;
+  p.second += updated;
+}
+
+void RunLogs::Committed() {
+  std::lock_guard lock(mutex_);
+  for (const auto& [table, p] : pending_) {
+    counts_[table][Index(RunCount::Inserted)] += p.first;
+    counts_[table][Index(RunCount::Updated)] += p.second;
+  }
+  pending_.clear();
+}
+
+int64_t RunLogs::Pending() const {
+  std::lock_guard lock(mutex_);
+  int64_t n = 0;
+  for (const auto& [table, p] : pending_) n += p.first + p.second;
+  return n;
+}
+
 void RunLogs::Count(const std::string& table, RunCount what, int64_t n) {
   std::lock_guard lock(mutex_);
   counts_[table][Index(what)] += n;

@@ -87,6 +87,15 @@ class RunLogs : public RejectSink {
   void Written(const std::string& table, int rows) override;
   // Rows changed by a second pass (not new rows).
   void Updated(const std::string& table, int rows);
+  // New and changed rows of one apply. Rows applied inside the running
+  // transaction count once it is committed (Committed); rows of a
+  // transaction that ends otherwise never count, so the summary shows what
+  // is in the database.
+  void Applied(const std::string& table, int inserted, int updated, bool committed) override;
+  // The running transaction was committed: its applied rows count.
+  void Committed();
+  // Applied rows still waiting for a commit.
+  int64_t Pending() const;
   // Adds to a count without a log line (e.g. rows the summary shows).
   void Count(const std::string& table, RunCount what, int64_t n = 1);
 
@@ -105,6 +114,7 @@ class RunLogs : public RejectSink {
   std::array<std::FILE*, static_cast<size_t>(RunLogKind::Count)> files_{};
   std::array<int64_t, static_cast<size_t>(RunLogKind::Count)> entries_{};
   std::map<std::string, std::array<int64_t, static_cast<size_t>(RunCount::Count)>> counts_;
+  std::map<std::string, std::pair<int64_t, int64_t>> pending_;  // inserted, updated
   mutable std::mutex mutex_;
 };
 

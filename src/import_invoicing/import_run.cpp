@@ -18,11 +18,6 @@ const char* const kMailDone =
     "unter Ihrem importierten Benutzer anmelden müssen,\r\num auf Ihre E-Mails zugreifen zu können.";
 const char* const kAskBillOfMaterials = "Soll der Import der Artikelstücklisten jetzt durchgeführt werden?";
 
-// A step whose import is not built yet: it names itself and does nothing.
-RunStep Placeholder(InvoicingImport& e, const char* name) {
-  return {name, [&e, name] { e.ActiveProcedure = name; }};
-}
-
 }  // namespace
 
 std::string ErrorContext(const std::string& activeProcedure, const std::string& key) {
@@ -43,24 +38,40 @@ ImportRun::ImportRun(InvoicingImport& engine, ImportUi& ui) : engine_(engine), u
       {"ImportArtstlst", [&e] { e.ImportArtstlst(); }},
       {"ImportAuftraege", [&e] { e.ImportAuftraege(); }},
       {"ImportArtikelBestellung", [&e] { e.ImportArtikelBestellung(); }},
-      Placeholder(e, "ImportOP"),
+      {"ImportOP", [&e] { e.ImportOP(); }},
       {"ImportKunLief", [&e] { e.ImportKunLief(); }},
-      Placeholder(e, "ImportUmsatz"),
-      Placeholder(e, "ImportFibu"),
-      Placeholder(e, "ImportStSatz"),
-      Placeholder(e, "ImportFormulare"),
-      Placeholder(e, "ImportSetup"),
+      {"ImportUmsatz", [&e] { e.ImportUmsatz(); }},
+      {"ImportFibu", [&e] { e.ImportFibu(); }},
+      {"ImportStSatz", [&e] { e.ImportStSatz(); }},
+      {"ImportFormulare", [&e] { e.ImportFormulare(); }},
+      {"ImportSetup", [&e] { e.ImportSetup(); }},
   };
-  ShortSteps = {Placeholder(e, "ImportFibu"), Placeholder(e, "ImportStSatz"), Placeholder(e, "ImportFormulare"),
-                Placeholder(e, "ImportSetup")};
+  ShortSteps = {{"ImportFibu", [&e] { e.ImportFibu(); }},
+                {"ImportStSatz", [&e] { e.ImportStSatz(); }},
+                {"ImportFormulare", [&e] { e.ImportFormulare(); }},
+                {"ImportSetup", [&e] { e.ImportSetup(); }}};
   BillOfMaterialsStep = {"ImportArtstlst", [&e] { e.ImportArtstlst(); }};
 }
 
 bool ImportRun::Prepare() {
   if (SaveSettings) SaveSettings();
   const int mode = engine_.Settings().importMode;
-  if (mode != 16 && engine_.CountRecords("AUFTRAG") >= 11) {
-    if (MsgBox(kAskOrders, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_HTML) != IDYES) return false;
+  if (mode != 16) {
+    const int orders = engine_.CountRecords("AUFTRAG");
+    if (orders >= 11) {
+      if (MsgBox(kAskOrders, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_HTML) != IDYES) return false;
+    } else if (orders > 0) {
+      // Up to 10 orders go without a question, unless "no" was said before.
+      if (engine_.Settings().deleteOrders == false) {
+        if (engine_.Notice)
+          engine_.Notice(Format("In der Zieldatenbank sind bereits %d Aufträge angelegt; der Import wurde nicht "
+                                "gestartet (--delete-orders nein).",
+                                {orders}));
+        return false;
+      }
+      if (engine_.Notice)
+        engine_.Notice(Format("Die %d vorhandenen Aufträge der Zieldatenbank werden ohne Frage gelöscht.", {orders}));
+    }
   }
   importMailArchive_ = false;
   if (mode == 16 || mode == 17) {
@@ -89,10 +100,18 @@ void ImportRun::CleanUp() {
 std::string ImportRun::RefusedNote() const {
   if (!engine_.HasLogs()) return {};
   const RunLogs& logs = engine_.Logs();
+  std::string note;
   const int64_t refused = logs.Total(RunCount::Refused);
-  if (refused == 0) return {};
-  return Format("\r\n\r\n<B>%0:d Datensätze wurden von der Datenbank abgewiesen.</B>\r\nSie stehen in %1:s.",
-                {refused, logs.PathOf(RunLogKind::Refused).string()});
+  if (refused > 0)
+    note = Format("\r\n\r\n<B>%0:d Datensätze wurden von der Datenbank abgewiesen.</B>\r\nSie stehen in %1:s.",
+                  {refused, logs.PathOf(RunLogKind::Refused).string()});
+  // Rows left out on purpose (an open item without its document, a form of
+  // an unknown type, ...) are named too, so none goes without a word.
+  const int64_t discarded = logs.Total(RunCount::Discarded);
+  if (discarded > 0)
+    note += Format("\r\n\r\n%0:d Datensätze wurden nicht übernommen.\r\nSie stehen in %1:s.",
+                   {discarded, logs.PathOf(RunLogKind::Discarded).string()});
+  return note;
 }
 
 ImportRun::Outcome ImportRun::Guarded(const std::function<Outcome()>& body) {

@@ -43,6 +43,12 @@ struct ImportSettings {
   // what was written before an error still stays, and the run is several
   // times faster on a database with synchronous writes.
   bool commitInBatches = true;
+  // Answers given in advance (the command line's --delete-addresses and
+  // --delete-orders). An explicit "no" is honoured also where the window
+  // deletes without asking (6 addresses or 10 orders or fewer); none: the
+  // window's behaviour.
+  std::optional<bool> deleteAddresses;
+  std::optional<bool> deleteOrders;
 };
 
 // The run was asked to stop from outside (a signal): it ends at the next
@@ -75,11 +81,30 @@ class InvoicingImport {
   std::string ActiveProcedure;
   bool AddressesDeleted = false;
   std::unique_ptr<TLinkList> ContactLinks;
+  // Tells what is deleted without a question (the command line prints it).
+  std::function<void(const std::string& utf8)> Notice;
   // Writes "KeyValue: %s" lines when the debug log is switched on.
   std::function<void(const std::string& line)> DebugLog;
   // Asked at every record and every flush; true raises EImportStopped there.
   std::function<bool()> StopRequested;
   const std::string& KeyValue() const { return keyValue_; }
+  // The key the logs name: the record being written (a group's name while
+  // the group is made), else the key shown.
+  const std::string& LogKey() const { return logKey_.empty() ? keyValue_ : logKey_; }
+  // Names `key` in the logs while it lives.
+  class LogKeyScope {
+   public:
+    LogKeyScope(InvoicingImport& imp, std::string key) : imp_(imp), previous_(std::move(imp.logKey_)) {
+      imp_.logKey_ = std::move(key);
+    }
+    ~LogKeyScope() { imp_.logKey_ = std::move(previous_); }
+    LogKeyScope(const LogKeyScope&) = delete;
+    LogKeyScope& operator=(const LogKeyScope&) = delete;
+
+   private:
+    InvoicingImport& imp_;
+    std::string previous_;
+  };
   // Shows the current key (empty clears it).
   void ImportKeyProgress(const std::string& key);
 
@@ -108,7 +133,9 @@ class InvoicingImport {
   int KundeLfdnr(const std::string& nr);
   int LieferantLfdnr(const std::string& nr);
   int MitarbeiterLfdnr(const std::string& nr);
-  int GruppeLfdnr(const std::string& kurzBez);
+  int GruppeLfdnr(const std::string& name);
+  // A group name as GRUPPEN.KURZBEZ stores it (cut to the column).
+  std::string StoredGroupName(const std::string& name) const;
   bool GrZuordExists(int kundenLfdnr, int gruppeLfdnr);
   // Runs a prepared check with its parameters by position: true when it
   // returns a row. The query is closed again.
@@ -172,6 +199,12 @@ class InvoicingImport {
   void ImportArtstlst();
   void ImportAuftraege();
   void ImportArtikelBestellung();
+  void ImportOP();
+  void ImportUmsatz();
+  void ImportFibu();
+  void ImportStSatz();
+  void ImportFormulare();
+  void ImportSetup();
 
  private:
   struct AddressKind;
@@ -179,16 +212,22 @@ class InvoicingImport {
   void ImportContactPersons(paradox::Table& ansprech, const std::string& art, const std::string& nr, int key,
                             struct AddressStepState& st);
   void AssignGroups(const std::string& list, int key, struct AddressStepState& st);
+  void DiscardDependents(paradox::Table& ansprech, const std::string& art, const std::string& nr,
+                         const std::string& groups);
   std::pair<bool, int> EnsureGroup(const std::string& name, paradox::Table& gruppen, TRQClientDataSet& target);
   struct DocumentKind;
   void ImportDocuments(const DocumentKind& kind, paradox::Table& headers, paradox::Table& positions,
                        struct DocumentStepState& st);
+  struct LedgerKind;
+  void ImportLedgerKind(const LedgerKind& kind, paradox::Table& source, TRQClientDataSet& target, int64_t& count);
+  void ImportBookkeepingTable(const char* file, const char* table, Panel panel, Panel totalPanel);
 
   TRQDBProvider& provider_;
   ImportUi& ui_;
   ImportSettings settings_;
   RunLogs* logs_ = nullptr;
   std::string keyValue_;
+  std::string logKey_;
 
   std::unique_ptr<TRQDBQuery> qryArtikel_, qryAuftrag_, qryBestellung_, qryKunde_, qryMitarbeiter_, qryLieferant_;
   std::unique_ptr<TRQDBQuery> qryAdressenRow_, qryArtikelRow_, qryAuftragRow_;

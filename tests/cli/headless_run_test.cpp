@@ -255,5 +255,75 @@ TEST_F(HeadlessRun, CheckLinkLogChecksTheGivenFileAndPrintsWhereItIs) {
   EXPECT_TRUE(options.quiet);
 }
 
+// The settings' missing keys are lines of the output and of the warning log;
+// the per-form question takes --continue-forms, and the dialog's default
+// (go on) without it.
+TEST_F(HeadlessRun, MissingSettingsAreWarnedAndTheFormQuestionIsAnswered) {
+  for (const auto& [answer, forms_written] : {std::pair<const char*, int64_t>{nullptr, 2}, {"nein", 1}}) {
+    SCOPED_TRACE(answer ? answer : "Vorgabe");
+    db_ = std::make_unique<testing::TempDatabase>(testing::TempDatabase::TargetSchema());
+    const fs::path forms = db_->folder() / "Formulare";
+    fs::create_directories(forms / "KUNETIK.LBL");  // a folder where a form file should be
+    for (const char* f : {"RECHNG.lst", "RECHNG.lsv", "kunetik.lbv"}) std::ofstream(forms / f) << f;
+    std::vector<std::string> args = {"--mode", "1", "--form-path", forms.string()};
+    if (answer) args.insert(args.end(), {"--continue-forms", answer});
+    const size_t before = ReadAll(out_).size();
+    ASSERT_EQ(Run(args), kExitDone) << ReadAll(err_);
+    const std::string out = ReadAll(out_).substr(before);
+    EXPECT_NE(out.find("\nKey KunFreiF10 nicht gefunden\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Soll der Formularimport fortgeführt werden?\n  -> " +
+                       std::string(answer ? "nein" : "ja (Vorgabe)")),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM DRUCKFORMULAR"), forms_written);
+    EXPECT_NE(ReadFile(db_->folder() / "Warnungen.log").find("SETUP (DatevSachbearbeiter): DatevSachbearbeiter: Key "
+                                                             "DatevSachbearbeiter nicht gefunden"),
+              std::string::npos);
+    EXPECT_NE(ReadFile(db_->folder() / "Verworfene Zeilen.log").find("DRUCKFORMULAR (kunden/etikett/Adressetikett 3x8)"),
+              std::string::npos);
+  }
+  EXPECT_EQ(ParseCliOptions({"--continue-forms", "ja"}).continueForms, std::optional<bool>(true));
+  EXPECT_THROW(ParseCliOptions({"--continue-forms", "vielleicht"}), EWizardOptionError);
+}
+
+// Below the question thresholds the window deletes without asking; the
+// command line prints what it deletes and honours an explicit "nein".
+TEST_F(HeadlessRun, ExplicitAnswersHoldBelowTheQuestionThresholds) {
+  struct Case {
+    std::vector<std::string> options;
+    int exit;
+    int64_t oldAddresses, oldOrders;  // what is left of the 3 and 5 rows
+    const char* printed;
+  };
+  const Case cases[] = {
+      {{}, kExitDone, 0, 0, "Die 3 vorhandenen Adressen der Zieldatenbank werden ohne Frage gelöscht."},
+      {{}, kExitDone, 0, 0, "Die 5 vorhandenen Aufträge der Zieldatenbank werden ohne Frage gelöscht."},
+      {{"--delete-addresses", "nein"}, kExitDone, 3, 0, "Die 5 vorhandenen Aufträge"},
+      {{"--delete-orders", "nein"}, kExitDeclined, 3, 5, "der Import wurde nicht gestartet (--delete-orders nein)"},
+      {{"--delete-addresses", "ja", "--delete-orders", "ja"}, kExitDone, 0, 0, "ohne Frage gelöscht"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printed);
+    db_ = std::make_unique<testing::TempDatabase>(testing::TempDatabase::TargetSchema());
+    {
+      auto p = db_->MakeDbxProvider();
+      for (int i = 1; i <= 3; ++i)
+        p->ExecSQL("INSERT INTO ADRESSEN (LFDNR, ART, NR, NAME) VALUES (" + std::to_string(i) + ", 'K', 'A" +
+                   std::to_string(i) + "', 'Alt')");
+      for (int i = 1; i <= 5; ++i)
+        p->ExecSQL("INSERT INTO AUFTRAG (LFDNR, ART, AUFTRAGNR) VALUES (" + std::to_string(10 + i) + ", 'A', 'ALT" +
+                   std::to_string(i) + "')");
+    }
+    std::vector<std::string> args = {"--mode", "1"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    std::freopen(nullptr, "w+", out_);
+    EXPECT_EQ(Run(args), c.exit) << ReadAll(err_);
+    const std::string out = ReadAll(out_);
+    EXPECT_NE(out.find(c.printed), std::string::npos) << out;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ADRESSEN WHERE NAME = 'Alt'"), c.oldAddresses);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AUFTRAG WHERE AUFTRAGNR STARTING WITH 'ALT'"), c.oldOrders);
+  }
+}
+
 }  // namespace
 }  // namespace nv

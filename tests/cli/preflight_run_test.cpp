@@ -72,7 +72,10 @@ class PreflightRun : public ::testing::Test {
   }
   // The verdicts below expect an installation that holds every table a run
   // reads; older fixtures without the bookkeeping tables cannot give them.
-  bool Complete() { return FindFileIgnoringCase(report_.DataDirectory, "Offpos.db").has_value(); }
+  bool Complete() {
+    return FindFileIgnoringCase(report_.DataDirectory, "Offpos.db").has_value() &&
+           FindFileIgnoringCase(report_.DataDirectory, "NV-Benutzer.DB").has_value();
+  }
   fs::path Data(const std::string& file) {
     auto p = FindFileIgnoringCase(report_.DataDirectory, file);
     EXPECT_TRUE(p) << file;

@@ -5,6 +5,7 @@
 
 #include "db/diagnosys.h"
 #include "db/query.h"
+#include "db/db_error.h"
 #include "db/reject_log.h"
 #include "db/target_tables.h"
 #include "temp_database.h"
@@ -56,7 +57,7 @@ TEST_F(PendingRowsTest, AppliedBatchKeepsGoodRowsAndLogsTheRefusedOne) {
     ds->FieldByName("LFDNR").SetAsInteger(i == 3 ? 1 : i);  // row 3 repeats key 1
     ds->FieldByName("NR").SetAsString("  " + std::to_string(1000 + i));
     ds->FieldByName("NAME").SetAsString("M\xFCller " + std::to_string(i));
-    ds->FieldByName("BETRAG").SetAsFloat(12.345);
+    ds->FieldByName("BETRAG").SetAsFloat(12.35);
     ds->FieldByName("SEIT").SetAsDateTime(EncodeDate(2021, 1, 1));
     ds->Post();
   }
@@ -85,6 +86,20 @@ TEST_F(PendingRowsTest, AppliedBatchKeepsGoodRowsAndLogsTheRefusedOne) {
   EXPECT_NE(logged.find("Abgewiesen: ADR (LFDNR=1, NR=  1003)"), std::string::npos) << logged;
   EXPECT_NE(logged.find("violation of PRIMARY or UNIQUE KEY"), std::string::npos);
   EXPECT_NE(logged.find("NAME = M\xFCller 3\r\n"), std::string::npos) << "values stay windows-1252";
+}
+
+// Only the database's refusal of a row is a refusal: an error of the
+// statement itself (here: a view that cannot take rows, as a lost connection
+// would) ends the apply, and nothing is logged or counted as written.
+TEST_F(PendingRowsTest, AnErrorThatIsNoRefusalEndsTheApply) {
+  provider_->ExecSQL("RECREATE VIEW ADR_SUMME (ANZAHL) AS SELECT COUNT(*) FROM ADR");
+  auto ds = OpenAppendTable(*provider_, "ADR_SUMME");
+  ds->Append();
+  ds->FieldByName("ANZAHL").SetAsInteger(1);
+  ds->Post();
+  EXPECT_THROW(ds->ApplyUpdates(), DbError);
+  EXPECT_EQ(log_->Total(), 0) << "not a refused row";
+  EXPECT_TRUE(log_->WrittenPerTable().empty());
 }
 
 TEST_F(PendingRowsTest, ApplyInsideCallersTransactionLeavesCommitToTheCaller) {

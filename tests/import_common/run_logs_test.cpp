@@ -54,6 +54,24 @@ TEST_F(RunLogsTest, EveryLogStartsWithTheRunHeaderAndIsUtf8) {
   EXPECT_NE(ReadFile(dir_ / "Log" / "Abgewiesene Zeilen.log").find("  NAME1 = Grüße\n"), std::string::npos);
 }
 
+// Rows applied inside a transaction count once it is committed; rows of a
+// transaction that never commits are not in the database and never count.
+TEST_F(RunLogsTest, AppliedRowsCountWhenCommitted) {
+  RunLogs logs(dir_ / "Log", header_, Fixed);
+  logs.Applied("ARTIKEL", 200, 0, /*committed=*/false);
+  logs.Applied("ARTIKEL", 0, 75, false);
+  EXPECT_EQ(logs.CountOf("ARTIKEL", RunCount::Inserted), 0);
+  EXPECT_EQ(logs.Pending(), 275);
+  logs.Committed();
+  EXPECT_EQ(logs.CountOf("ARTIKEL", RunCount::Inserted), 200);
+  EXPECT_EQ(logs.CountOf("ARTIKEL", RunCount::Updated), 75);
+  logs.Applied("AUFTRAG", 3, 1, true);
+  EXPECT_EQ(logs.CountOf("AUFTRAG", RunCount::Inserted), 3);
+  EXPECT_EQ(logs.CountOf("AUFTRAG", RunCount::Updated), 1);
+  logs.Applied("ATRPOS", 5, 0, false);  // the run ends before the commit
+  EXPECT_EQ(logs.Total(RunCount::Inserted), 203);
+}
+
 TEST_F(RunLogsTest, ALogThatCannotBeCreatedStopsBeforeAnythingIsWritten) {
   std::ofstream(dir_ / "blocked") << "a file where the folder should be";
   try {

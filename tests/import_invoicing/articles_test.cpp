@@ -120,10 +120,18 @@ TEST_F(ArticlesTest, ExistingStoreIsReusedAndBookingsAccumulate) {
   EXPECT_EQ(Value("SELECT MIN(LAGERLFDNR) || '/' || MAX(LAGERLFDNR) FROM ARTIKEL"), "5/5") << "the first store by key";
   EXPECT_EQ(Value("SELECT MIN(LAGERLFDNR) || '/' || MAX(LAGERLFDNR) FROM ARTBUCH"), "5/5");
 
+  // A booking without an article (not the import's) stays through a re-run.
+  provider_->ExecSQL("INSERT INTO ARTBUCH (LFDNR, BUCHUNGSART, MENGE) VALUES (3, 'Korr', 1)");
+  const int64_t firstRun = Count("SELECT COUNT(*) FROM ARTBUCH WHERE ARTIKELLFDNR IS NOT NULL");
+  ASSERT_EQ(firstRun, 2);
   ASSERT_EQ(RunFull(1), ImportRun::Outcome::Done);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM ARTIKEL"), 4) << "articles are replaced";
   EXPECT_EQ(Count("SELECT COUNT(*) FROM ARTIKELPREISE"), 5);
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM ARTBUCH"), 4) << "bookings are never emptied";
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM ARTBUCH WHERE ARTIKELLFDNR IS NOT NULL"), firstRun)
+      << "a second run does not double the opening stock";
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM ARTBUCH A JOIN ARTIKEL B ON B.LFDNR = A.ARTIKELLFDNR"), firstRun)
+      << "every booking points to an article of this run";
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM ARTBUCH WHERE LFDNR = 3"), 1);
 }
 
 TEST_F(ArticlesTest, MailOnlyLeavesArticleTablesAlone) {

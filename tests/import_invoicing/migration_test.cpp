@@ -151,7 +151,10 @@ TEST_F(MigrationTest, SixExistingAddressesGoWithoutAQuestionSevenAsk) {
     provider_->ExecSQL("INSERT INTO ADRESSEN (LFDNR, ART, NR) VALUES (" + std::to_string(i) + ", 'K', 'X" +
                        std::to_string(i) + "')");
   ASSERT_EQ(Run(1), ImportRun::Outcome::Done);
-  ASSERT_EQ(ui_.boxes.size(), 1u) << "only the closing message";
+  for (const MsgBoxRequest& box : ui_.boxes)
+    EXPECT_EQ(box.flags & MB_BUTTONMASK, static_cast<uint32_t>(MB_OK)) << "no question: " << box.text;
+  ASSERT_FALSE(ui_.boxes.empty());
+  EXPECT_EQ(ui_.boxes.back().text.rfind("Import abgeschlossen.", 0), 0u);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM ADRESSEN WHERE NR STARTING WITH 'X'"), 0);
 
   SetUp();

@@ -10,6 +10,7 @@
 #include "platform/ini_file.h"
 #include "platform/registry.h"
 #include "platform/windows_paths.h"
+#include "sample_install/installation_files.h"
 #include "sample_install/sample_install.h"
 #include "sample_install/small_fixture.h"
 #include "wizard/wizard_state.h"
@@ -343,6 +344,61 @@ TEST(GeneratedInstallation, ArticleAndDocumentCountsFollowTheOptions) {
     prices.SetRange({paradox::FieldValue(articles.FieldByName("Artikelnr").AsString())});
     EXPECT_EQ(prices.RecordCount(), 2);
   }
+}
+
+// Open items and payments follow the share of documents, bookkeeping the
+// row counts; every generated bookkeeping row that names a document names
+// one that exists, and each form has its two files.
+TEST(GeneratedInstallation, LedgerTablesFollowTheOptions) {
+  TempDir dir;
+  SampleOptions o;
+  o.Customers = 20;
+  o.SalesDocuments = 200;
+  o.PurchaseDocuments = 40;
+  o.OpenItemsPercent = 50;
+  o.PaymentsPercent = 25;
+  o.BookkeepingRecords = 1001;
+  o.ArchivedBookkeepingRecords = 7;
+  const SampleReport report = WriteSampleInstallation(dir.path(), o);
+  const std::pair<const char*, int64_t> counts[] = {{"Offpos.db", 100}, {"OffPosBe.db", 20}, {"Umsatz.db", 50},
+                                                    {"UmsatzBe.db", 10}, {"Fibu.db", 1001}, {"Fibuarchiv.db", 7},
+                                                    {"StSatz.db", 3},    {"Setup.DB", 1},    {"Setup2.DB", 1}};
+  for (const auto& [file, n] : counts) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(Table(report.DataDirectory, file).RecordCount(), n);
+  }
+  Table forms(report.DataDirectory, "Formular.db");
+  for (forms.First(); !forms.Eof(); forms.Next()) {
+    const std::string file = forms.FieldByName("DateiErsteSeite").AsString();
+    const std::string base = file.substr(0, file.rfind('.'));
+    const bool label = file.size() > 4 && file.substr(file.size() - 4) == ".LBL";
+    EXPECT_TRUE(fs::exists(report.FormDirectory / (base + (label ? ".lbl" : ".lst")))) << file;
+    EXPECT_TRUE(fs::exists(report.FormDirectory / (base + (label ? ".lbv" : ".lsv")))) << file;
+  }
+}
+
+// "Setup.DB" holds every column the settings import reads from it by name;
+// the two invoicing ini files name the form folder.
+TEST(SmallInstallation, SettingsTablesAndFormFolder) {
+  TempDir dir;
+  const SampleReport report = WriteSmallInstallation(dir.path());
+  Table setup(report.DataDirectory, "Setup.DB");
+  std::vector<std::string> required = {"KunNr", "LfrNr", "MabNr", "ArtNr", "AGNr", "ABNr", "LSNr", "RGNr",
+                                       "RBNr", "GSNr", "PANr", "BENr", "STNr", "SONr", "BLZPruefLaenge", "Bu_Aktiv"};
+  for (const char* p : {"Atr", "Bst"})
+    for (const char* k : {"AG", "AB", "LS", "RG", "RB", "GS", "AN", "BE", "ST", "SO"})
+      if (setup.FindField(std::string(p) + k + "MenBuchen")) required.push_back(std::string(p) + k + "MenBuchen");
+  EXPECT_EQ(required.size(), 16u + 10u);
+  for (int n = 1; n <= 5; ++n)
+    for (const char* c : {"Mahntitel", "Mahntext", "MahnGebuehr"}) required.push_back(c + std::to_string(n));
+  for (const auto& name : required) EXPECT_NE(setup.FindField(name), nullptr) << name;
+  EXPECT_EQ(setup.RecordCount(), 1);
+  EXPECT_EQ(Table(report.DataDirectory, "Setup2.DB").RecordCount(), 1);
+  for (const char* f : {"RECHNG.lst", "RECHNG.lsv", "KUNETIK.LBL", "kunetik.LBV"})
+    EXPECT_TRUE(fs::exists(report.FormDirectory / f)) << f;
+  EXPECT_FALSE(fs::exists(report.FormDirectory / "LIEFER.lsv")) << "the missing sketch file";
+  IniFile topkass(LocalOnDriveC(dir.path(), InstallationPaths::kTopKassProgram) / "Topkass.ini");
+  EXPECT_EQ(topkass.ReadString("Pfade", "PfadFormulare"), InstallationPaths::kFormDirectory);
 }
 
 }  // namespace

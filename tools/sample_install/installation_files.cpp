@@ -51,17 +51,17 @@ fs::path WriteProductFiles(const fs::path& root, const SampleOptions& options) {
   fs::create_directories(topKass);
   fs::create_directories(postkontor);
 
-  // "PfadFormulare" stays out until the installation has print forms: a form
-  // folder without form files would not pass the location checks.
   WriteIni(topKass / "Topkass.ini", {{"Allgemein", "Version", "7.0.12"},
                                      {"Allgemein", "Firma", "Muster-Handel GmbH"},
                                      {"Pfade", "PfadProgramm", P::kTopKassProgram},
                                      {"Pfade", "PfadDaten", P::kDataDirectory},
+                                     {"Pfade", "PfadFormulare", P::kFormDirectory},
                                      {"Pfade", "PfadExport", "C:\\TopKass7\\Export"}});
   const char* mailProductData = options.SeparateMailDataDirectory ? P::kSeparateMailProductData : P::kDataDirectory;
   WriteIni(postkontor / "Postkontor.ini", {{"Path", "Data", mailProductData},
                                            {"Path", "Temp", "C:\\Postkontor2\\Temp"},
                                            {"AECPath", "Data", P::kMailDataDirectory},
+                                           {"Path", "Forms", P::kFormDirectory},
                                            {"Optionen", "Signatur", "Mit freundlichen Grüßen"}});
 
   // The new products: registry key of the installed version with the target

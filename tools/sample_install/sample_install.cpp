@@ -4,6 +4,7 @@
 
 #include "sample_install/generated_data.h"
 #include "sample_install/installation_files.h"
+#include "sample_install/ledger_tables.h"
 #include "sample_install/mail_base.h"
 #include "sample_install/small_fixture.h"
 #include "sample_install/source_schemas.h"
@@ -41,6 +42,7 @@ SampleReport Prepare(const fs::path& root, const SampleOptions& options) {
   report.MailProductDataDirectory =
       options.SeparateMailDataDirectory ? LocalOnDriveC(root, P::kSeparateMailProductData) : report.DataDirectory;
   report.MailDataDirectory = LocalOnDriveC(root, P::kMailDataDirectory);
+  report.FormDirectory = LocalOnDriveC(root, P::kFormDirectory);
   for (const auto& dir : {report.DataDirectory, report.MailProductDataDirectory, report.MailDataDirectory})
     fs::create_directories(dir);
   report.RegistryFile = WriteProductFiles(root, options);
@@ -115,6 +117,7 @@ SampleReport WriteSampleInstallation(const fs::path& root, const SampleOptions& 
         for (const auto& p : g.Positions(purchases, i)) Append(out, p);
     });
   }
+  WriteGeneratedLedgerTables(report.DataDirectory, report.FormDirectory, options, g, report);
   WriteMailBase(report, DataDirectories(report), SmallMailBase());
   return report;
 }
@@ -141,6 +144,7 @@ SampleReport WriteSmallInstallation(const fs::path& root, const SampleOptions& o
   WriteAll(data, PositionSchema(false), report, f.SalesPositions);
   WriteAll(data, DocumentSchema(true), report, f.PurchaseDocuments);
   WriteAll(data, PositionSchema(true), report, f.PurchasePositions);
+  WriteSmallLedgerTables(data, report.FormDirectory, report);
   WriteMailBase(report, DataDirectories(report), SmallMailBase());
   return report;
 }

@@ -42,6 +42,13 @@ struct SampleOptions {
   int PurchaseDocuments = 100;
   int PositionsPerDocument = 5;       // of every sales and purchase document
   int DocumentLinksPercent = 30;      // documents naming an origin and a continuation
+  // Open items ("Offpos.db", "OffPosBe.db") and payments ("Umsatz.db",
+  // "UmsatzBe.db") for this share of the documents; bookkeeping rows
+  // ("Fibu.db", "Fibuarchiv.db"), most of them naming a sales document.
+  int OpenItemsPercent = 50;
+  int PaymentsPercent = 40;
+  int BookkeepingRecords = 1200;
+  int ArchivedBookkeepingRecords = 300;
   // The fields the import reads only when present ("Telefon2", "EMail",
   // "FreiFeld01", the two mailing blocks of "Ansprech.db"; "Zeit" and "ID"
   // of "Kontakte.db"). false leaves them out.
@@ -58,6 +65,7 @@ struct SampleOptions {
 struct InstallationPaths {
   static constexpr const char* kTopKassProgram = "C:\\TopKass7\\";
   static constexpr const char* kDataDirectory = "C:\\TopKass7\\Daten";
+  static constexpr const char* kFormDirectory = "C:\\TopKass7\\Formulare";
   static constexpr const char* kPostkontorProgram = "C:\\Postkontor2\\";
   static constexpr const char* kMailDataDirectory = "C:\\Postkontor2\\MailDaten";
   static constexpr const char* kSeparateMailProductData = "C:\\Postkontor2\\Daten";
@@ -74,6 +82,7 @@ struct SampleReport {
   std::filesystem::path DataDirectory; // local folders
   std::filesystem::path MailProductDataDirectory;  // equals DataDirectory unless separate
   std::filesystem::path MailDataDirectory;
+  std::filesystem::path FormDirectory;  // print-form files
   std::filesystem::path RegistryFile;
   std::vector<WrittenTable> Tables;
 
