@@ -1,17 +1,61 @@
 #!/usr/bin/env bash
-# Runs the whole suite: starts the Firebird server on 127.0.0.1 for the one
-# real-server test, runs ctest, stops the server again.
+# Runs the whole suite: starts a private Firebird server on a free port of
+# 127.0.0.1 for the real-server test, runs ctest, stops that server by its
+# process id. A Firebird server the machine runs itself is left alone; the
+# script checks afterwards that it still runs and that its security database
+# (where its passwords live) is unchanged.
+#
+# To run the real-server test against an existing server instead, set
+# NV_TEST_SERVER (e.g. "dbhost" or "127.0.0.1/3050"), NV_TEST_DATA_DIR (a
+# folder on that server where the test user may create databases),
+# NV_TEST_DB_USER and NV_TEST_DB_PASSWORD before calling this script.
 set -euo pipefail
 here=$(dirname "$(readlink -f "$0")")
 build=${1:?build directory}
 shift || true
 
 export QT_QPA_PLATFORM=offscreen
-if "$here/firebird-server.sh" start; then
-  trap '"$here/firebird-server.sh" stop' EXIT
+SYSTEM_SECURITY_DB=/var/lib/firebird/3.0/system/security3.fdb
+
+# What the machine's own Firebird looks like: its server processes (every
+# firebird/fbguard process that no firebird-server.sh started) and its
+# security database.
+system_state() {
+  local pids
+  pids=$(pgrep -x 'firebird|fbguard' 2>/dev/null | while read -r p; do
+    tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -q '^NV_FB_INSTANCE=' || echo "$p"
+  done | sort -n | tr '\n' ' ')
+  echo "processes: ${pids:-none}"
+  if [ -f "$SYSTEM_SECURITY_DB" ]; then
+    echo "security database: $(sha256sum < "$SYSTEM_SECURITY_DB" | cut -d' ' -f1) $(stat -c %Y "$SYSTEM_SECURITY_DB")"
+  fi
+}
+
+before=$(system_state)
+instance=""
+if [ -n "${NV_TEST_SERVER:-}" ]; then
+  echo "run-tests.sh: the real-server test uses the server $NV_TEST_SERVER" >&2
+elif settings=$("$here/firebird-server.sh" start); then
+  eval "$settings"
+  instance=$NV_FB_ROOT
+  export NV_TEST_SERVER NV_TEST_DATA_DIR
   set -a; . "$here/test-settings.env"; set +a
-  export NV_TEST_SERVER=127.0.0.1
+  echo "run-tests.sh: private Firebird server pid $NV_FB_PID on $NV_TEST_SERVER" >&2
 else
   echo "run-tests.sh: no Firebird server; the real-server test skips itself" >&2
 fi
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@" || status=$?
+
+[ -z "$instance" ] || "$here/firebird-server.sh" stop "$instance"
+after=$(system_state)
+if [ "$before" != "$after" ]; then
+  echo "run-tests.sh: the machine's Firebird server changed during the tests" >&2
+  echo "before: $before" >&2
+  echo "after:  $after" >&2
+  status=1
+else
+  echo "run-tests.sh: the machine's Firebird server is as before ($(echo "$before" | head -1))" >&2
+fi
+exit "$status"

@@ -29,6 +29,10 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
     };
     if (name == "--help" || name == "-h") {
       o.help = true;
+    } else if (name == "--check") {
+      o.check = true;
+    } else if (name == "--report-json") {
+      o.reportJson = value();
     } else if (name == "--quiet") {
       o.quiet = true;
     } else if (name == "--mode") {
@@ -68,6 +72,9 @@ std::string CliHelp() {
          "  --delete-orders ja|nein     trotz vorhandener Aufträge starten (sie werden gelöscht)\n"
          "  --import-archive ja|nein    archivierte E-Mails ebenfalls importieren\n"
          "  --cache ja|nein         Beschleunigung durch Speichercache (Vorgabe: Einstellungsdatei)\n"
+         "  --check                 Vorabprüfung: liest Quellen und Ziel, schreibt nichts;\n"
+         "                          Rückgabewert 0 bereit, 5 bereit mit Warnungen, 6 blockiert\n"
+         "  --report-json DATEI     die Zahlen des Berichts zusätzlich als JSON\n"
          "  --quiet                 keine Fortschrittsanzeige\n"
          "  --help                  diese Hilfe\n"
          "\n"

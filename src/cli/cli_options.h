@@ -21,6 +21,10 @@ struct CliOptions {
   enum class Run { Full, Tail, BillOfMaterials } run = Run::Full;
   bool help = false;
   bool quiet = false;
+  // Reads the sources and the target without writing, and judges them.
+  bool check = false;
+  // The report's numbers also as JSON into this file.
+  std::string reportJson;
 };
 
 // Raises EWizardOptionError (German text) for what it cannot take.
@@ -34,6 +38,8 @@ enum ExitCode : int {
   kExitRefusedInput = 2,
   kExitDeclined = 3,
   kExitRowsRefused = 4,
+  kExitCheckWarnings = 5,
+  kExitCheckBlocked = 6,
 };
 
 }  // namespace nv

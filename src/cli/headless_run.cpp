@@ -7,6 +7,7 @@
 #include "db/provider.h"
 #include "import_common/run_logs.h"
 #include "import_invoicing/import_run.h"
+#include "import_invoicing/run_reporter.h"
 #include "platform/cp1252.h"
 #include "platform/ini_file.h"
 #include "platform/windows_paths.h"
@@ -91,6 +92,12 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
     engine.DebugLog = [&debugLog](const std::string& line) { debugLog->Log(line); };
   }
 
+  RunReporter reporter(provider, *logs,
+                       MakeRunLogHeader(options.mode, {settings.dataDir, settings.mailDataDir}, loc.DBServer, loc.DBName),
+                       kProgramVersion);
+  reporter.DeletedRows = [&engine] { return engine.DeletedRows(); };
+  reporter.Started();
+
   ImportRun run(engine, ui);
   run.SaveSettings = [&] { state.SaveSettings(ini); };
   run.ReportError = [&](const std::string& message) {
@@ -108,6 +115,16 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
   }
   ui.Finish();
   if (!options.quiet) PrintRunSummary(out, engine, *logs);
+  try {
+    const char* outcomeText = outcome == ImportRun::Outcome::Done       ? "Abgeschlossen"
+                              : outcome == ImportRun::Outcome::Declined ? "Nicht gestartet (Frage verneint)"
+                                                                        : "Mit Fehler beendet";
+    const auto page = reporter.Finish(engine, outcomeText, options.reportJson);
+    std::fprintf(out, "\nBericht: %s\n", page.c_str());
+  } catch (const ELogWrite& e) {
+    std::fprintf(err, "Fehler:\n%s\n", e.what());
+    return kExitError;
+  }
 
   switch (outcome) {
     case ImportRun::Outcome::Declined: return kExitDeclined;

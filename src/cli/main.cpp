@@ -6,6 +6,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/headless_run.h"
+#include "cli/preflight_run.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     return nv::kExitDone;
   }
   try {
+    if (options.check) return nv::RunPreflightHeadless(options, stdout, stderr);
     return nv::RunHeadless(options, stdout, stderr);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Fehler: %s\n", e.what());

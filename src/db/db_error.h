@@ -1,7 +1,10 @@
 #pragma once
 // An error reported by Firebird. The text is the database's own, whole,
-// converted to UTF-8 for the user; the codes let callers tell kinds apart.
+// converted to UTF-8 for the user, where known after a German line naming
+// what was being done (the server and database being opened); the codes let
+// callers tell kinds apart.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/error.h"
@@ -17,6 +20,10 @@ class DbError : public Error {
   const std::vector<intptr_t>& codes() const { return codes_; }
   int sqlCode() const { return sqlCode_; }
   bool HasCode(intptr_t code) const;
+
+  // The same error with a German line before the database's message that
+  // says what was being done on what; the database's text follows unchanged.
+  DbError WithContext(const std::string& line) const { return DbError(line + "\n" + what(), codes_, sqlCode_); }
 
  private:
   std::vector<intptr_t> codes_;

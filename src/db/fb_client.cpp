@@ -83,25 +83,53 @@ std::vector<unsigned char> BuildDpb(const AttachParams& p, bool create) {
 
 }  // namespace
 
+namespace {
+
+// "host:path" or "host/port:path" names a server; a path alone (or a Windows
+// drive "C:...") is a file opened inside this process.
+std::pair<std::string, std::string> ServerAndFile(const std::string& database) {
+  const size_t colon = database.find(':');
+  if (database.empty() || database[0] == '/' || database[0] == '.' || colon == std::string::npos || colon < 2)
+    return {"", database};
+  return {database.substr(0, colon), database.substr(colon + 1)};
+}
+
+// The German line before the database's message: what was being done on what.
+std::string OpeningContext(const std::string& database, bool create) {
+  const auto [server, file] = ServerAndFile(database);
+  if (server.empty())
+    return create ? "Die Datenbankdatei \"" + file + "\" kann nicht angelegt werden:"
+                  : "Die Datenbankdatei \"" + file + "\" kann nicht geöffnet werden:";
+  return create ? "Die Datenbank \"" + file + "\" kann auf dem Server \"" + server + "\" nicht angelegt werden:"
+                : "Die Datenbank \"" + file + "\" auf dem Server \"" + server + "\" kann nicht geöffnet werden:";
+}
+
+IAttachment* OpenOrCreate(const AttachParams& p, bool create) {
+  const auto dpb = BuildDpb(p, create);
+  try {
+    return Call([&](ThrowStatusWrapper* st) {
+      Ref<IProvider> prov(Master()->getDispatcher());
+      return create ? prov->createDatabase(st, p.database.c_str(), static_cast<unsigned>(dpb.size()), dpb.data())
+                    : prov->attachDatabase(st, p.database.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
+    });
+  } catch (const DbError& e) {
+    throw e.WithContext(OpeningContext(p.database, create));
+  }
+}
+
+}  // namespace
+
 std::unique_ptr<Attachment> Attachment::Attach(const AttachParams& p) {
   auto a = std::unique_ptr<Attachment>(new Attachment());
-  const auto dpb = BuildDpb(p, false);
   a->dialect_ = p.dialect;
-  a->att_.reset(Call([&](ThrowStatusWrapper* st) {
-    Ref<IProvider> prov(Master()->getDispatcher());
-    return prov->attachDatabase(st, p.database.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
-  }));
+  a->att_.reset(OpenOrCreate(p, false));
   return a;
 }
 
 std::unique_ptr<Attachment> Attachment::Create(const AttachParams& p) {
   auto a = std::unique_ptr<Attachment>(new Attachment());
-  const auto dpb = BuildDpb(p, true);
   a->dialect_ = p.dialect;
-  a->att_.reset(Call([&](ThrowStatusWrapper* st) {
-    Ref<IProvider> prov(Master()->getDispatcher());
-    return prov->createDatabase(st, p.database.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
-  }));
+  a->att_.reset(OpenOrCreate(p, true));
   return a;
 }
 

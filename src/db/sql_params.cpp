@@ -59,10 +59,14 @@ ParsedSql ParseNamedParameters(const std::string& sql) {
   return out;
 }
 
-void RequireSqlIdentifier(const std::string& name) {
+bool IsSqlIdentifier(const std::string& name) {
   bool ok = !name.empty();
   for (char c : name) ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$');
-  if (!ok) throw Error("Ungültiger Tabellenname: " + Cp1252ToUtf8(name));
+  return ok;
+}
+
+void RequireSqlIdentifier(const std::string& name) {
+  if (!IsSqlIdentifier(name)) throw Error("Ungültiger Tabellenname: " + Cp1252ToUtf8(name));
 }
 
 }  // namespace nv

@@ -16,6 +16,7 @@ ParsedSql ParseNamedParameters(const std::string& sql);
 
 // Table names reach SQL text only from the program's own fixed lists; this
 // refuses anything that is not a plain identifier (nv::Error).
+bool IsSqlIdentifier(const std::string& name);
 void RequireSqlIdentifier(const std::string& name);
 
 }  // namespace nv

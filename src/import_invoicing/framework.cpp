@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -231,10 +233,31 @@ int InvoicingImport::CountRecords(const std::string& table) {
   return static_cast<int>(q->GetDataSet().Field(0).AsInteger());
 }
 
+namespace {
+// "DELETE FROM ADRESSEN ..." gives "ADRESSEN"; anything else "".
+std::string DeletedTable(const std::string& sql) {
+  static const std::string kDelete = "DELETE FROM ";
+  if (sql.size() <= kDelete.size() || !std::equal(kDelete.begin(), kDelete.end(), sql.begin(), [](char a, char b) {
+        return a == std::toupper(static_cast<unsigned char>(b));
+      }))
+    return {};
+  size_t end = kDelete.size();
+  while (end < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[end])) || sql[end] == '_')) ++end;
+  return sql.substr(kDelete.size(), end - kDelete.size());
+}
+}  // namespace
+
 void InvoicingImport::ExecuteSQL(const std::vector<std::string>& statements) {
   ui_.PushBusy();
   try {
-    for (const auto& sql : statements) provider_.ExecSQL(sql);
+    for (const auto& sql : statements) {
+      // Deleted rows are counted, so the report can check the target's
+      // counts after the run against what the run wrote.
+      const std::string table = DeletedTable(sql);
+      const int64_t before = table.empty() ? 0 : CountRecords(table);
+      provider_.ExecSQL(sql);
+      if (!table.empty()) deletedRows_[table] += before - CountRecords(table);
+    }
   } catch (...) {
     ui_.PopBusy();
     throw;

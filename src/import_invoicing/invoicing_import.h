@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -144,6 +145,8 @@ class InvoicingImport {
   void AppendWithLfdnr(DataSet& ds);
   int CountRecords(const std::string& table);
   void ExecuteSQL(const std::vector<std::string>& statements);
+  // Rows the statements of ExecuteSQL deleted, per table.
+  const std::map<std::string, int64_t>& DeletedRows() const { return deletedRows_; }
   std::unique_ptr<TRQClientDataSet> OpenAppendTable(const std::string& table);
   std::unique_ptr<TRQClientDataSet> OpenTargetTable(const std::string& table);
   std::unique_ptr<TRQClientDataSet> OpenTargetQuery(const std::string& sql);
@@ -224,6 +227,7 @@ class InvoicingImport {
   std::optional<Panel> currentPanel_;
   int64_t currentCount_ = 0;
   std::vector<CounterStat> stats_;
+  std::map<std::string, int64_t> deletedRows_;
   std::vector<std::chrono::steady_clock::time_point> statStarts_;
 };
 

@@ -131,7 +131,6 @@ void InvoicingImport::ImportAddressTable(paradox::Table& table, const AddressKin
   if (customers && (settings_.importMode == 16 || settings_.importMode == 17))
     st.gruppenTable = OpenTable(settings_.dataDir, "Gruppen.DB");
   NumberCache* cache = Cache(kind.cache);
-  if (cache) cache->Reserve(static_cast<size_t>(table.RecordCount()));
   TRQDBQuery& lookup = kind.art[0] == 'K' ? CustomerLookup() : kind.art[0] == 'M' ? EmployeeLookup() : SupplierLookup();
 
   TRQClientDataSet& adr = *st.adressen;

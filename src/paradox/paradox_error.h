@@ -7,15 +7,16 @@
 
 namespace nv::paradox {
 
+// Structural damage (header, block chain, missing file): the table as a
+// whole cannot be read further.
 class ParadoxError : public nv::Error {
  public:
   using nv::Error::Error;
 };
 
-// A single value of a record that cannot be read (its memo or blob file
-// damaged, cut or missing, a date outside the format's range, a number that
-// does not decode). The table itself stays readable: the caller may go on
-// with the other fields and records.
+// One value of one record cannot be read (a date outside the calendar, a
+// memo or blob whose file is damaged, cut or missing). The record and the
+// table stay readable; callers may count the value as unreadable and go on.
 class ParadoxValueError : public ParadoxError {
  public:
   using ParadoxError::ParadoxError;
@@ -23,5 +24,9 @@ class ParadoxValueError : public ParadoxError {
 
 // "Die Datei <path> ist beschädigt: <what>"
 [[noreturn]] void ThrowCorrupt(const std::string& path, const std::string& what);
+
+// "Der Wert des Feldes <field> in der Datei <path> ist nicht lesbar: <reason>"
+// (field as UTF-8 text)
+[[noreturn]] void ThrowUnreadableValue(const std::string& path, const std::string& field, const std::string& reason);
 
 }  // namespace nv::paradox

@@ -37,6 +37,9 @@ struct TableState {
   fs::path path;
   std::unique_ptr<ReadOnlyFile> file;
   TableHeader header;
+  std::shared_ptr<const CodePage> codePage;
+  // Per field: a value read so far held characters windows-1252 lacks.
+  std::vector<bool> lossy;
   uint32_t blocksInFile = 0;
   std::optional<uint32_t> cryptKey;
 
@@ -50,10 +53,11 @@ struct TableState {
   bool eof = true;
   const unsigned char* record = nullptr;
 
-  // Chain scan.
+  // Chain scan. Blocks entered so far, so that a chain leading back to one of
+  // them is refused before any of its records is shown a second time.
   uint32_t chainBlock = 0;
   int chainSlot = 0;
-  uint32_t visited = 0;
+  std::vector<bool> entered;
 
   // Ordered access (index selected, key searched or range set).
   std::string indexName;
@@ -102,11 +106,16 @@ struct TableState {
         record = block.data() + 6 + static_cast<size_t>(chainSlot) * header.recordSize;
         return;
       }
-      if (++visited > blocksInFile)
-        ThrowCorrupt(PathText(), "die Kette der Datenblöcke bildet eine Schleife");
       chainBlock = NextInChain();
       chainSlot = 0;
+      Enter(chainBlock);
     }
+  }
+
+  void Enter(uint32_t n) {
+    if (n == 0 || n > blocksInFile) return;  // the end, or LoadBlock reports it
+    if (entered[n]) ThrowCorrupt(PathText(), "die Kette der Datenblöcke bildet eine Schleife");
+    entered[n] = true;
   }
 
   void SetEof() {
@@ -115,9 +124,10 @@ struct TableState {
   }
 
   void ChainFirst() {
-    visited = 0;
+    entered.assign(static_cast<size_t>(blocksInFile) + 1, false);
     chainSlot = 0;
     chainBlock = header.fileBlocks == 0 ? 0 : header.firstBlock;
+    Enter(chainBlock);
     SettleChain();
   }
 
@@ -139,7 +149,7 @@ struct TableState {
     const FieldInfo& f = header.fields[static_cast<size_t>(field)];
     std::string_view raw(reinterpret_cast<const char*>(rec + f.offset), static_cast<size_t>(f.size));
     if (f.type == FieldType::Alpha) {
-      std::string text = ToCp1252(raw, header.codePage);
+      std::string text = codePage->ToCp1252(raw);
       if (ci) text = UpperIso8859_1(text);
       key += text;
     } else {
@@ -148,13 +158,15 @@ struct TableState {
   }
 
   std::shared_ptr<const std::vector<IndexEntry>> BuildOrder(const std::vector<int>& fields, bool ci) {
+    // Memory follows the records actually read: the header's count may be damaged.
     auto entries = std::make_shared<std::vector<IndexEntry>>();
-    // The header's count is only a hint; a damaged one must not reserve memory.
-    const uint64_t fits = static_cast<uint64_t>(blocksInFile) * static_cast<uint64_t>((header.blockSize - 6) / header.recordSize);
-    entries->reserve(static_cast<size_t>(std::min<uint64_t>(header.recordCount, fits)));
-    visited = 0;
+    std::vector<bool> seen(static_cast<size_t>(blocksInFile) + 1, false);
     uint32_t b = header.fileBlocks == 0 ? 0 : header.firstBlock;
     while (b != 0) {
+      if (b <= blocksInFile) {
+        if (seen[b]) ThrowCorrupt(PathText(), "die Kette der Datenblöcke bildet eine Schleife");
+        seen[b] = true;
+      }
       LoadBlock(b);
       for (int s = 0; s < blockRecords; ++s) {
         const unsigned char* rec = block.data() + 6 + static_cast<size_t>(s) * header.recordSize;
@@ -162,7 +174,6 @@ struct TableState {
         for (int f : fields) AppendKeyPart(e.key, rec, f, ci);
         entries->push_back(std::move(e));
       }
-      if (++visited > blocksInFile) ThrowCorrupt(PathText(), "die Kette der Datenblöcke bildet eine Schleife");
       b = NextInChain();
     }
     std::stable_sort(entries->begin(), entries->end(),
@@ -325,7 +336,7 @@ struct TableState {
           s.info.fields.push_back(idx);
         }
         if (!ok) continue;
-        s.info.name = group && !h.indexName.empty() ? ToCp1252(h.indexName, h.codePage)
+        s.info.name = group && !h.indexName.empty() ? CodePage::Of(h.codePage, h.sortOrder)->ToCp1252(h.indexName)
                                                     : header.fields[static_cast<size_t>(s.info.fields[0])].name;
         secondaries->push_back(std::move(s));
       } catch (const ParadoxError&) {
@@ -335,10 +346,15 @@ struct TableState {
     return *secondaries;
   }
 
+  // Compares character by character: a lookup per value read must not copy.
   int FindFieldIndex(std::string_view name) const {
-    const std::string wanted = UpperIso8859_1(name);
-    for (size_t i = 0; i < header.fields.size(); ++i)
-      if (UpperIso8859_1(header.fields[i].name) == wanted) return static_cast<int>(i);
+    for (size_t i = 0; i < header.fields.size(); ++i) {
+      const std::string& candidate = header.fields[i].name;
+      if (candidate.size() != name.size()) continue;
+      size_t k = 0;
+      while (k < name.size() && UpperIso8859_1(candidate[k]) == UpperIso8859_1(name[k])) ++k;
+      if (k == name.size()) return static_cast<int>(i);
+    }
     return -1;
   }
 
@@ -391,6 +407,8 @@ Table::Table(const fs::path& dir, std::string_view fileName) : state_(std::make_
                                           static_cast<uint64_t>(s.header.blockSize) - 7) /
                                          static_cast<uint64_t>(s.header.blockSize));
   s.block.resize(static_cast<size_t>(s.header.blockSize));
+  s.codePage = CodePage::Of(s.header.codePage, s.header.sortOrder);
+  s.lossy.assign(s.header.fields.size(), false);
   // The cipher follows from the checksum in the header, so a protected table
   // opens with or without the registered password.
   if (s.header.encryption != 0) s.cryptKey = s.header.encryption;
@@ -432,7 +450,11 @@ bool Table::Eof() const { return state_->eof; }
 int64_t Table::RecordCount() const {
   const TableState& s = *state_;
   if (s.order && s.ranged) return static_cast<int64_t>(s.hi - s.lo);
-  return s.header.recordCount;
+  if (s.order) return static_cast<int64_t>(s.order->size());
+  // The header's count, but never more than the file's blocks can hold: a
+  // damaged count must not make callers reserve memory for it.
+  const uint64_t fits = static_cast<uint64_t>(s.blocksInFile) * static_cast<uint64_t>((s.header.blockSize - 6) / s.header.recordSize);
+  return static_cast<int64_t>(std::min<uint64_t>(s.header.recordCount, fits));
 }
 
 int Table::FieldCount() const { return static_cast<int>(fields_.size()); }
@@ -532,7 +554,49 @@ void Table::CancelRange() {
   First();
 }
 
+std::vector<std::string> Table::LossyFields() const {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < state_->lossy.size(); ++i)
+    if (state_->lossy[i]) names.push_back(state_->header.fields[i].name);
+  return names;
+}
+
+const CodePage& Table::TextCodePage() const { return *state_->codePage; }
+
 // ---- Field ----
+
+std::string Field::TextFromTable(std::string_view raw) const {
+  bool lossy = false;
+  std::string text = state_->codePage->ToCp1252(raw, &lossy);
+  if (lossy) state_->lossy[static_cast<size_t>(index_)] = true;
+  return text;
+}
+
+std::string Field::AsUtf8() const {
+  if (IsNull()) return {};
+  const unsigned char* p = Raw();
+  if (info_.type == FieldType::Alpha) {
+    const char* s = reinterpret_cast<const char*>(p);
+    return state_->codePage->ToUtf8(std::string_view(s, strnlen(s, static_cast<size_t>(info_.size))));
+  }
+  if (info_.type == FieldType::Memo) {
+    // The stored bytes, before any conversion to windows-1252.
+    const size_t leader = static_cast<size_t>(info_.size - 10);
+    const uint32_t pointer = ReadLe32(p + leader);
+    const uint32_t length = ReadLe32(p + leader + 4);
+    if (pointer == 0 && length <= leader) return state_->codePage->ToUtf8(std::string_view(reinterpret_cast<const char*>(p), length));
+    if (pointer != 0) {
+      try {
+        return state_->codePage->ToUtf8(state_->Blob().Read(pointer, length, 0));
+      } catch (const ParadoxValueError&) {
+        throw;
+      } catch (const ParadoxError& e) {
+        ThrowUnreadableValue(state_->PathText(), Cp1252ToUtf8(info_.name), e.what());
+      }
+    }
+  }
+  return Cp1252ToUtf8(AsString());
+}
 
 int Field::Size() const {
   if (IsBlobType(info_.type)) return info_.size - 10;
@@ -588,12 +652,19 @@ std::string Field::AsBytes() const {
   std::string data;
   if (pointer == 0) {
     if (length > leader)
-      ThrowCorrupt(state_->PathText(), Format("der Wert des Feldes %s ist länger als sein Vorspann", {Cp1252ToUtf8(info_.name)}));
+      ThrowUnreadableValue(state_->PathText(), Cp1252ToUtf8(info_.name), "der Wert ist länger als sein Vorspann");
     data.assign(reinterpret_cast<const char*>(p), length);
   } else {
-    data = state_->Blob().Read(pointer, length, info_.type == FieldType::Graphic ? 8 : 0);
+    // A damaged, cut or missing blob file costs this value, not the table.
+    try {
+      data = state_->Blob().Read(pointer, length, info_.type == FieldType::Graphic ? 8 : 0);
+    } catch (const ParadoxValueError&) {
+      throw;
+    } catch (const ParadoxError& e) {
+      ThrowUnreadableValue(state_->PathText(), Cp1252ToUtf8(info_.name), e.what());
+    }
   }
-  if (info_.type == FieldType::Memo) data = ToCp1252(data, state_->header.codePage);
+  if (info_.type == FieldType::Memo) data = TextFromTable(data);
   return data;
 }
 
@@ -603,7 +674,7 @@ std::string Field::AsString() const {
   switch (info_.type) {
     case FieldType::Alpha: {
       const char* s = reinterpret_cast<const char*>(p);
-      return ToCp1252(std::string_view(s, strnlen(s, static_cast<size_t>(info_.size))), state_->header.codePage);
+      return TextFromTable(std::string_view(s, strnlen(s, static_cast<size_t>(info_.size))));
     }
     case FieldType::Short:
     case FieldType::Long:
@@ -667,9 +738,16 @@ double Field::AsFloat() const {
   const unsigned char* p = Raw();
   switch (info_.type) {
     case FieldType::Number:
-    case FieldType::Money:
-      return *DecodeDouble(p);
+    case FieldType::Money: {
+      // Infinities and NaNs only come from damaged records.
+      const double d = *DecodeDouble(p);
+      if (!std::isfinite(d))
+        ThrowUnreadableValue(state_->PathText(), Cp1252ToUtf8(info_.name), "die Zahl ist keine gültige Gleitkommazahl");
+      return d;
+    }
     case FieldType::Bcd:
+      if ((p[0] & 0x3F) > 32)
+        ThrowUnreadableValue(state_->PathText(), Cp1252ToUtf8(info_.name), "die Dezimalzahl hat mehr als 32 Nachkommastellen");
       return std::strtod(DecodeBcd(p)->c_str(), nullptr);
     case FieldType::Short:
     case FieldType::Long:
@@ -704,7 +782,8 @@ TDateTime Field::AsDateTime() const {
   // from damaged records.
   constexpr double kFirst = -693593.0, kLast = 2958466.0;
   auto check = [this](bool ok) {
-    if (!ok) ThrowCorrupt(state_->PathText(), Format("das Feld %s enthält kein gültiges Datum", {Cp1252ToUtf8(info_.name)}));
+    if (!ok)
+      ThrowUnreadableValue(state_->PathText(), Cp1252ToUtf8(info_.name), "das Datum liegt außerhalb der Jahre 1 bis 9999");
   };
   switch (info_.type) {
     case FieldType::Date: {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "paradox/code_pages.h"
 #include "paradox/field_type.h"
 #include "paradox/field_value.h"
 #include "paradox/table_header.h"
@@ -56,12 +57,17 @@ class Field {
   // Blob and memo contents, read whole; other fields give their text.
   std::string AsBytes() const;
   FieldValue Value() const;
+  // Alpha and memo text converted straight from the table's code page to
+  // UTF-8 (every character as stored); other fields their AsString as UTF-8.
+  std::string AsUtf8() const;
 
  private:
   friend class Table;
   Field(TableState* state, int index, FieldInfo info) : state_(state), index_(index), info_(std::move(info)) {}
   const unsigned char* Raw() const;
   [[noreturn]] void ThrowConversion(const char* target) const;
+  // Stored text to windows-1252, noting characters that had to become '?'.
+  std::string TextFromTable(std::string_view raw) const;
 
   TableState* state_;
   int index_;
@@ -87,11 +93,19 @@ class Table {
 
   const std::filesystem::path& Path() const;
   const TableHeader& Header() const;
+  // The code page of the table's text, as its header names it.
+  const CodePage& TextCodePage() const;
+  // Names of the fields whose values read so far held characters that
+  // windows-1252 lacks (each became '?'), in field order, so that a caller
+  // can report each such field once.
+  std::vector<std::string> LossyFields() const;
 
   void First();
   void Next();
   bool Eof() const;
-  // Records of the table, or of the range when one is set.
+  // Records of the range when one is set, of the index once it was ordered,
+  // else the header's count but never more than the file's blocks can hold
+  // (a damaged count must not make a caller reserve memory for it).
   int64_t RecordCount() const;
 
   int FieldCount() const;

@@ -13,6 +13,11 @@ void ThrowCorrupt(const std::string& path, const std::string& what) {
   throw ParadoxError(Format("Die Datei %0:s ist beschädigt: %1:s", {path, what}));
 }
 
+void ThrowUnreadableValue(const std::string& path, const std::string& field, const std::string& reason) {
+  throw ParadoxValueError(
+      Format("Der Wert des Feldes %0:s in der Datei %1:s ist nicht lesbar: %2:s", {field, path, reason}));
+}
+
 namespace {
 
 bool ValidBlockSizeCode(int code) {
@@ -98,7 +103,7 @@ TableHeader ParseHeader(const unsigned char* d, size_t size, uint64_t fileSize, 
     const char* s = reinterpret_cast<const char*>(d + pos);
     const size_t n = strnlen(s, limit - pos);
     if (pos + n >= limit) ThrowCorrupt(path, "die Feldnamen fehlen");
-    h.fields[static_cast<size_t>(i)].name = ToCp1252(std::string_view(s, n), h.codePage);
+    h.fields[static_cast<size_t>(i)].name.assign(s, n);  // converted once the sort order is known
     pos += n + 1;
   }
   // Field numbers, the sort order's name and (secondary indexes) the index name.
@@ -116,6 +121,11 @@ TableHeader ParseHeader(const unsigned char* d, size_t size, uint64_t fileSize, 
     };
     text(h.sortOrder);
     if (secondary) text(h.indexName);
+  }
+  const auto codePage = CodePage::Of(h.codePage, h.sortOrder);
+  for (auto& f : h.fields) {
+    f.storedName = f.name;
+    f.name = codePage->ToCp1252(f.storedName);
   }
   const bool group = h.kind == FileKind::GroupSecondaryData || h.kind == FileKind::GroupSecondaryDataInc;
   h.caseInsensitive = group && d[hdr::kCaseRule] != 2;

@@ -22,7 +22,8 @@ enum class FileKind : uint8_t {
 };
 
 struct FieldInfo {
-  std::string name;  // as stored (table code page converted to windows-1252)
+  std::string name;        // windows-1252 (converted from the table's code page)
+  std::string storedName;  // the bytes of the table's code page
   FieldType type = FieldType::Alpha;
   int declaredSize = 0;  // the header's size byte
   int size = 0;          // bytes in the record
@@ -52,6 +53,16 @@ struct TableHeader {
   std::string indexName;   // .XGn files: the name the index was given
   std::vector<int> fieldNumbers;  // .Xnn/.XGn files: table field numbers (1-based)
   std::vector<FieldInfo> fields;
+
+  // The product version the file format belongs to: "3.0", "3.5", "4.0",
+  // "5.0" or "7.0".
+  const char* ProductVersion() const {
+    if (version <= 3) return "3.0";
+    if (version == 4) return "3.5";
+    if (version <= 9) return "4.0";
+    if (version <= 11) return "5.0";
+    return "7.0";
+  }
 
   bool IsDataFile() const {
     return kind == FileKind::KeyedTable || kind == FileKind::Table || kind == FileKind::SecondaryData ||

@@ -59,6 +59,7 @@ struct HeaderSpec {
   int keyFields = 0;
   uint32_t encryption = 0;
   int codePage = 1252;
+  std::string sortOrder = "ANSIINTL";
   int autoInc = 0;
   int indexRoot = 0;
   int indexLevels = 0;
@@ -143,7 +144,7 @@ std::vector<unsigned char> BuildHeader(const HeaderSpec& s, int headerSize) {
     WriteLe16(d + pos, static_cast<uint16_t>(i < s.fieldNumbers.size() ? s.fieldNumbers[i] : static_cast<int>(i + 1)));
     pos += 2;
   }
-  std::memcpy(d + pos, "ANSIINTL", 8);
+  std::memcpy(d + pos, s.sortOrder.data(), std::min<size_t>(s.sortOrder.size(), 8));
   pos += 9;
   std::memcpy(d + pos, s.indexName.data(), s.indexName.size());
   return h;
@@ -297,11 +298,12 @@ struct TableWriter::Impl {
     s.keyFields = options.primaryKeyFields;
     s.encryption = encryption;
     s.codePage = options.codePage;
+    s.sortOrder = options.sortOrder;
     s.autoInc = autoInc;
     s.tableName = fileName;
     for (size_t i = 0; i < defs.size(); ++i) {
       s.fields.emplace_back(fields[i].type, fields[i].declaredSize);
-      s.names.push_back(FromCp1252(defs[i].name, options.codePage));
+      s.names.push_back(CodePage::Of(options.codePage, options.sortOrder)->FromCp1252(defs[i].name));
     }
     return s;
   }
@@ -380,7 +382,7 @@ struct TableWriter::Impl {
       }
       switch (f.type) {
         case FieldType::Alpha: {
-          const std::string t = FromCp1252(Text(v), options.codePage);
+          const std::string t = CodePage::Of(options.codePage, options.sortOrder)->FromCp1252(Text(v));
           std::memcpy(p, t.data(), std::min<size_t>(t.size(), static_cast<size_t>(f.size)));
           break;
         }
@@ -426,7 +428,7 @@ struct TableWriter::Impl {
           break;
         default: {  // memo and blob types
           std::string data = Text(v);
-          if (f.type == FieldType::Memo) data = FromCp1252(data, options.codePage);
+          if (f.type == FieldType::Memo) data = CodePage::Of(options.codePage, options.sortOrder)->FromCp1252(data);
           if (data.empty()) break;
           const size_t leader = static_cast<size_t>(f.size - 10);
           std::memcpy(p, data.data(), std::min(leader, data.size()));
@@ -472,13 +474,14 @@ struct TableWriter::Impl {
     spec.kind = single ? FileKind::SecondaryData : FileKind::GroupSecondaryData;
     spec.blockCode = options.blockSizeKb;
     spec.codePage = options.codePage;
+    spec.sortOrder = options.sortOrder;
     spec.caseRule = single ? 0 : (s.caseInsensitive ? 1 : 2);
     std::vector<int> columns = s.fields;
     for (int i = 0; i < options.primaryKeyFields; ++i) columns.push_back(i);
     int offset = 0;
     for (int c : columns) {
       spec.fields.emplace_back(fields[static_cast<size_t>(c)].type, fields[static_cast<size_t>(c)].declaredSize);
-      spec.names.push_back(FromCp1252(fields[static_cast<size_t>(c)].name, options.codePage));
+      spec.names.push_back(CodePage::Of(options.codePage, options.sortOrder)->FromCp1252(fields[static_cast<size_t>(c)].name));
       offset += fields[static_cast<size_t>(c)].size;
     }
     spec.fields.emplace_back(FieldType::Short, 2);
@@ -487,7 +490,7 @@ struct TableWriter::Impl {
     spec.keyFields = static_cast<int>(columns.size());
     spec.indexFieldNumber = single ? s.fields[0] + 1 : 0;
     spec.tableName = fileName;
-    if (!single) spec.indexName = FromCp1252(s.name, options.codePage);
+    if (!single) spec.indexName = CodePage::Of(options.codePage, options.sortOrder)->FromCp1252(s.name);
     for (size_t i = 0; i < s.fields.size(); ++i) spec.fieldNumbers.push_back(s.fields[i] + 1);
     for (int i = 0; i < options.primaryKeyFields; ++i) spec.fieldNumbers.push_back(static_cast<int>(s.fields.size()) + i + 1);
     spec.fieldNumbers.push_back(static_cast<int>(columns.size()) + 1);
@@ -507,7 +510,7 @@ struct TableWriter::Impl {
           const FieldInfo& f = fields[static_cast<size_t>(c)];
           std::string part = rec.substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.size));
           x += part;
-          if (s.caseInsensitive && f.type == FieldType::Alpha) part = UpperIso8859_1(ToCp1252(part, options.codePage));
+          if (s.caseInsensitive && f.type == FieldType::Alpha) part = UpperIso8859_1(CodePage::Of(options.codePage, options.sortOrder)->ToCp1252(part));
           sortKey += part;
         }
         unsigned char hint[2];

@@ -34,6 +34,8 @@ struct WriterOptions {
   int primaryKeyFields = 0;  // the leading fields form the key; 0 = unkeyed
   int blockSizeKb = 4;       // 1, 2, 3, 4, 8, 16 or 32
   int codePage = 1252;
+  // The sort order's name ("BLROM800" with code page 0 gives HP Roman-8).
+  std::string sortOrder = "ANSIINTL";
   std::string password;      // non-empty: the table and its .MB are encrypted
 };
 

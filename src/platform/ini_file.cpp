@@ -1,5 +1,11 @@
 #include "platform/ini_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -319,17 +325,71 @@ std::string IniFile::ToBytes() const {
   return out;
 }
 
-void IniFile::Save() const {
-  if (inMemory_) return;
-  const std::string bytes = ToBytes();
-  std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-  if (out) {
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
+IniFile::ChangeSet::ChangeSet(IniFile& ini) : ini_(ini) { ++ini_.openChangeSets_; }
+
+IniFile::ChangeSet::~ChangeSet() {
+  if (open_) --ini_.openChangeSets_;
+}
+
+void IniFile::ChangeSet::Commit() {
+  if (!open_) return;
+  open_ = false;
+  --ini_.openChangeSets_;
+  if (ini_.openChangeSets_ == 0 && ini_.unsaved_) ini_.Save();
+}
+
+namespace {
+
+// Writes `bytes` to a new file beside `target` and renames it over `target`:
+// the old file is replaced whole or not at all.
+bool ReplaceFile(const std::filesystem::path& target, const std::string& bytes) {
+  std::filesystem::path file = target;
+  std::error_code ec;
+  if (std::filesystem::is_symlink(file, ec)) {  // replace what the link points to, keep the link
+    const auto resolved = std::filesystem::canonical(file, ec);
+    if (!ec) file = resolved;
   }
-  if (!out) {
+  const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  std::string temp = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  struct stat old {};
+  mode_t mode;
+  if (::stat(file.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  bool ok = ::fchmod(fd, mode) == 0;
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), file.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+void IniFile::Save() {
+  if (inMemory_) return;
+  if (openChangeSets_ > 0) {
+    unsaved_ = true;
+    return;
+  }
+  if (!ReplaceFile(path_, ToBytes())) {
+    unsaved_ = true;
     throw IniFileWriteError(Format("Nach %s kann nicht geschrieben werden.", {path_.string()}));
   }
+  unsaved_ = false;
 }
 
 }  // namespace nv

@@ -7,8 +7,12 @@
 //
 // The file is windows-1252 (a UTF-16LE file with BOM is read as well and written
 // back in UTF-16LE); all names and values here are windows-1252 bytes. Writing
-// keeps every other line as it was and ends lines with CR LF. Like the Windows
-// API, every Write* and EraseSection goes to disk at once.
+// keeps every other line as it was and ends lines with CR LF. Outside a change
+// set, every Write*, EraseSection and DeleteKey goes to disk at once, like the
+// Windows API; inside one (IniFile::ChangeSet) the file is saved once when the
+// set is committed. A save writes a temporary file in the same folder and
+// renames it over the old one, so a failed save (a full disk) leaves the old
+// file whole.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -26,6 +30,24 @@ class IniFileWriteError : public Error {
 
 class IniFile {
  public:
+  // Groups changes into one save. While a change set is open, changes stay
+  // in memory; Commit() saves the file once (raising IniFileWriteError when
+  // it cannot). A change set left without Commit() (an exception) saves
+  // nothing, so the file on disk stays as it was. Change sets may nest; the
+  // outermost one saves.
+  class ChangeSet {
+   public:
+    explicit ChangeSet(IniFile& ini);
+    ~ChangeSet();
+    ChangeSet(const ChangeSet&) = delete;
+    ChangeSet& operator=(const ChangeSet&) = delete;
+    void Commit();
+
+   private:
+    IniFile& ini_;
+    bool open_ = true;
+  };
+
   // Reads the file; a missing or unreadable file is an empty one (no error).
   explicit IniFile(std::filesystem::path path);
 
@@ -81,7 +103,7 @@ class IniFile {
 
   IniFile() = default;
   void Parse(std::string_view fileBytes);
-  void Save() const;
+  void Save();
   // Index range [first, last) of the lines of the first occurrence of a section
   // (after its header); first == npos when absent.
   std::pair<size_t, size_t> SectionRange(std::string_view section) const;
@@ -89,6 +111,8 @@ class IniFile {
 
   std::filesystem::path path_;
   bool inMemory_ = false;
+  int openChangeSets_ = 0;
+  bool unsaved_ = false;
   Encoding encoding_ = Encoding::Ansi;
   std::vector<Line> lines_;
 };

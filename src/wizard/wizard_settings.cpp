@@ -30,6 +30,8 @@ WizardSettings LoadWizardSettings(const IniFile& ini) {
 
 void SaveWizardSettings(IniFile& ini, bool useCache, LocationHistories& histories,
                         const std::array<std::string, 6>& texts) {
+  // One save for the whole set: a run writes a dozen values.
+  IniFile::ChangeSet changes(ini);
   ini.WriteBool("Main", "UseCache", useCache);
   for (size_t box = 0; box < kLocationBoxNames.size(); ++box) {
     std::vector<std::string>& history = histories[box];
@@ -39,6 +41,7 @@ void SaveWizardSettings(IniFile& ini, bool useCache, LocationHistories& historie
     for (size_t i = 0; i < history.size() && i < static_cast<size_t>(kMaxHistoryEntries); ++i)
       ini.WriteString(section, HistoryKey(static_cast<int>(i)), history[i]);
   }
+  changes.Commit();
 }
 
 std::filesystem::path FileBesideProgram(const Environment& environment, const std::string& fileName) {

@@ -199,18 +199,34 @@ TEST_F(ProviderTest, ServerAndDatabaseMakeTheConnectionString) {
   EXPECT_NE(dynamic_cast<TRQDBDBXProvider*>(clone.get()), nullptr);
 }
 
-TEST(ProviderErrors, MissingDatabasePassesTheDatabasesMessage) {
-  TRQDBDBXProvider p;
-  testing::ConfigureDbx(p, "", "/nonexistent/folder/none.fdb", "Norvane03", "secret-pw");
-  try {
-    p.Open();
-    FAIL();
-  } catch (const DbError& e) {
-    const std::string msg = e.what();
-    EXPECT_NE(msg.find("/nonexistent/folder/none.fdb"), std::string::npos) << msg;
-    EXPECT_EQ(msg.find("secret-pw"), std::string::npos);
+TEST(ProviderErrors, OpeningFailuresSayWhatWasOpenedBeforeTheDatabasesMessage) {
+  struct Case {
+    std::string server, database, context, original;
+  };
+  const std::vector<Case> cases = {
+      {"", "/nonexistent/folder/none.fdb",
+       "Die Datenbankdatei \"/nonexistent/folder/none.fdb\" kann nicht geöffnet werden:\n", "I/O error"},
+      // Nothing listens on port 1 of the loopback address.
+      {"127.0.0.1/1", "/data/x.fdb",
+       "Die Datenbank \"/data/x.fdb\" auf dem Server \"127.0.0.1/1\" kann nicht geöffnet werden:\n",
+       "Unable to complete network request"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.database);
+    TRQDBDBXProvider p;
+    testing::ConfigureDbx(p, c.server, c.database, "Norvane03", "secret-pw");
+    try {
+      p.Open();
+      ADD_FAILURE() << "opened";
+    } catch (const DbError& e) {
+      const std::string msg = e.what();
+      EXPECT_EQ(msg.rfind(c.context, 0), 0u) << msg;
+      EXPECT_EQ(msg.find(c.original), c.context.size()) << msg;  // the database's own text follows whole
+      EXPECT_EQ(msg.find("secret-pw"), std::string::npos);
+      EXPECT_FALSE(e.codes().empty());
+    }
+    EXPECT_FALSE(p.Connected());
   }
-  EXPECT_FALSE(p.Connected());
 }
 
 }  // namespace

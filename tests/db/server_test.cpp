@@ -1,5 +1,6 @@
-// Runs the provider against a real Firebird server on 127.0.0.1. The test
-// script starts the server and exports NV_TEST_SERVER and the test user's
+// Runs the provider against a real Firebird server. The test script starts a
+// private server and exports NV_TEST_SERVER ("127.0.0.1/port"), the folder the
+// server creates databases in (NV_TEST_DATA_DIR) and the test user's
 // credentials; without them the test skips itself.
 #include <gtest/gtest.h>
 
@@ -26,10 +27,11 @@ std::string Env(const char* name) {
 TEST(RealServer, ProviderWorksOverTcp) {
   const std::string server = Env("NV_TEST_SERVER");
   if (server.empty()) GTEST_SKIP() << "no Firebird server started (run the suite through ./run test)";
-  ASSERT_EQ(server, "127.0.0.1");
+  std::string dataDir = Env("NV_TEST_DATA_DIR");
+  if (dataDir.empty()) dataDir = "/var/lib/firebird/3.0/data";
   const std::string user = Env("NV_TEST_DB_USER");
   const std::string password = Env("NV_TEST_DB_PASSWORD");
-  const std::string path = "/var/lib/firebird/3.0/data/nv-test-" + std::to_string(::getpid()) + ".fdb";
+  const std::string path = dataDir + "/nv-test-" + std::to_string(::getpid()) + ".fdb";
 
   {  // create through the server, as the test user
     fb::AttachParams p{server + ":" + path, user, password, "", "ISO8859_1", 3};

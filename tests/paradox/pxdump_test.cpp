@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "paradox/table_writer.h"
@@ -40,6 +41,25 @@ TEST(Pxdump, PrintsCsvAndStructure) {
   EXPECT_NE(structure.find("Index NameIdx: Name (ohne Groß-/Kleinschreibung)"), std::string::npos) << structure;
   EXPECT_NE(structure.find("Datensätze: 2"), std::string::npos) << structure;
   EXPECT_NE(Capture(std::string(PXDUMP) + " /nicht/da.db 2>&1").find("existiert nicht"), std::string::npos);
+}
+
+// A DOS table in code page 866: the dump shows its own letters, which
+// windows-1252 lacks, and the structure names the format's product version.
+TEST(Pxdump, ShowsTheTablesOwnCharactersAndProductVersion) {
+  testing::TempDir dir;
+  {
+    TableWriter w(dir.path(), "Kyr.db", {{"Name", FieldType::Alpha, 20}}, {.codePage = 1252});
+    w.Append({"\x8F\xE0\xA8\xA2\xA5\xE2"});
+  }
+  {
+    std::fstream f(dir.path() / "Kyr.db", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(0x6A);
+    f.write("\x62\x03", 2);  // code page 866
+  }
+  const std::string table = (dir.path() / "Kyr.db").string();
+  EXPECT_EQ(Capture(std::string(PXDUMP) + " '" + table + "'"), "Name\nПривет\n");
+  const std::string structure = Capture(std::string(PXDUMP) + " --structure '" + table + "'");
+  EXPECT_NE(structure.find("Version: 7.0, Codepage: 866 (CP866)"), std::string::npos) << structure;
 }
 
 }  // namespace

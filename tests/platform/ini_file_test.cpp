@@ -104,6 +104,39 @@ TEST(IniFile, WritingKeepsOtherLinesAndUsesCrLf) {
   EXPECT_FALSE(again.ValueExists("DataPath", "01"));
 }
 
+TEST(IniFile, ChangeSetSavesOnceOnCommitAndNothingWithout) {
+  TempDir dir;
+  const auto file = dir.path() / "wizard.ini";
+  const std::string old = "[Main]\r\nDebug=0\r\n";
+  std::ofstream(file, std::ios::binary) << old;
+  IniFile ini(file);
+  {
+    IniFile::ChangeSet outer(ini);
+    ini.WriteString("Main", "Debug", "1");
+    {
+      IniFile::ChangeSet inner(ini);
+      ini.EraseSection("Main");
+      ini.WriteString("Main", "UseCache", "0");
+      inner.Commit();
+    }
+    EXPECT_EQ(ReadAll(file), old);  // the outer set is still open
+    outer.Commit();
+  }
+  EXPECT_EQ(ReadAll(file), "[Main]\r\nUseCache=0\r\n");
+  {
+    IniFile::ChangeSet dropped(ini);  // left by an error before Commit()
+    ini.WriteString("Main", "UseCache", "1");
+  }
+  EXPECT_EQ(ReadAll(file), "[Main]\r\nUseCache=0\r\n");
+  // A symbolic link stays a link; the file it names gets the new text.
+  const auto link = dir.path() / "link.ini";
+  std::filesystem::create_symlink(file, link);
+  IniFile viaLink(link);
+  viaLink.WriteString("Main", "Debug", "1");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadAll(file), "[Main]\r\nUseCache=0\r\nDebug=1\r\n");
+}
+
 TEST(IniFile, MissingFileIsEmptyAndUnwritableFileRaises) {
   TempDir dir;
   IniFile missing(dir.path() / "none.ini");

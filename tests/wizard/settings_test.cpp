@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
 
 #include "platform/ini_file.h"
 #include "wizard/location_history.h"
@@ -72,6 +76,56 @@ TEST(WizardSettings, UnwritableFileGivesTheMessage) {
     EXPECT_EQ(std::string(e.what()), "Nach " + (blocker / "ImportTK2NK.ini").string() + " kann nicht geschrieben werden.");
   }
   std::filesystem::remove(blocker);
+}
+
+// Files of this process cannot grow past `bytes` while it lives: a write
+// beyond fails (EFBIG) the way it does on a full disk.
+class DiskFullAfter {
+ public:
+  explicit DiskFullAfter(rlim_t bytes) {
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~DiskFullAfter() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
+};
+
+TEST(WizardSettings, AFullDiskLeavesTheOldFileWhole) {
+  const auto dir = std::filesystem::temp_directory_path() / ("nv-full-disk-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "ImportTK2NK.ini";
+  const std::string old = "[Main]\r\nUseCache=1\r\n[DataPath]\r\n00=C:\\Alt\r\n";
+  { std::ofstream(file, std::ios::binary) << old; }
+  auto readAll = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  IniFile ini(file);
+  Histories histories;
+  for (int i = 0; i < 15; ++i) histories[0].push_back("C:\\" + std::string(150, static_cast<char>('a' + i)));
+  {
+    DiskFullAfter full(1024);  // the new file needs about 2.4 KB
+    EXPECT_THROW(SaveWizardSettings(ini, false, histories, {}), IniFileWriteError);
+  }
+  EXPECT_EQ(readAll(), old);
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 1u) << "a temporary file was left";
+
+  SaveWizardSettings(ini, false, histories, {});  // room again: the whole set arrives
+  const WizardSettings again = LoadWizardSettings(IniFile(file));
+  EXPECT_FALSE(again.UseCache);
+  EXPECT_EQ(again.Histories[0].size(), 15u);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(WizardSettings, SettingsFileLiesBesideAWritableProgramElsePerUser) {

@@ -5,13 +5,16 @@
 //
 // Default output is CSV (separator ";", quotes around text that needs them),
 // one record per line, the header line with the field names first; text is
-// converted from windows-1252 to UTF-8 for the terminal. Blob fields show
-// their length in bytes.
+// converted straight from the table's code page to UTF-8, so the table's own
+// characters show even where windows-1252 lacks them. Blob fields show their
+// length in bytes. A value that cannot be read is left empty and named on
+// stderr; the dump goes on.
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "paradox/paradox_error.h"
 #include "paradox/password.h"
 #include "paradox/table.h"
 #include "platform/cp1252.h"
@@ -26,6 +29,11 @@ std::string Csv(const std::string& utf8) {
     out += c;
   }
   return out + "\"";
+}
+
+// A field's name in the table's own characters.
+std::string Name(const nv::paradox::Table& table, int i) {
+  return table.TextCodePage().ToUtf8(table.Header().fields[static_cast<size_t>(i)].storedName);
 }
 
 int Usage() {
@@ -60,12 +68,14 @@ int main(int argc, char** argv) {
     if (structure) {
       const TableHeader& h = table.Header();
       std::cout << "Datei: " << table.Path().string() << "\n"
-                << "Version: " << h.version << ", Codepage: " << h.codePage
+                << "Version: " << h.ProductVersion() << ", Codepage: " << h.codePage
+                << (table.TextCodePage().IsKnown() ? " (" + table.TextCodePage().Name() + ")" : " (unbekannt)")
+                << (h.sortOrder.empty() ? "" : ", Sortierfolge: " + nv::Cp1252ToUtf8(h.sortOrder))
                 << ", Blockgröße: " << h.blockSize << ", Schlüsselfelder: " << h.primaryKeyFields
                 << (h.encryption != 0 ? ", verschlüsselt" : "") << "\n";
       for (int i = 0; i < table.FieldCount(); ++i) {
         const Field& f = table.FieldAt(i);
-        std::cout << i + 1 << "\t" << nv::Cp1252ToUtf8(f.Name()) << "\t" << FieldTypeLetter(f.Type()) << "\t"
+        std::cout << i + 1 << "\t" << Name(table, i) << "\t" << FieldTypeLetter(f.Type()) << "\t"
                   << f.Size() << "\n";
       }
       for (const IndexInfo& ix : table.SecondaryIndexes()) {
@@ -79,25 +89,32 @@ int main(int argc, char** argv) {
       return 0;
     }
     for (int i = 0; i < table.FieldCount(); ++i)
-      std::cout << (i ? ";" : "") << Csv(nv::Cp1252ToUtf8(table.FieldAt(i).Name()));
+      std::cout << (i ? ";" : "") << Csv(Name(table, i));
     std::cout << "\n";
+    bool unreadable = false;
     for (table.First(); !table.Eof(); table.Next()) {
       for (int i = 0; i < table.FieldCount(); ++i) {
         const Field& f = table.FieldAt(i);
         std::string text;
-        if (!f.IsNull()) {
-          const FieldType t = f.Type();
-          if (IsBlobType(t) && t != FieldType::Memo)
-            text = "<" + std::to_string(f.AsBytes().size()) + " Bytes>";
-          else if (t == FieldType::Bytes)
-            text = "<" + std::to_string(f.AsBytes().size()) + " Bytes>";
-          else
-            text = nv::Cp1252ToUtf8(f.AsString());
+        try {
+          if (!f.IsNull()) {
+            const FieldType t = f.Type();
+            if (IsBlobType(t) && t != FieldType::Memo)
+              text = "<" + std::to_string(f.AsBytes().size()) + " Bytes>";
+            else if (t == FieldType::Bytes)
+              text = "<" + std::to_string(f.AsBytes().size()) + " Bytes>";
+            else
+              text = f.AsUtf8();
+          }
+        } catch (const ParadoxValueError& e) {
+          std::cerr << e.what() << "\n";
+          unreadable = true;
         }
         std::cout << (i ? ";" : "") << Csv(text);
       }
       std::cout << "\n";
     }
+    if (unreadable) return 1;
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;

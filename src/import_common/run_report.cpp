@@ -1,0 +1,108 @@
+#include "import_common/run_report.h"
+
+#include <fstream>
+
+#include "db/provider.h"
+#include "db/query.h"
+#include "db/sql_params.h"
+
+namespace nv {
+namespace {
+
+void WriteText(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) throw ELogWrite(file);
+}
+
+const char* LogLabel(RunLogKind kind) {
+  switch (kind) {
+    case RunLogKind::Refused: return "Abgewiesene Zeilen";
+    case RunLogKind::Cut: return "Gekürzte Texte";
+    case RunLogKind::Discarded: return "Verworfene Zeilen";
+    case RunLogKind::Unresolved: return "Nicht zugeordnete Verweise";
+    case RunLogKind::Warning: return "Warnungen";
+    case RunLogKind::Count: break;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::map<std::string, int64_t> CountTargetTables(TRQDBProvider& db) {
+  std::vector<std::string> tables;
+  auto list = db.CreateQuery(
+      "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+      "AND RDB$VIEW_BLR IS NULL ORDER BY 1");
+  for (list->Open(); !list->GetDataSet().Eof(); list->GetDataSet().Next())
+    tables.push_back(list->GetDataSet().Field(0).AsString());
+  std::map<std::string, int64_t> counts;
+  for (const auto& t : tables) {
+    if (!IsSqlIdentifier(t)) continue;  // a name this program never writes to
+    auto q = db.CreateQuery("SELECT COUNT(*) FROM " + t);
+    q->Open();
+    counts[t] = q->GetDataSet().Field(0).AsInteger();
+  }
+  return counts;
+}
+
+MigrationReportData BuildRunReport(const RunReportInput& in) {
+  MigrationReportData d;
+  d.startedAt = in.startedAt;
+  d.mode = in.header.mode;
+  d.sources = {in.header.source};
+  d.target = in.header.target;
+  d.programVersion = in.programVersion;
+  d.seconds = in.seconds;
+  d.outcome = in.outcome;
+  d.steps = in.steps;
+
+  std::map<std::string, ReportTable> tables;
+  if (in.logs) {
+    for (const auto& [name, c] : in.logs->PerTable()) {
+      ReportTable& t = tables[name];
+      t.name = name;
+      auto at = [&c](RunCount what) { return c[static_cast<size_t>(what)]; };
+      t.inserted = at(RunCount::Inserted);
+      t.updated = at(RunCount::Updated);
+      t.refused = at(RunCount::Refused);
+      t.discarded = at(RunCount::Discarded);
+      t.unresolved = at(RunCount::Unresolved);
+      t.cut = at(RunCount::Cut);
+      t.unreadable = at(RunCount::Unreadable);
+    }
+  }
+  // Tables the run touched or whose count changed.
+  for (const auto& [name, after] : in.countsAfter) {
+    const auto before = in.countsBefore.find(name);
+    const bool changed = before == in.countsBefore.end() || before->second != after;
+    if (!changed && !tables.count(name) && !in.deleted.count(name)) continue;
+    tables[name].name = name;
+  }
+  for (auto& [name, t] : tables) {
+    if (const auto it = in.countsBefore.find(name); it != in.countsBefore.end()) t.countBefore = it->second;
+    if (const auto it = in.countsAfter.find(name); it != in.countsAfter.end()) t.countAfter = it->second;
+    if (const auto it = in.deleted.find(name); it != in.deleted.end()) t.deleted = it->second;
+    d.tables.push_back(t);
+  }
+  if (in.logs) {
+    for (int k = 0; k < static_cast<int>(RunLogKind::Count); ++k) {
+      const auto kind = static_cast<RunLogKind>(k);
+      d.logs.push_back({LogLabel(kind), RunLogs::FileName(kind), in.logs->Entries(kind)});
+    }
+  }
+  return d;
+}
+
+std::filesystem::path WriteRunReport(const std::filesystem::path& folder, const MigrationReportData& report) {
+  const auto file = folder / "Migrationsbericht.html";
+  WriteText(file, MigrationReportHtml(report));
+  return file;
+}
+
+void WriteReportJson(const std::filesystem::path& file, const MigrationReportData& report) {
+  WriteText(file, MigrationReportJson(report));
+}
+
+}  // namespace nv

@@ -1,0 +1,56 @@
+#include "import_invoicing/run_reporter.h"
+
+#include "db/provider.h"
+#include "import_common/run_logs.h"
+#include "import_invoicing/invoicing_import.h"
+#include "platform/date_format.h"
+
+namespace nv {
+
+RunReporter::RunReporter(TRQDBProvider& db, const RunLogs& logs, RunLogHeader header, std::string programVersion)
+    : db_(db), logs_(logs), header_(std::move(header)), programVersion_(std::move(programVersion)) {}
+
+void RunReporter::Started() {
+  startedAt_ = FormatDateTime("dd.mm.yyyy hh:nn:ss", Now());
+  started_ = std::chrono::steady_clock::now();
+  try {
+    before_ = CountTargetTables(db_);
+  } catch (const std::exception&) {
+    before_.clear();
+  }
+}
+
+std::filesystem::path RunReporter::Finish(const InvoicingImport& engine, const std::string& outcome,
+                                          const std::filesystem::path& jsonFile) {
+  RunReportInput in;
+  in.header = header_;
+  in.startedAt = startedAt_;
+  in.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+  in.outcome = outcome;
+  in.programVersion = programVersion_;
+  in.steps = ReportStepsOf(engine);
+  if (ExtraSteps)
+    for (auto& s : ExtraSteps()) in.steps.push_back(std::move(s));
+  in.logs = &logs_;
+  in.countsBefore = before_;
+  if (!before_.empty()) {
+    try {
+      in.countsAfter = CountTargetTables(db_);
+    } catch (const std::exception&) {
+      in.countsAfter.clear();
+    }
+  }
+  if (DeletedRows) in.deleted = DeletedRows();
+  report_ = BuildRunReport(in);
+  const auto page = WriteRunReport(logs_.Folder(), report_);
+  if (!jsonFile.empty()) WriteReportJson(jsonFile, report_);
+  return page;
+}
+
+std::vector<ReportStep> ReportStepsOf(const InvoicingImport& engine) {
+  std::vector<ReportStep> steps;
+  for (const auto& s : engine.Statistics()) steps.push_back({PanelCaption(s.panel), s.total, s.processed, s.seconds});
+  return steps;
+}
+
+}  // namespace nv

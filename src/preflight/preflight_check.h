@@ -1,0 +1,48 @@
+#pragma once
+// "What will happen if I start?": reads everything a run of the chosen mode
+// would read, and the target, and writes nothing. It finds missing and
+// damaged tables, fields the steps need and do not find, values that would be
+// cut or cannot be read, references that will find nothing, duplicate source
+// keys, and what the target holds (tables, rows the run would delete or ask
+// about, generator values). The result is a report with a verdict.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "import_common/migration_report.h"
+
+namespace nv {
+class TRQDBProvider;
+}
+
+namespace nv::preflight {
+
+struct PreflightInput {
+  int mode = 17;
+  std::filesystem::path dataDir, mailDataDir, formDir;  // formDir empty: no forms
+  std::vector<std::string> sourceTexts;                 // as the user gave them, for the report
+  // The open target, or null with the reason it could not be opened.
+  TRQDBProvider* target = nullptr;
+  std::string targetText;   // server and database, for the report
+  std::string targetError;  // UTF-8
+  std::string programVersion;
+  // Called now and then while a table is read.
+  std::function<void(const std::string& file, int64_t done, int64_t total)> progress;
+};
+
+enum class Verdict { Ready, Warnings, Blocked };
+
+struct PreflightResult {
+  MigrationReportData report;
+  Verdict verdict = Verdict::Ready;
+  // 0 ready, 5 ready with warnings, 6 blocked.
+  int ExitCode() const;
+};
+
+PreflightResult RunPreflight(const PreflightInput& input);
+
+// "Bereit", "Bereit mit Warnungen", "Blockiert"
+const char* VerdictText(Verdict verdict);
+
+}  // namespace nv::preflight

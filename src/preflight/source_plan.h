@@ -1,0 +1,39 @@
+#pragma once
+// What a run of each mode reads from the old installation: the tables with
+// the fields the steps read by name, the target table their other fields are
+// copied into, the field whose values should be unique, and the references
+// between tables that a step resolves through a lookup. The pre-flight check
+// walks this plan; it mirrors what the steps do, so it changes with them.
+#include <string>
+#include <vector>
+
+namespace nv::preflight {
+
+enum class SourceDir { Data, MailData, Forms };
+
+struct SourceTable {
+  std::string file;                 // as the old product names it, found without regard to case
+  SourceDir dir = SourceDir::Data;
+  std::string step;                 // the step that reads it
+  std::vector<int> modes;           // import modes that read it
+  std::vector<std::string> requiredFields;
+  std::string target;               // copied fields go to same-named columns here ("" none)
+  std::string keyField;             // values that should be unique ("" none)
+  bool optional = false;            // a missing file is passed over by the step
+};
+
+struct SourceReference {
+  std::string file, field;          // the referencing value (trimmed; empty values are not references)
+  std::string refFile, refField;    // the table and field it must be found in (trimmed)
+};
+
+struct SourcePlan {
+  std::vector<SourceTable> tables;
+  std::vector<SourceReference> references;
+};
+
+// The tables a run of `mode` reads (1, 16, 17); print forms only with a form
+// folder; the archive tables only when `withArchive`.
+SourcePlan PlanFor(int mode, bool withFormFolder, bool withArchive);
+
+}  // namespace nv::preflight

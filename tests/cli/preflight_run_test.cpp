@@ -1,0 +1,182 @@
+// The pre-flight check on the small sample installation: findings, verdict
+// and exit code for damaged and incomplete sources, and proof that it writes
+// nothing but its own report.
+#include "cli/preflight_run.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "cli/cli_options.h"
+#include "db/query.h"
+#include "platform/environment.h"
+#include "platform/file_names.h"
+#include "sample_install/sample_install.h"
+#include "temp_database.h"
+
+namespace nv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(std::FILE* f) {
+  std::fflush(f);
+  std::rewind(f);
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  return text;
+}
+
+// Every file below a folder with its size and modification time.
+std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) files[e.path().string()] = {e.file_size(), e.last_write_time()};
+  return files;
+}
+
+class PreflightRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("nv-check-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    report_ = sample::WriteSmallInstallation(root_ / "alt");
+    db_ = std::make_unique<testing::TempDatabase>(testing::TempDatabase::TargetSchema());
+    logDir_ = root_ / "log";
+    out_ = std::tmpfile();
+    err_ = std::tmpfile();
+  }
+  void TearDown() override {
+    std::fclose(out_);
+    std::fclose(err_);
+    fs::remove_all(root_);
+  }
+
+  int Check(int mode) {
+    std::vector<std::string> args = {"--registry", report_.RegistryFile.string(), "--drive", "C:=" + (root_ / "alt").string(),
+                                     "--settings", (root_ / "ImportTK2NK.ini").string(), "--log-dir", logDir_.string(),
+                                     "--db-server", "embedded", "--db-name", db_->path().string(), "--quiet",
+                                     "--check", "--mode", std::to_string(mode), "--report-json",
+                                     (root_ / "bericht.json").string()};
+    auto env = std::make_unique<FakeEnvironment>();
+    env->executable = root_ / "tk7import";
+    env->ipv4 = "127.0.0.1";
+    return RunPreflightHeadless(ParseCliOptions(args), out_, err_, std::move(env));
+  }
+  // The verdicts below expect an installation that holds every table a run
+  // reads; older fixtures without the bookkeeping tables cannot give them.
+  bool Complete() { return FindFileIgnoringCase(report_.DataDirectory, "Offpos.db").has_value(); }
+  fs::path Data(const std::string& file) {
+    auto p = FindFileIgnoringCase(report_.DataDirectory, file);
+    EXPECT_TRUE(p) << file;
+    return p ? *p : fs::path();
+  }
+  // Row counts of every table and the generators' values.
+  std::map<std::string, int64_t> TargetState() {
+    auto p = db_->MakeDbxProvider();
+    std::map<std::string, int64_t> state;
+    std::vector<std::string> tables, generators;
+    auto q = p->CreateQuery("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0");
+    for (q->Open(); !q->GetDataSet().Eof(); q->GetDataSet().Next()) tables.push_back(q->GetDataSet().Field(0).AsString());
+    auto g = p->CreateQuery("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE RDB$SYSTEM_FLAG = 0");
+    for (g->Open(); !g->GetDataSet().Eof(); g->GetDataSet().Next()) generators.push_back(g->GetDataSet().Field(0).AsString());
+    for (const auto& t : tables) {
+      auto c = p->CreateQuery("SELECT COUNT(*) FROM " + t);
+      c->Open();
+      state[t] = c->GetDataSet().Field(0).AsInteger();
+    }
+    for (const auto& n : generators) {
+      auto c = p->CreateQuery("SELECT GEN_ID(" + n + ", 0) FROM RDB$DATABASE");
+      c->Open();
+      state["gen " + n] = c->GetDataSet().Field(0).AsInteger();
+    }
+    return state;
+  }
+
+  fs::path root_, logDir_;
+  sample::SampleReport report_;
+  std::unique_ptr<testing::TempDatabase> db_;
+  std::FILE* out_ = nullptr;
+  std::FILE* err_ = nullptr;
+};
+
+TEST_F(PreflightRun, ReadsEverythingWritesOnlyItsReport) {
+  if (!Complete()) GTEST_SKIP() << "the small installation lacks tables a run reads";
+  auto p = db_->MakeDbxProvider();
+  for (int i = 1; i <= 8; ++i)
+    p->ExecSQL("INSERT INTO ADRESSEN (LFDNR, ART, NR) VALUES (" + std::to_string(i) + ", 'K', '" + std::to_string(i) + "')");
+  p.reset();
+  const auto targetBefore = TargetState();
+  const auto sourcesBefore = Snapshot(root_ / "alt");
+  for (int mode : {1, 16, 17}) {
+    SCOPED_TRACE(mode);
+    const int code = Check(mode);
+    const std::string out = ReadAll(out_);
+    EXPECT_EQ(code, kExitCheckWarnings) << out;
+    EXPECT_NE(out.find("Urteil: Bereit mit Warnungen"), std::string::npos) << out;
+    EXPECT_NE(out.find("8 Adressen sind bereits gespeichert"), std::string::npos) << out;
+    if (mode != 16) {
+      EXPECT_NE(out.find("finden nichts in Kunden.db (z. B. \"999\")"), std::string::npos) << out;
+      EXPECT_NE(out.find("Texte im Feld \"Strasse\" sind länger als 60 Zeichen"), std::string::npos) << out;
+    }
+  }
+  EXPECT_EQ(TargetState(), targetBefore);
+  EXPECT_EQ(Snapshot(root_ / "alt"), sourcesBefore);
+  std::vector<std::string> written;
+  for (const auto& e : fs::directory_iterator(logDir_)) written.push_back(e.path().filename().string());
+  EXPECT_EQ(written, std::vector<std::string>{"Vorabprüfung.html"});
+  std::ifstream json(root_ / "bericht.json");
+  std::stringstream text;
+  text << json.rdbuf();
+  EXPECT_NE(text.str().find("\"verdict\": \"Bereit mit Warnungen\""), std::string::npos);
+}
+
+TEST_F(PreflightRun, DamagedAndMissingSourcesGiveTheirVerdicts) {
+  if (!Complete()) GTEST_SKIP() << "the small installation lacks tables a run reads";
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    int exitCode;
+    const char* finding;
+  };
+  const std::vector<Case> cases = {
+      {"missing table", [this]() { fs::remove(Data("Kunlief.db")); }, kExitCheckBlocked,
+       "Kunlief.db             fehlt in"},
+      {"missing required field",
+       [this]() {
+         // A table of the right name whose layout lacks a field the step reads.
+         fs::copy_file(Data("ArtGrup.db"), Data("Kunlief.db"), fs::copy_options::overwrite_existing);
+       },
+       kExitCheckBlocked, "Feld \"Kundennr\" fehlt; ImportKunLief braucht es"},
+      {"damaged memo file",
+       [this]() { fs::resize_file(Data("Ansprech.mb"), 300); }, kExitCheckWarnings,
+       "im Feld \"Bemerkung\" sind nicht lesbar"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    c.damage();
+    EXPECT_EQ(Check(1), c.exitCode);
+    const std::string out = ReadAll(out_);
+    EXPECT_NE(out.find(c.finding), std::string::npos) << out;
+  }
+}
+
+TEST_F(PreflightRun, AnUnreachableTargetBlocks) {
+  db_ = std::make_unique<testing::TempDatabase>(testing::TempDatabase::TargetSchema());
+  const fs::path gone = db_->path();
+  fs::remove(gone);
+  EXPECT_EQ(Check(1), kExitCheckBlocked);
+  EXPECT_NE(ReadAll(out_).find("Zieldatenbank          nicht erreichbar"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace nv
