@@ -353,7 +353,7 @@ bool InvoicingImport::CopyFields(paradox::Table& source, DataSet& target) {
           dst->SetValue(v);
         }
       }
-    } catch (const paradox::ParadoxError& e) {
+    } catch (const paradox::ParadoxValueError& e) {
       // A value that cannot be read leaves its field out; the record is
       // imported and the value named in the warning log.
       unreadable = true;
@@ -375,7 +375,7 @@ void InvoicingImport::NameUnreadable(const paradox::Table& source, const paradox
 Value InvoicingImport::ReadValue(const paradox::Table& source, const paradox::Field& field) {
   try {
     return SourceValue(field.Value());
-  } catch (const paradox::ParadoxError& e) {
+  } catch (const paradox::ParadoxValueError& e) {
     NameUnreadable(source, field, e.what());
     return Value();
   }
@@ -386,7 +386,7 @@ std::optional<TDateTime> InvoicingImport::ReadDateTime(const paradox::Table& sou
   if (field.IsNull()) return std::nullopt;
   try {
     return field.AsDateTime();
-  } catch (const paradox::ParadoxError& e) {
+  } catch (const paradox::ParadoxValueError& e) {
     if (!copiedToo) NameUnreadable(source, field, e.what());
     return std::nullopt;
   }
