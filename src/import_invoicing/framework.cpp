@@ -393,11 +393,11 @@ bool InvoicingImport::CopyFields(paradox::Table& source, DataSet& target) {
           dst->SetValue(v);
         }
       }
-    } catch (const paradox::ParadoxError& e) {
+    } catch (const paradox::ParadoxValueError& e) {
       // A value that cannot be read leaves its field out; the record is
       // imported and the value named in the warning log.
       unreadable = true;
-      Logs().Unreadable(table, LogKey(), src.Name(), e.what());
+      NameUnreadable(source, src, e.what());
     } catch (const ELogWrite&) {
       throw;
     } catch (const std::exception& e) {
@@ -405,6 +405,31 @@ bool InvoicingImport::CopyFields(paradox::Table& source, DataSet& target) {
     }
   }
   return unreadable;
+}
+
+void InvoicingImport::NameUnreadable(const paradox::Table& source, const paradox::Field& field,
+                                     const std::string& reason) {
+  Logs().Unreadable(source.Path().filename().string(), LogKey(), field.Name(), reason);
+}
+
+Value InvoicingImport::ReadValue(const paradox::Table& source, const paradox::Field& field) {
+  try {
+    return SourceValue(field.Value());
+  } catch (const paradox::ParadoxValueError& e) {
+    NameUnreadable(source, field, e.what());
+    return Value();
+  }
+}
+
+std::optional<TDateTime> InvoicingImport::ReadDateTime(const paradox::Table& source, const paradox::Field& field,
+                                                       bool copiedToo) {
+  if (field.IsNull()) return std::nullopt;
+  try {
+    return field.AsDateTime();
+  } catch (const paradox::ParadoxValueError& e) {
+    if (!copiedToo) NameUnreadable(source, field, e.what());
+    return std::nullopt;
+  }
 }
 
 // ---------------------------------------------------------------- batches

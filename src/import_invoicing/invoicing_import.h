@@ -168,6 +168,15 @@ class InvoicingImport {
   // Copies every source field into the target column of the same name.
   // True when some source field could not be read.
   bool CopyFields(paradox::Table& source, DataSet& target);
+  // A field the step reads itself: its value, or NULL (nothing) when it
+  // cannot be read; such a value is named in the warning log and counted,
+  // and the record goes on without it.
+  Value ReadValue(const paradox::Table& source, const paradox::Field& field);
+  // `copiedToo`: CopyFields copies the same field of the same record and
+  // names it there, so it is named once.
+  std::optional<TDateTime> ReadDateTime(const paradox::Table& source, const paradox::Field& field,
+                                        bool copiedToo = false);
+  void NameUnreadable(const paradox::Table& source, const paradox::Field& field, const std::string& reason);
 
   // ---- counters
   void StartCounter(std::optional<Panel> panel, std::optional<Panel> totalPanel, int64_t total);

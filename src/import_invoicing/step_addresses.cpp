@@ -43,8 +43,6 @@ std::string ColumnText(DataSet& ds, const char* column) {
   return f ? f->AsString() : std::string();
 }
 
-Value FromSource(const paradox::Field& f) { return SourceValue(f.Value()); }
-
 bool InMode(int mode, std::initializer_list<int> modes) {
   for (int m : modes)
     if (m == mode) return true;
@@ -162,7 +160,7 @@ void InvoicingImport::ImportAddressTable(paradox::Table& table, const AddressKin
       if (DataField* email = adr.FindField("EMAIL"); email && !email->IsNull())
         email->SetAsString(LowerCp1252(email->AsString()));
       if (cache) cache->Add(adr.FieldByName("NR").AsString(), key);
-      adr.FieldByName("ANGELEGTAM").SetValue(FromSource(table.FieldByName("SEIT")));
+      adr.FieldByName("ANGELEGTAM").SetValue(ReadValue(table, table.FieldByName("SEIT")));
 
       SalutationInput in{Text(table, "ANREDE"), Text(table, "VORNAME"), Text(table, "Name2"), Text(table, "Name3")};
       const SalutationResult sal = ApplySalutationRules(in);
@@ -262,11 +260,11 @@ void InvoicingImport::ImportContactPersons(paradox::Table& ansprech, const std::
     ap.Append();
     ap.FieldByName("LFDNR").SetAsInteger(sgenLfdnr.NextValue());
     ap.FieldByName("ADRESSENLFDNR").SetAsInteger(key);
-    ap.FieldByName("ART").SetValue(FromSource(ansprech.FieldByName("Art")));
-    ap.FieldByName("NAME").SetValue(FromSource(ansprech.FieldByName("Name")));
-    ap.FieldByName("VORNAME").SetValue(FromSource(ansprech.FieldByName("Vorname")));
-    ap.FieldByName("ANREDE").SetValue(FromSource(ansprech.FieldByName("Anrede")));
-    ap.FieldByName("ABTEILUNG").SetValue(FromSource(ansprech.FieldByName("Abteilung")));
+    ap.FieldByName("ART").SetValue(ReadValue(ansprech, ansprech.FieldByName("Art")));
+    ap.FieldByName("NAME").SetValue(ReadValue(ansprech, ansprech.FieldByName("Name")));
+    ap.FieldByName("VORNAME").SetValue(ReadValue(ansprech, ansprech.FieldByName("Vorname")));
+    ap.FieldByName("ANREDE").SetValue(ReadValue(ansprech, ansprech.FieldByName("Anrede")));
+    ap.FieldByName("ABTEILUNG").SetValue(ReadValue(ansprech, ansprech.FieldByName("Abteilung")));
     ap.FieldByName("POS").SetAsString(Text(ansprech, "Position"));
     const std::string tel1 = Text(ansprech, "Telefon");
     ap.FieldByName("TELEFON1").SetAsString(tel1);
@@ -275,24 +273,24 @@ void InvoicingImport::ImportContactPersons(paradox::Table& ansprech, const std::
       tel2 = f->AsString();
       ap.FieldByName("TELEFON2").SetAsString(tel2);
     }
-    ap.FieldByName("FAX").SetValue(FromSource(ansprech.FieldByName("Fax")));
+    ap.FieldByName("FAX").SetValue(ReadValue(ansprech, ansprech.FieldByName("Fax")));
     ap.FieldByName("TELEFONMATCHCODE").SetAsString(TelephoneMatchCode(tel1, tel2, "", ColumnText(ap, "FAX")));
     if (paradox::Field* f = ansprech.FindField("EMail"); f && !f->IsNull())
       ap.FieldByName("EMAIL").SetAsString(LowerCp1252(f->AsString()));
-    ap.FieldByName("BRIEFANREDE").SetValue(FromSource(ansprech.FieldByName("Briefanrede")));
-    if (const paradox::Field& f = ansprech.FieldByName("Geburtstag"); !f.IsNull())
-      ap.FieldByName("GEBURTSTAG").SetAsDateTime(f.AsDateTime());
+    ap.FieldByName("BRIEFANREDE").SetValue(ReadValue(ansprech, ansprech.FieldByName("Briefanrede")));
+    if (const auto birthday = ReadDateTime(ansprech, ansprech.FieldByName("Geburtstag")))
+      ap.FieldByName("GEBURTSTAG").SetAsDateTime(*birthday);
     for (const char* name : {"FreiFeld01", "FreiFeld1", "FreiFeld"}) {
       if (paradox::Field* f = ansprech.FindField(name)) {
-        ap.FieldByName("FREIFELD1").SetValue(FromSource(*f));
+        ap.FieldByName("FREIFELD1").SetValue(ReadValue(ansprech, *f));
         break;
       }
     }
     if (paradox::Field* f = ansprech.FindField("Serienbriefsperre"))
-      ap.FieldByName("SERIENBRIEFSPERRE").SetValue(FromSource(*f));
+      ap.FieldByName("SERIENBRIEFSPERRE").SetValue(ReadValue(ansprech, *f));
     if (paradox::Field* f = ansprech.FindField("SerienEMailsperre"))
-      ap.FieldByName("SERIENEMAILSPERRE").SetValue(FromSource(*f));
-    ap.FieldByName("BEMERKUNG").SetValue(FromSource(ansprech.FieldByName("Bemerkung")));
+      ap.FieldByName("SERIENEMAILSPERRE").SetValue(ReadValue(ansprech, *f));
+    ap.FieldByName("BEMERKUNG").SetValue(ReadValue(ansprech, ansprech.FieldByName("Bemerkung")));
     ap.Post();
     StepCounter(Panel::panAP);
   }

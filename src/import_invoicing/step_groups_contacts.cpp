@@ -58,7 +58,7 @@ void InvoicingImport::ImportKunGrZuord() {
     if (!created && GrZuordExists(k, g)) continue;
 
     const paradox::Field& date = source->FieldByName("Zuordnungsdatum");
-    const TDateTime assigned = date.IsNull() ? Now() : date.AsDateTime();
+    const TDateTime assigned = ReadDateTime(*source, date).value_or(Now());
     grzuord->Append();
     grzuord->FieldByName("LFDNR").SetAsInteger(sgenLfdnr.NextValue());
     grzuord->FieldByName("KUNDENLFDNR").SetAsInteger(k);
@@ -149,8 +149,9 @@ void InvoicingImport::ImportKontakte() {
   for (; !source->Eof(); source->Next()) {
     const std::string nr = source->FieldByName("Nr").AsString();
     ImportKeyProgress(nr);
-    TDateTime when = source->FieldByName("Datum").AsDateTime();
-    if (hasTime) when = ComposeDateTime(when, source->FieldByName("Zeit").AsDateTime());
+    // An unreadable date or time counts as missing (named in the warning log).
+    TDateTime when = ReadDateTime(*source, source->FieldByName("Datum"), /*copiedToo=*/true).value_or(0);
+    if (hasTime) when = ComposeDateTime(when, ReadDateTime(*source, source->FieldByName("Zeit")).value_or(0));
     const std::string art = source->FieldByName("KontaktArt").AsString();
     const bool artFits = artWidth <= 0 || static_cast<int>(art.size()) <= artWidth;
 

@@ -142,7 +142,8 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
     } else if (!art.IsNull() && art.AsInteger() > 2) {
       art.SetAsInteger(art.AsInteger() + 1);
     }
-    const CalendarColumns calendar = CalendarColumnsOf(headers.FieldByName("Datum").AsDateTime());
+    const CalendarColumns calendar =
+        CalendarColumnsOf(ReadDateTime(headers, headers.FieldByName("Datum"), /*copiedToo=*/true).value_or(0));
     SetCalendar(auftrag, calendar);
     const int key = sgenLfdnr.NextValue();
     auftrag.FieldByName("LFDNR").SetAsInteger(key);

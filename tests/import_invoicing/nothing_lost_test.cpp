@@ -202,5 +202,31 @@ TEST_F(NothingLostTest, DuplicateAndOverLongNumbersAndGroupNames) {
   }
 }
 
+// A date outside the format's range in a field the step reads itself is an
+// unreadable value: the record is imported without it and named once.
+TEST_F(NothingLostTest, UnreadableDatesDoNotEndTheRun) {
+  struct Case {
+    const char* name;
+    TDateTime day;
+  };
+  const Case cases[] = {{"day 0", -693594.0}, {"negative day", -693594.0 - 400}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const fs::path data = CopyOfData(c.name[0] == 'd' ? "tag0" : "negativ");
+    AppendRecords(data, "Kontakte.db",
+                  {{{"Art", "K"}, {"Nr", "     105"}, {"ID", 99}, {"Datum", px::FieldValue::DateTime(c.day)},
+                    {"Name", "Kaputtes Datum"}, {"KontaktArt", "Telefonat"}}});
+    ASSERT_EQ(RunOn(data, 1, true), ImportRun::Outcome::Done);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM KONTAKTE WHERE NAME = 'Kaputtes Datum'"), 1) << "the contact arrives";
+    const auto warnings = LogLines(RunLogKind::Warning);
+    const auto named = std::count_if(warnings.begin(), warnings.end(), [](const std::string& l) {
+      return l.rfind("Kontakte.db (105): Datum nicht lesbar: ", 0) == 0;
+    });
+    EXPECT_EQ(named, 1);
+    EXPECT_EQ(logs_->CountOf("Kontakte.db", RunCount::Unreadable), 1);
+  }
+}
+
 }  // namespace
 }  // namespace nv
