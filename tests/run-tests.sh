@@ -62,7 +62,16 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@" || status=$?
 
 [ -z "$instance" ] || "$here/firebird-server.sh" stop "$instance"
 after=$(system_state)
-if [ "$before" != "$after" ]; then
+# Every server process and port seen before must be there as before; a
+# Firebird process that appeared meanwhile (another user's) is no change.
+changed=""
+for p in $(echo "$before" | sed -n 's/^processes: //p'); do
+  [ "$p" = none ] || echo "$after" | sed -n 's/^processes: //p' | tr ' ' '\n' | grep -qx "$p" || changed=1
+done
+while read -r line; do
+  case "$line" in "security database:"* | "port "*) echo "$after" | grep -qxF "$line" || changed=1 ;; esac
+done <<< "$before"
+if [ -n "$changed" ]; then
   echo "run-tests.sh: the machine's Firebird server changed during the tests" >&2
   echo "before: $before" >&2
   echo "after:  $after" >&2
