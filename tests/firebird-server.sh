@@ -138,7 +138,7 @@ stop() {
   pid=$(cat "$root/server.pid")
   # Only our own process: the pid must still run the server binary of this instance.
   if alive "$pid" && [ "$(readlink -f "/proc/$pid/exe" 2>/dev/null)" = "$(readlink -f "$SERVER_BIN")" ] &&
-     tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qx "NV_FB_INSTANCE=$root"; then
+     tr '\0' '\n' 2>/dev/null < "/proc/$pid/environ" | grep -qx "NV_FB_INSTANCE=$root"; then
     kill -TERM "$pid"
     for _ in $(seq 100); do alive "$pid" || break; sleep 0.1; done
     if alive "$pid"; then kill -KILL "$pid"; fi

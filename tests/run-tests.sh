@@ -27,7 +27,8 @@ SYSTEM_SECURITY_DB=/var/lib/firebird/3.0/system/security3.fdb
 system_state() {
   local pids p port answer
   pids=$(pgrep -x 'firebird|fbguard' 2>/dev/null | while read -r p; do
-    tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -q '^NV_FB_INSTANCE=' || echo "$p"
+    [ -r "/proc/$p/environ" ] || continue
+    tr '\0' '\n' 2>/dev/null < "/proc/$p/environ" | grep -q '^NV_FB_INSTANCE=' || echo "$p"
   done | sort -n | tr '\n' ' ')
   echo "processes: ${pids:-none}"
   [ -f "$SYSTEM_SECURITY_DB" ] && echo "security database: inode $(stat -c %i "$SYSTEM_SECURITY_DB")"
