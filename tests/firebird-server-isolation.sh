@@ -11,6 +11,7 @@ here=$(dirname "$(readlink -f "$0")")
 [ -x /usr/sbin/firebird ] && command -v isql-fb >/dev/null || { echo "no Firebird server installed: skipped"; exit 77; }
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+alive() { kill -0 "$1" 2>/dev/null && [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" != Z ]; }
 login() {  # login PORT PASSWORD DATABASE -> prints the user name or fails
   echo "SELECT 'USER=' || CURRENT_USER FROM RDB\$DATABASE;" |
     isql-fb -q -user SYSDBA -password "$2" "127.0.0.1/$1:$3" 2>&1 | grep -o 'USER=[A-Z0-9]*' || true
@@ -35,9 +36,9 @@ echo "CREATE DATABASE '$NV_TEST_SERVER:$NV_TEST_DATA_DIR/t.fdb' USER '$NV_TEST_D
 [ "$(login "$NV_FB_PORT" "$other_password" "$NV_TEST_DATA_DIR/t.fdb")" = "" ] || fail "the stand-in's password opens the test instance"
 "$here/firebird-server.sh" stop "$NV_FB_ROOT"
 [ ! -e "$NV_FB_ROOT" ] || fail "the test instance's folder is left"
-kill -0 "$NV_FB_PID" 2>/dev/null && fail "the test instance still runs"
+if alive "$NV_FB_PID"; then fail "the test instance still runs"; fi
 
-kill -0 "$other_pid" 2>/dev/null || fail "the stand-in server was stopped"
+alive "$other_pid" || fail "the stand-in server was stopped"
 [ "$(login "$other_port" "$other_password" "$work/other/data/o.fdb")" = "USER=SYSDBA" ] || fail "the stand-in's password no longer works"
 [ "$(login "$other_port" "$NV_TEST_SYSDBA_PASSWORD" "$work/other/data/o.fdb")" = "" ] || fail "the test password opens the stand-in"
 echo "the other server runs on under pid $other_pid with its own password"

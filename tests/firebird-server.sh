@@ -31,6 +31,9 @@ die() { echo "firebird-server.sh: $*" >&2; exit 1; }
 
 # (Output captured whole: with pipefail, grep -q ending a pipe early would
 # make the listing's exit status count.)
+# A process that ended but was not yet reaped (a zombie) no longer runs.
+alive() { kill -0 "$1" 2>/dev/null && [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" != Z ]; }
+
 port_in_use() { [ -n "$(ss -Htln "sport = :$1" 2>/dev/null)" ]; }
 
 free_port() {
@@ -109,7 +112,7 @@ SQL
   echo "$pid" > "$root/server.pid"
   echo "$port" > "$root/server.port"
   for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || { cat "$root/server.out" >&2; rm -rf -- "$root"; die "the server ended at start"; }
+    alive "$pid" || { cat "$root/server.out" >&2; rm -rf -- "$root"; die "the server ended at start"; }
     local listening
     listening=$(ss -Htlnp "sport = :$port" 2>/dev/null || true)
     if [[ $listening == *"pid=$pid,"* ]]; then
@@ -123,7 +126,7 @@ SQL
     sleep 0.1
   done
   kill "$pid" 2>/dev/null || true
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 50); do alive "$pid" || break; sleep 0.1; done
   rm -rf -- "$root"
   die "the server did not open 127.0.0.1:$port"
 }
@@ -134,11 +137,11 @@ stop() {
   local pid
   pid=$(cat "$root/server.pid")
   # Only our own process: the pid must still run the server binary of this instance.
-  if kill -0 "$pid" 2>/dev/null && [ "$(readlink -f "/proc/$pid/exe" 2>/dev/null)" = "$(readlink -f "$SERVER_BIN")" ] &&
-     tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qx "NV_FB_INSTANCE=$root"; then
+  if alive "$pid" && [ "$(readlink -f "/proc/$pid/exe" 2>/dev/null)" = "$(readlink -f "$SERVER_BIN")" ] &&
+     tr '\0' '\n' 2>/dev/null < "/proc/$pid/environ" | grep -qx "NV_FB_INSTANCE=$root"; then
     kill -TERM "$pid"
-    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$pid" 2>/dev/null && kill -KILL "$pid"
+    for _ in $(seq 100); do alive "$pid" || break; sleep 0.1; done
+    if alive "$pid"; then kill -KILL "$pid"; fi
   fi
   rm -rf -- "$root"
 }

@@ -27,7 +27,8 @@ SYSTEM_SECURITY_DB=/var/lib/firebird/3.0/system/security3.fdb
 system_state() {
   local pids p port answer
   pids=$(pgrep -x 'firebird|fbguard' 2>/dev/null | while read -r p; do
-    tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -q '^NV_FB_INSTANCE=' || echo "$p"
+    [ -r "/proc/$p/environ" ] || continue
+    tr '\0' '\n' 2>/dev/null < "/proc/$p/environ" | grep -q '^NV_FB_INSTANCE=' || echo "$p"
   done | sort -n | tr '\n' ' ')
   echo "processes: ${pids:-none}"
   [ -f "$SYSTEM_SECURITY_DB" ] && echo "security database: inode $(stat -c %i "$SYSTEM_SECURITY_DB")"
@@ -62,7 +63,16 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@" || status=$?
 
 [ -z "$instance" ] || "$here/firebird-server.sh" stop "$instance"
 after=$(system_state)
-if [ "$before" != "$after" ]; then
+# Every server process and port seen before must be there as before; a
+# Firebird process that appeared meanwhile (another user's) is no change.
+changed=""
+for p in $(echo "$before" | sed -n 's/^processes: //p'); do
+  [ "$p" = none ] || echo "$after" | sed -n 's/^processes: //p' | tr ' ' '\n' | grep -qx "$p" || changed=1
+done
+while read -r line; do
+  case "$line" in "security database:"* | "port "*) echo "$after" | grep -qxF "$line" || changed=1 ;; esac
+done <<< "$before"
+if [ -n "$changed" ]; then
   echo "run-tests.sh: the machine's Firebird server changed during the tests" >&2
   echo "before: $before" >&2
   echo "after:  $after" >&2
