@@ -347,6 +347,11 @@ void Tr2hWriter::WriteHead() {
 }
 
 void Tr2hWriter::WriteTail(const Tr2hFormat& topLevel) {
+  FinishBody(topLevel);
+  WriteFrameEnd();
+}
+
+void Tr2hWriter::FinishBody(const Tr2hFormat& topLevel) {
   std::string closing = CloseAllTags();
   if (topLevel.AlignRight) closing += "</DIV>";
   if (topLevel.AlignCenter) closing += "</CENTER>";
@@ -362,6 +367,9 @@ void Tr2hWriter::WriteTail(const Tr2hFormat& topLevel) {
   pending_.clear();
   raw_.clear();
   rawValid_ = false;
+}
+
+void Tr2hWriter::WriteFrameEnd() {
   sink_.WriteLine("</BODY>");
   sink_.WriteLine("</HTML>");
 }

@@ -57,6 +57,12 @@ class Tr2hWriter {
   void WriteHead();
   // Closes what is open and writes the rest and the frame's tail.
   void WriteTail(const Tr2hFormat& topLevel);
+  // The two halves of WriteTail, for a caller that adds lines in between:
+  // closes what is open and writes the pending rest; then the frame's tail.
+  void FinishBody(const Tr2hFormat& topLevel);
+  void WriteFrameEnd();
+  // Writes one finished line as it stands; the pending output must be empty.
+  void WriteRawLine(std::string_view line) { sink_.WriteLine(line); }
 
  private:
   std::string OpeningTags(const Tr2hFormat& format);

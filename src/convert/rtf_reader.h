@@ -3,6 +3,7 @@
 // the RTF text that keeps no document tree. It reads groups, control words,
 // the font, colour and style tables, list numbering and tables, and hands
 // text tokens and tags to the writer as it goes.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,10 @@ class Tr2hReader {
   // Reads the document up to the brace that closes its outermost group, or
   // to the end of the input. `top` is the top-level format.
   void Run(Tr2hFormat& top);
+
+  // The input not yet read; after an error, what follows the point where
+  // the reader stopped.
+  std::string_view Rest() const { return std::string_view(buf_).substr(std::min(pos_, buf_.size())); }
 
  private:
   using Range = std::pair<size_t, size_t>;

@@ -4,8 +4,10 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <new>
 
 #include "convert/rtf_format.h"
+#include "convert/rtf_plain_text.h"
 #include "convert/rtf_html_writer.h"
 #include "convert/rtf_reader.h"
 #include "convert/rtf_state.h"
@@ -77,6 +79,35 @@ void Convert(std::string rtf, const std::vector<std::string>& options, RtfLineSi
   writer.WriteTail(top);
 }
 
+// Like Convert, but an error of the reader ends the body with the rest of the
+// input as plain paragraphs instead of leaving the converter.
+std::string ConvertSalvaging(std::string rtf, RtfLineSink& sink) {
+  Tr2hState state;
+  Tr2hWriter writer(state, sink);
+  writer.PrepareCleaning();
+  Tr2hFormat top;
+  ResetFormat(top, Tr2hReset::All);
+  writer.WriteHead();
+  Tr2hReader reader(std::move(rtf), state, writer);
+  std::string error;
+  try {
+    reader.Run(top);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {
+    error = e.what();
+    if (error.empty()) error = "Unbekannter Fehler beim Umwandeln des RTF-Textes.";
+  }
+  writer.FinishBody(top);
+  if (!error.empty()) {
+    for (const std::string& paragraph : RtfPlainHtmlParagraphs(reader.Rest())) {
+      writer.WriteRawLine("<P>" + paragraph + "</P>");
+    }
+  }
+  writer.WriteFrameEnd();
+  return error;
+}
+
 }  // namespace
 
 void RtfToHtml(const std::string& inputFile, const std::string& outputFile, const std::vector<std::string>& options) {
@@ -93,6 +124,18 @@ std::string RtfToHtmlString(std::string_view rtf, const std::vector<std::string>
   StringSink sink;
   Convert(std::string(rtf), options, sink);
   return std::move(sink.text);
+}
+
+}  // namespace nv
+
+namespace nv {
+
+RtfBodyResult RtfToHtmlSalvaged(std::string_view rtf) {
+  StringSink sink;
+  RtfBodyResult result;
+  result.error = ConvertSalvaging(std::string(rtf), sink);
+  result.html = std::move(sink.text);
+  return result;
 }
 
 }  // namespace nv

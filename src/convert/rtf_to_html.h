@@ -28,4 +28,16 @@ void RtfToHtml(const std::string& inputFile, const std::string& outputFile,
 // The same conversion in memory.
 std::string RtfToHtmlString(std::string_view rtf, const std::vector<std::string>& options = {});
 
+// The result of a conversion that keeps what it can.
+struct RtfBodyResult {
+  std::string html;   // always a complete HTML document
+  std::string error;  // empty when the conversion was clean, else the reader's message (UTF-8 German)
+};
+
+// Converts a stored mail body without options and never raises for a
+// conversion error: when the reader still gives up, `html` holds the HTML
+// produced up to that point followed by the body's remaining text as plain
+// paragraphs, and `error` says why. Only running out of memory passes.
+RtfBodyResult RtfToHtmlSalvaged(std::string_view rtf);
+
 }  // namespace nv

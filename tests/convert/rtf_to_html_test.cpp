@@ -204,3 +204,28 @@ TEST(RtfToHtml, HugeBinaryCountAndUnknownWordsAreHarmless) {
 
 }  // namespace
 }  // namespace nv
+
+namespace nv {
+namespace {
+
+// The mail import's entry point: a body the reader gives up on still arrives,
+// the HTML so far followed by the rest of its text as plain paragraphs.
+TEST(RtfToHtmlSalvaged, KeepsTheRestOfABodyTheReaderGivesUpOn) {
+  const RtfBodyResult clean = RtfToHtmlSalvaged(R"({\rtf1\b x})");
+  EXPECT_EQ(clean.error, "");
+  EXPECT_EQ(clean.html, RtfToHtmlString(R"({\rtf1\b x})"));
+
+  const RtfBodyResult bad =
+      RtfToHtmlSalvaged("{\\rtf1\\b a\\'zzb\\par R\\'fcckseite {\\*\\x y}<mehr>\\\r\nZeile\\u8364?\\u9731?{\\pict 0a}}");
+  EXPECT_NE(bad.error, "");
+  EXPECT_EQ(bad.html, kHead + "<B>a</B>\r\n<P>b</P>\r\n<P>R\xFC" "ckseite &lt;mehr&gt;</P>\r\n"
+                          "<P>Zeile\x80&#9731;</P>\r\n" + kTail);
+
+  const RtfBodyResult deep = RtfToHtmlSalvaged("{\\rtf1 vorher" + std::string(1000, '{') + "tief\\par danach}");
+  EXPECT_NE(deep.error, "");
+  EXPECT_NE(deep.html.find("vorher"), std::string::npos);
+  EXPECT_NE(deep.html.find("<P>tief</P>\r\n<P>danach</P>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace nv
