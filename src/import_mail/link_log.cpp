@@ -29,7 +29,7 @@ std::vector<std::string> LinkLogHead(std::string_view mailDir, std::string_view 
   lines.push_back(Utf8ToCp1252("Folgende E-Mail-Verknüpfungen konnten nicht gefunden werden."));
   lines.emplace_back();
   lines.push_back("Originaltabelle | " + PadRight("Lfdnr", 11) + " | " + PadRight(Utf8ToCp1252("Verknüpfung"), 20) +
-                  " | Lfdnr der Verknüpfung");
+                  " | " + Utf8ToCp1252("Lfdnr der Verknüpfung"));
   lines.push_back(std::string(76, '='));
   return lines;
 }

@@ -4,7 +4,8 @@
 // save the RTF, which normalised it; here that step is an interface whose
 // standard implementation passes the RTF on unchanged. The conversion runs
 // in memory and never raises: a body the RTF reader refuses gives the HTML
-// written up to that point together with the reader's message, so that the
+// written up to that point and the rest of the text as plain paragraphs,
+// together with the reader's message, so that the
 // e-mail is still written and the message can be logged.
 #include <string>
 #include <string_view>

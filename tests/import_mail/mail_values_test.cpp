@@ -139,7 +139,7 @@ TEST(LinkLog, WriterPutsTheHeadOnceBeforeTheFirstEntry) {
   const std::string text = ss.str();
   EXPECT_EQ(text.find("MailDir: M\r\n\r\n"), 0u);
   EXPECT_EQ(text.find("MailDir:", 1), std::string::npos);
-  EXPECT_NE(text.find("MailGesendet.DB              3   LfdNrUrsprung                    0\r\n"), std::string::npos);
+  EXPECT_NE(text.find("MailGesendet.DB" + std::string(13, ' ') + "3   LfdNrUrsprung" + std::string(20, ' ') + "0\r\n"), std::string::npos);
   std::filesystem::remove(file);
 }
 
@@ -156,11 +156,12 @@ TEST(RtfBody, ConvertsUmlautsAndEuroAndReportsRefusedBodiesWithoutThrowing) {
   PassThroughRichEdit richEdit;
   RtfBody ok = ConvertRtfBody(richEdit, W("{\\rtf1\\ansi\\ansicpg1252 Gr\\'fc\\'dfe \\'80 5}"));
   EXPECT_TRUE(ok.error.empty()) << ok.error;
-  EXPECT_NE(ok.html.find(W("Grüße")), std::string::npos) << ok.html;
-  EXPECT_NE(ok.html.find("&euro;") != std::string::npos || ok.html.find('\x80') != std::string::npos, false);
+  EXPECT_NE(ok.html.find("Gr&uuml;&szlig;e \x80 5"), std::string::npos) << ok.html;
 
-  RtfBody bad = ConvertRtfBody(richEdit, "{\\rtf1\\ansi kaputt \\'zz}");
+  // A body the reader refuses keeps its text and names the reason.
+  RtfBody bad = ConvertRtfBody(richEdit, "{\\rtf1\\ansi kaputt \\'zz weiter}");
   EXPECT_FALSE(bad.error.empty());
+  EXPECT_NE(bad.html.find("kaputt"), std::string::npos) << bad.html;
 
   std::string deep = "{\\rtf1 ";
   for (int i = 0; i < 100000; ++i) deep += '{';
