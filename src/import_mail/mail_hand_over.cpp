@@ -1,0 +1,144 @@
+#include "import_mail/mail_hand_over.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "import_invoicing/invoicing_import.h"
+
+namespace nv {
+namespace {
+
+std::optional<Panel> ProgressPanel(TImportCounter c) {
+  switch (c) {
+    case TImportCounter::imcUser: return Panel::panUser;
+    case TImportCounter::imcUserRight: return Panel::panUserRights;
+    case TImportCounter::imcMailTree: return Panel::panMailFolder;
+    case TImportCounter::imcMailAccounts: return Panel::panAccounts;
+    case TImportCounter::imcMailRules: return Panel::panMailRules;
+    case TImportCounter::imcEMail:
+    case TImportCounter::imcEMail2: return Panel::panEMails;
+    case TImportCounter::imcBoilerplate: return Panel::panBoilerplates;
+    case TImportCounter::imcSalut: return Panel::panSalut;
+    case TImportCounter::imcTask: return Panel::panTask;
+  }
+  return std::nullopt;
+}
+
+std::optional<Panel> TotalPanel(TImportCounter c) {
+  switch (c) {
+    case TImportCounter::imcUser: return Panel::panUserTotal;
+    case TImportCounter::imcMailAccounts: return Panel::panAccountsTotal;
+    case TImportCounter::imcMailRules: return Panel::panMailRulesTotal;
+    case TImportCounter::imcEMail: return Panel::panEMailsTotal;
+    case TImportCounter::imcBoilerplate: return Panel::panBoilerplatesTotal;
+    case TImportCounter::imcSalut: return Panel::panSalutTotal;
+    case TImportCounter::imcTask: return Panel::panTaskTotal;
+    default: return std::nullopt;  // rights, folders and the second pass have no total
+  }
+}
+
+// The counter line a total panel belongs to.
+Panel LineOfTotal(Panel total) {
+  switch (total) {
+    case Panel::panUserTotal: return Panel::panUser;
+    case Panel::panAccountsTotal: return Panel::panAccounts;
+    case Panel::panMailRulesTotal: return Panel::panMailRules;
+    case Panel::panEMailsTotal: return Panel::panEMails;
+    case Panel::panBoilerplatesTotal: return Panel::panBoilerplates;
+    case Panel::panSalutTotal: return Panel::panSalut;
+    case Panel::panTaskTotal: return Panel::panTask;
+    default: return total;
+  }
+}
+
+// Every this many values the window handles its pending events.
+constexpr int kPumpEvery = 50;
+
+}  // namespace
+
+MailCounterLine& MailProgressPanels::LineOf(Panel panel) {
+  for (auto& l : lines_)
+    if (l.panel == panel) return l;
+  lines_.push_back({panel});
+  return lines_.back();
+}
+
+void MailProgressPanels::Progress(TImportCounter counter, int value) {
+  const auto panel = ProgressPanel(counter);
+  if (!panel) return;
+  if (counter == TImportCounter::imcEMail2) ui_.ShowPassLabel(PassLabel::lblEMail2ndRun);
+  ui_.SetPanelText(*panel, WithThousands(value));
+  LineOf(*panel).processed = value;
+  if (value % kPumpEvery == 0) ui_.ProcessMessages();
+}
+
+void MailProgressPanels::MaxProgress(TImportCounter counter, int total) {
+  const auto panel = TotalPanel(counter);
+  if (!panel) return;
+  ui_.SetPanelText(*panel, WithThousands(total));
+  LineOf(LineOfTotal(*panel)).total = total;
+}
+
+std::vector<MailCounterLine> MailProgressPanels::Lines() const {
+  std::vector<MailCounterLine> out = lines_;
+  std::stable_sort(out.begin(), out.end(),
+                   [](const MailCounterLine& a, const MailCounterLine& b) { return a.panel < b.panel; });
+  return out;
+}
+
+std::filesystem::path DeleteMailLogFile(const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::exists(file, ec) && !fs::remove(file, ec)) {
+    // A read-only file: make it writable and try once more.
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add, ec);
+    fs::remove(file, ec);
+  }
+  return file;
+}
+
+std::vector<MailCounterLine> RunMailImport(const MailHandOver& h, ImportUi& ui,
+                                           const std::function<void(const std::string&)>& keyProgress) {
+  if (keyProgress) keyProgress("");
+  TdmMailImport mail(h.secrets);
+  if (!h.logfileName.empty()) mail.LogfileName = h.logfileName;
+  DeleteMailLogFile(mail.LogfileName);
+
+  MailProgressPanels panels(ui);
+  mail.ImportMode = h.importMode;
+  mail.OnProgress = [&panels](TdmMailImport&, TImportCounter c, int v) { panels.Progress(c, v); };
+  mail.OnMaxProgress = [&panels](TdmMailImport&, TImportCounter c, int v) { panels.MaxProgress(c, v); };
+  mail.OnKeyProgress = [&keyProgress](TdmMailImport&, const std::string& key) {
+    if (keyProgress) keyProgress(key);
+  };
+  mail.SetLogs(h.logs);
+
+  TPdxConnectionProp& pdx = mail.Pdx();
+  pdx.BeginUpdate();
+  try {
+    pdx.SetDataDir(h.dataDir);
+    pdx.SetMailDir(h.mailDir);
+    pdx.SetUserDir(h.userDir);
+  } catch (...) {
+    pdx.EndUpdate();
+    throw;
+  }
+  pdx.EndUpdate();
+  mail.ApplyConnection(pdx);
+
+  TFbdConnectionProp& fbd = mail.Fbd();
+  fbd.BeginUpdate();
+  fbd.SetServer(h.server);
+  fbd.SetDatabaseName(h.databaseName);
+  fbd.SetForcedWrites(h.useCache ? 0 : 1);
+  fbd.EndUpdate();
+  mail.ApplyConnection(fbd);
+
+  mail.SetLnkContacts(h.contactLinks);
+  mail.ImportMailArchive = h.importMailArchive;
+  mail.RunImport();
+  return panels.Lines();
+}
+
+}  // namespace nv

@@ -1,0 +1,68 @@
+#pragma once
+// The last step of a run in modes 16 and 17 ("ImportPostkontor"): the mail
+// import is created, given the run's settings and started, and its three
+// events drive the mail counter lines of page 3 (or the command line).
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "import_invoicing/import_ui.h"
+#include "import_invoicing/link_list.h"
+#include "import_mail/mail_import.h"
+
+namespace nv {
+
+class RunLogs;
+
+// What page 2 and the run hand over.
+struct MailHandOver {
+  int importMode = 16;
+  std::string dataDir;      // the old data directory (local path)
+  std::string mailDir;      // the old mail data directory
+  std::string userDir;      // always empty from the wizard
+  std::string server;       // as typed on page 2 ("localhost"), empty: embedded
+  std::string databaseName;
+  bool useCache = true;     // "&Beschleunigung durch Speichercache"
+  const TLinkList* contactLinks = nullptr;  // from the invoicing run; none: empty
+  bool importMailArchive = false;
+  std::filesystem::path logfileName;        // the link log ("Log.txt")
+  MailImportSecrets secrets;
+  RunLogs* logs = nullptr;
+};
+
+// One mail counter line as the run ended: total (-1 when the line has
+// none) and the last value shown.
+struct MailCounterLine {
+  Panel panel;
+  int64_t total = -1;
+  int64_t processed = 0;
+};
+
+// Turns the mail import's events into page 3's counter lines.
+class MailProgressPanels {
+ public:
+  explicit MailProgressPanels(ImportUi& ui) : ui_(ui) {}
+  void Progress(TImportCounter counter, int value);
+  void MaxProgress(TImportCounter counter, int total);
+  // The lines that were used, in the order of page 3.
+  std::vector<MailCounterLine> Lines() const;
+
+ private:
+  ImportUi& ui_;
+  std::vector<MailCounterLine> lines_;
+  MailCounterLine& LineOf(Panel panel);
+};
+
+// Deletes the link log of an earlier run; a file that cannot be deleted is
+// no error. Returns the file name.
+std::filesystem::path DeleteMailLogFile(const std::filesystem::path& file);
+
+// Creates the mail import, configures it from `h`, runs it and frees it.
+// `keyProgress` shows the current key (and keeps it for an error's context).
+// Returns the counter lines it filled.
+std::vector<MailCounterLine> RunMailImport(const MailHandOver& h, ImportUi& ui,
+                                           const std::function<void(const std::string&)>& keyProgress);
+
+}  // namespace nv
