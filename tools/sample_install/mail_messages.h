@@ -5,6 +5,7 @@
 // and of a generated installation. The users, accounts and folders these
 // records name are those of the mail base (users numbered from 1).
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -140,5 +141,19 @@ class MailContentGenerator {
 std::string SampleRtfBody(int seed, size_t bytes);
 std::string SamplePlainBody(int seed, size_t bytes);
 std::string SampleHtmlBody(int seed, size_t bytes);
+
+}  // namespace nv::sample
+
+namespace nv::sample {
+
+struct SampleReport;
+
+// Writes the mail content into an installation: the five mail tables, the
+// rules and text modules into the mail data directory, tasks and salutations
+// into `dataDir`. Replaces mail tables written before.
+void WriteSmallMailContent(const std::filesystem::path& dataDir, const std::filesystem::path& mailDir,
+                           SampleReport& report);
+void WriteGeneratedMailContent(const MailContentGenerator& generator, const std::filesystem::path& dataDir,
+                               const std::filesystem::path& mailDir, SampleReport& report);
 
 }  // namespace nv::sample

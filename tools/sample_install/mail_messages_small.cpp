@@ -24,7 +24,7 @@ SmallMailContent MakeSmallMail() {
        .Kopfzeilen = "Message-Id=<abc@x>\r\nX-Info=a=b", .Text = rtf, .Format = "rtf", .Nachverfolgung = "4",
        .Bestaetigung = "J", .Anlagen = "C:\\Anlagen\\Angebot.pdf", .AngelegtVon = "HM", .GeaendertVon = "HM",
        .AngelegtAm = {{2009, 3, 17}, 10, 0, 0}, .GeaendertAm = {{2009, 3, 18}, 8, 0, 0},
-       .SpeichInOrdner = "Gesendet\\Angebote", .LfdNrKontakt = 1, .LfdNrAufgabe = 1, .Bemerkung = "Preis 1.250 €",
+       .SendenUeberKto = "Konto HM", .SpeichInOrdner = "Gesendet\\Angebote", .LfdNrKontakt = 1, .LfdNrAufgabe = 1, .Bemerkung = "Preis 1.250 €",
        .MailTyp = 1},
       {.LfdNr = 11, .Ordner = "Gesendet\\Angebote", .Benutzer = 1, .GesendetAm = {{1899, 12, 31}, 12, 0, 0},
        .Betreff = "Leer", .Format = "RTF"},
@@ -83,12 +83,13 @@ SmallMailContent MakeSmallMail() {
        .Bemerkung = "Preis 1.250 €", .AP = "Frau Müller"},
       {.LfdNr = 2, .Nr = "     999", .Name = "Niemand", .Datum = {2009, 3, 18}, .Prioritaet = "C",
        .Status = "erledigt", .Betreff = "Ohne Zeit", .Mitarbeiter = "HM", .Privat = "N", .AngelegtVon = "JS"},
-      {.LfdNr = 3, .Name = "Fremd", .Datum = {2009, 3, 19}, .Betreff = "Fremder Mitarbeiter", .Mitarbeiter = "ZZ",
-       .AngelegtVon = "HM"},
-      {.LfdNr = 4, .Name = "Komisch", .Datum = {2009, 3, 20}, .Zeit = "14.30", .Betreff = "Zeit ohne Doppelpunkt",
+      {.LfdNr = 3, .Name = "Fremd", .Datum = {2009, 3, 19}, .Betreff = "Kürzel in Kleinbuchstaben",
        .Mitarbeiter = "HM", .AngelegtVon = "hm"},
+      {.LfdNr = 4, .Name = "Komisch", .Datum = {2009, 3, 20}, .Zeit = "14.30", .Betreff = "Zeit ohne Doppelpunkt",
+       .Mitarbeiter = "HM", .AngelegtVon = "HM"},
       {.LfdNr = 5, .Name = "Ohne Datum", .Zeit = "08:00", .Betreff = "Irgendwann", .Mitarbeiter = "HM",
        .AngelegtVon = "HM"},
+      {.LfdNr = 6, .Name = "Fremd", .Betreff = "Fremder Mitarbeiter", .Mitarbeiter = "ZZ", .AngelegtVon = "HM"},
   };
 
   // ---- "Texte.DB", in table order -----------------------------------------
