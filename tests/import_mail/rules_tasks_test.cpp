@@ -41,7 +41,7 @@ TEST_F(RulesTasksTest, RulesGetCodesPositionsPerUserAndTheirFilter) {
     EXPECT_LT(std::stoi(r.at("REGELLFDNR")), std::stoi(r.at("LFDNR")));
 
   EXPECT_EQ(m.Counter(TImportCounter::imcMailRules), 5);
-  EXPECT_NE(LogText(RunLogKind::Unresolved).find("spam@example.com;9"), std::string::npos);
+  EXPECT_NE(LogText(RunLogKind::Unresolved).find("MAILREGELN (Von;spam@example.com;9): Benutzer = \"9\" nicht gefunden"), std::string::npos);
   EXPECT_NE(LogText(RunLogKind::Warning).find("WEITERLEITEN"), std::string::npos);
 }
 
