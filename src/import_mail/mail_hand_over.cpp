@@ -98,20 +98,10 @@ std::filesystem::path DeleteMailLogFile(const std::filesystem::path& file) {
   return file;
 }
 
-std::vector<MailCounterLine> RunMailImport(const MailHandOver& h, ImportUi& ui,
-                                           const std::function<void(const std::string&)>& keyProgress) {
-  if (keyProgress) keyProgress("");
-  TdmMailImport mail(h.secrets);
+void ConfigureMailImport(TdmMailImport& mail, const MailHandOver& h) {
   if (!h.logfileName.empty()) mail.LogfileName = h.logfileName;
   DeleteMailLogFile(mail.LogfileName);
-
-  MailProgressPanels panels(ui);
   mail.ImportMode = h.importMode;
-  mail.OnProgress = [&panels](TdmMailImport&, TImportCounter c, int v) { panels.Progress(c, v); };
-  mail.OnMaxProgress = [&panels](TdmMailImport&, TImportCounter c, int v) { panels.MaxProgress(c, v); };
-  mail.OnKeyProgress = [&keyProgress](TdmMailImport&, const std::string& key) {
-    if (keyProgress) keyProgress(key);
-  };
   mail.SetLogs(h.logs);
 
   TPdxConnectionProp& pdx = mail.Pdx();
@@ -137,6 +127,19 @@ std::vector<MailCounterLine> RunMailImport(const MailHandOver& h, ImportUi& ui,
 
   mail.SetLnkContacts(h.contactLinks);
   mail.ImportMailArchive = h.importMailArchive;
+}
+
+std::vector<MailCounterLine> RunMailImport(const MailHandOver& h, ImportUi& ui,
+                                           const std::function<void(const std::string&)>& keyProgress) {
+  if (keyProgress) keyProgress("");
+  TdmMailImport mail(h.secrets);
+  MailProgressPanels panels(ui);
+  mail.OnProgress = [&panels](TdmMailImport&, TImportCounter c, int v) { panels.Progress(c, v); };
+  mail.OnMaxProgress = [&panels](TdmMailImport&, TImportCounter c, int v) { panels.MaxProgress(c, v); };
+  mail.OnKeyProgress = [&keyProgress](TdmMailImport&, const std::string& key) {
+    if (keyProgress) keyProgress(key);
+  };
+  ConfigureMailImport(mail, h);
   mail.RunImport();
   return panels.Lines();
 }

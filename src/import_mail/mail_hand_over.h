@@ -59,6 +59,10 @@ class MailProgressPanels {
 // no error. Returns the file name.
 std::filesystem::path DeleteMailLogFile(const std::filesystem::path& file);
 
+// Deletes the link log and gives the module the run's settings, the
+// directories and the target connection (server as typed).
+void ConfigureMailImport(TdmMailImport& mail, const MailHandOver& h);
+
 // Creates the mail import, configures it from `h`, runs it and frees it.
 // `keyProgress` shows the current key (and keeps it for an error's context).
 // Returns the counter lines it filled.

@@ -26,6 +26,12 @@ int FindCustomerAddress(TdmMailImport& module, const std::string& number) {
   return it == state.customerAddresses.end() ? 0 : it->second;
 }
 
+void UpdateFolderRoots(TdmMailImport& module) {
+  module.ExecImportSQL(0,
+                       "UPDATE MAILBAUM M\r\nSET M.STAMMLFDNR = (SELECT P.iParentLfdnr FROM PRC_MAILBAUM_STAMM(M.LFDNR) P)"
+                       "\r\nWHERE M.STAMMLFDNR IS NULL");
+}
+
 void AddLink(TdmMailImport& module, int sourceKey, int sourceType, int targetKey, int targetType) {
   IosPkLinker& linker = module.Linker();
   linker.SetSourceLfdnr(sourceKey);

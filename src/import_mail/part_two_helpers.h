@@ -15,6 +15,10 @@ namespace nv {
 // stored, or 0; an empty number gives 0 without a lookup.
 int FindCustomerAddress(TdmMailImport& module, const std::string& number);
 
+// Folders created after the folder step (by rules and e-mails) get their
+// root key as well; rows that have one keep it.
+void UpdateFolderRoots(TdmMailImport& module);
+
 // One row of the link tables: source record of `sourceType` to target.
 void AddLink(TdmMailImport& module, int sourceKey, int sourceType, int targetKey, int targetType);
 

@@ -147,6 +147,7 @@ void MailStep::Run() {
   }
   m_.FlushRows(*emails_);
   emails_.reset();
+  UpdateFolderRoots(m_);
   m_.ExecImportSQL(0,
                    "UPDATE EMAILS E\r\nSET E.STAMMLFDNR = (SELECT P.iParentLfdnr\r\n"
                    "                    FROM PRC_MAILBAUM_STAMM(E.ORDNERLFDNR) P)\r\n"

@@ -124,6 +124,7 @@ void TdmMailImport::ImportMailRules() {
     if (Counter(TImportCounter::imcMailRules) % kFlushEvery == 0) FlushBoth(*this, *rules, *filters);
   }
   FlushBoth(*this, *rules, *filters);
+  UpdateFolderRoots(*this);
   KeyProgress("");
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The small mail content of the sample installation, written once per test
 // process, and a fresh embedded target per test with the mail module set up
-// as after the user, folder and account steps: users 1 and 2 ("HM", "JS")
+// as after the user, folder and account steps: users 1 and 2 ("ABC", "MÜL")
 // are migrated, two customer addresses and one contact exist, the account
-// "Konto HM" is known. Readers give rows as UTF-8 texts.
+// "Anna Büro" is known. Readers give rows as UTF-8 texts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,7 +30,7 @@ using Row = std::map<std::string, std::string>;  // column -> text ("<null>" for
 class MailStepsTest : public ::testing::Test {
  protected:
   static constexpr int kUser1 = 9001, kUser2 = 9002, kCustomer101 = 5101, kCustomer102 = 5102, kContact1 = 7001,
-                       kAccountHM = 8001;
+                       kAccountAnna = 8001;
 
   static void SetUpTestSuite() {
     source_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
@@ -77,10 +77,10 @@ class MailStepsTest : public ::testing::Test {
     m.SetLogs(logs_.get());
     m.LnkUserImport.SetIntValue("1", kUser1);
     m.LnkUserImport.SetIntValue("2", kUser2);
-    m.LnkUserImport2.SetIntValue("HM", kUser1);
-    m.LnkUserImport2.SetIntValue("JS", kUser2);
+    m.LnkUserImport2.SetIntValue("ABC", kUser1);
+    m.LnkUserImport2.SetIntValue(Utf8ToCp1252("MÜL"), kUser2);
     m.LnkContacts.SetIntValue("1", kContact1);
-    m.AccountMap.SetIntValue("Konto HM", kAccountHM);
+    m.AccountMap.SetIntValue(Utf8ToCp1252("Anna Büro"), kAccountAnna);
     m.OnKeyProgress = [this](TdmMailImport&, const std::string& key) { keys_.push_back(key); };
     m.IBOProvider().Open();
     m.PrepareSystemFolders();

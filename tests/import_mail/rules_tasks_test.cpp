@@ -10,15 +10,15 @@ using RulesTasksTest = MailStepsTest;
 TEST_F(RulesTasksTest, RulesGetCodesPositionsPerUserAndTheirFilter) {
   TdmMailImport& m = Module();
   m.ImportMailRules();
-  const std::string rechnungen = FolderKey(7, "Rechnungen", kUser1);
-  ASSERT_FALSE(rechnungen.empty());
+  const std::string kunden = FolderKey(7, "Kunden", kUser1);
+  ASSERT_FALSE(kunden.empty());
 
   const auto rules = Rows("SELECT * FROM MAILREGELN ORDER BY LFDNR");
   std::vector<std::string> got;
   for (const Row& r : rules) got.push_back(Cols(r, {"BEZEICHNUNG", "BENUTZERLFDNR", "POS", "AKTION1", "AKTION2",
                                                    "HEADERFLAG", "AUSSPRUNG"}));
   EXPECT_EQ(got, (std::vector<std::string>{
-                     "Mailregel 1|9001|1|1|" + rechnungen + "|J|J",  // MOVE_TO: the folder's key, created
+                     "Mailregel 1|9001|1|1|" + kunden + "|J|J",  // MOVE_TO: the folder's key, created
                      "Mailregel 2|9002|1|3|<null>|J|J",              // DELETE: no argument
                      "Mailregel 3|9001|2|6|Bin weg.|N|J",            // AUTORESPOND keeps its text; "Text" is no header
                      "Mailregel 4|9001|3|0|chef|J|J",                // unknown action word: 0, text kept
@@ -58,12 +58,12 @@ TEST_F(RulesTasksTest, TasksBecomeEventPairsWithStartTimesAndLinks) {
   m.ImportTasks();
 
   const auto events = Rows("SELECT * FROM EVENTDETAILS ORDER BY LFDNR");
-  ASSERT_EQ(events.size(), 4u);  // 3 ("hm" is no user abbreviation) and 6 (unknown "ZZ") are skipped
+  ASSERT_EQ(events.size(), 4u);  // 3 ("abc" is no user abbreviation) and 6 (unknown "ZZ") are skipped
   const Row& t1 = events[0];
   EXPECT_EQ(Cols(t1, {"SUBJECT", "STARTDATE", "STARTTIME", "STARTDATETIME", "PRIVATE", "NAME", "AP", "CREATEDBY",
                       "OWNEDBY", "STATUS", "PRIORITY", "NOTES", "EVENTKIND", "DURATIONMINUTES", "FREIFELD1",
                       "FREIFELD2", "FREIFELD3"}),
-            "Angebot nachfassen|17.03.2009|14:30:00|17.03.2009 14:30:00|T|Müller|Frau Müller|HM|JS|nb|1|"
+            "Angebot nachfassen|17.03.2009|14:30:00|17.03.2009 14:30:00|T|Müller|Frau Müller|ABC|MÜL|nb|1|"
             "Preis 1.250 €|1|30|F1|F2|F3");
   EXPECT_NE(t1.at("CREATEDON"), "<null>");
   EXPECT_EQ(Cols(events[1], {"SUBJECT", "STARTDATE", "STARTTIME", "STARTDATETIME", "PRIVATE", "STATUS", "PRIORITY",

@@ -18,7 +18,7 @@ TEST_F(TextsTest, TextModulesOfAllThreeKindsAndWithoutFormattedText) {
   EXPECT_EQ(Cols(rows[0], {"BEZEICHNUNG", "BENUTZERLFDNR", "ORDNER", "BETREFF", "TEXTUNFORMATIERT", "PRIVAT",
                            "NURLESEN", "VERWENDET", "ANGELEGTVON", "ANGELEGTAM", "ZULETZTVERWENDET", "GEAENDERTAM",
                            "GEAENDERTVON"}),
-            "Gruß RTF|9001|Allgemein|Grüße|Grüße aus Köln: 1.250 €|J|J|0|1|<null>|<null>|06.05.2008 07:08:09|HM");
+            "Gruß RTF|9001|Allgemein|Grüße|Grüße aus Köln: 1.250 €|J|J|0|1|<null>|<null>|06.05.2008 07:08:09|ABC");
   EXPECT_EQ(rows[0].at("TEXTFORMATIERT").rfind("<HTML>", 0), 0u);
   EXPECT_NE(rows[0].at("TEXTFORMATIERT").find("Gr&uuml;&szlig;e aus K&ouml;ln: 1.250 €"), std::string::npos);
   // "<html>" anywhere: kept as it is.

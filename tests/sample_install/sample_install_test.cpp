@@ -98,10 +98,10 @@ TEST(SmallInstallation, TablesHaveTheFieldsKeysAndRecordsTheImportReads) {
   }
   EXPECT_EQ(Table(report.DataDirectory, "Kontakte.db").FieldAt(0).Name(), "Art");  // the range of mode 16
 
-  // The mail data directory holds the mail tables, empty, with their keys.
+  // The mail data directory holds the mail tables with their keys and the rows written for them.
   for (const char* name : {"MailEingang.DB", "MailGesendet.DB", "MailAusgang.DB"}) {
     Table mail(report.MailDataDirectory, name);
-    EXPECT_EQ(mail.RecordCount(), 0);
+    EXPECT_EQ(mail.RecordCount(), report.RecordsOf(name));
     EXPECT_EQ(mail.FieldAt(0).Name(), "LfdNr");
     ASSERT_EQ(mail.SecondaryIndexes().size(), 1u);
     EXPECT_EQ(mail.SecondaryIndexes()[0].name, "SORTVON");

@@ -65,7 +65,7 @@ TableSchema SalutationSchema() {
   return s;
 }
 
-void Append(TableOutput& out, const MailRecord& r) {
+void Append(TableOutput& out, const EMailRecord& r) {
   out.Set("LfdNr", FieldValue(r.LfdNr));
   out.Text("Ordner", r.Ordner);
   out.Set("Benutzer", FieldValue(r.Benutzer));

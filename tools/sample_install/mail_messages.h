@@ -22,7 +22,7 @@ struct Stamp {
   int Hour = 0, Minute = 0, Second = 0;
 };
 
-struct MailRecord {
+struct EMailRecord {
   int LfdNr = 0;
   std::string Ordner;
   int Benutzer = 1;
@@ -84,7 +84,7 @@ TableSchema TaskSchema();          // "Aufgaben.DB", data directory, keyed by "L
 TableSchema BoilerplateSchema();   // "Texte.DB", mail data directory
 TableSchema SalutationSchema();    // "BrAnrede.DB", data directory
 
-void Append(TableOutput& out, const MailRecord& r);
+void Append(TableOutput& out, const EMailRecord& r);
 void Append(TableOutput& out, const MailRuleRecord& r);
 void Append(TableOutput& out, const TaskRecord& r);
 void Append(TableOutput& out, const BoilerplateRecord& r);
@@ -93,7 +93,7 @@ void Append(TableOutput& out, const SalutationRecord& r);
 // The mail content of the small fixture; `mails[type]` are the rows of
 // kAllMailTables[type] in key order.
 struct SmallMailContent {
-  std::vector<MailRecord> mails[5];
+  std::vector<EMailRecord> mails[5];
   std::vector<MailRuleRecord> rules;
   std::vector<TaskRecord> tasks;
   std::vector<BoilerplateRecord> boilerplates;
@@ -104,7 +104,7 @@ const SmallMailContent& SmallMail();
 // Sizes of the generated mail content.
 struct MailContentOptions {
   uint64_t Seed = 1;
-  int Users = 5;               // old user numbers 1 .. Users, abbreviations from `UserAbbreviation`
+  int Users = 3;               // old user numbers 1 .. Users; Users + 1 is not migrated
   int EMails = 20000;          // over the five tables
   int ArchivePercent = 20;     // of the e-mails in the two archive tables
   int LargeBodyEvery = 2000;   // every n-th body is over 1 MB; 0: none
@@ -117,12 +117,14 @@ struct MailContentOptions {
 // Generated records, a pure function of the options and the index.
 class MailContentGenerator {
  public:
-  explicit MailContentGenerator(MailContentOptions options, std::function<std::string(int)> userAbbreviation,
-                                std::function<std::string(int)> customerNumber);
+  // Names the abbreviation and the account of an old user number, and the
+  // stored number of a customer (from 1).
+  MailContentGenerator(MailContentOptions options, std::function<std::string(int)> userAbbreviation,
+                       std::function<std::string(int)> userAccount, std::function<std::string(int)> customerNumber);
   // Which table (type 0 .. 4) the e-mail with this index lives in, and its number.
   int TableOf(int index) const;
   int NumberOf(int index) const { return 100000 + index; }
-  MailRecord Mail(int index) const;
+  EMailRecord Mail(int index) const;
   MailRuleRecord Rule(int index) const;
   TaskRecord Task(int index) const;
   BoilerplateRecord Boilerplate(int index) const;
@@ -132,6 +134,7 @@ class MailContentGenerator {
  private:
   MailContentOptions options_;
   std::function<std::string(int)> userAbbreviation_;
+  std::function<std::string(int)> userAccount_;
   std::function<std::string(int)> customerNumber_;
 };
 
@@ -147,13 +150,21 @@ std::string SampleHtmlBody(int seed, size_t bytes);
 namespace nv::sample {
 
 struct SampleReport;
+struct MailBase;
 
 // Writes the mail content into an installation: the five mail tables, the
 // rules and text modules into the mail data directory, tasks and salutations
-// into `dataDir`. Replaces mail tables written before.
+// into every data directory. Replaces mail tables written before.
 void WriteSmallMailContent(const std::filesystem::path& dataDir, const std::filesystem::path& mailDir,
                            SampleReport& report);
-void WriteGeneratedMailContent(const MailContentGenerator& generator, const std::filesystem::path& dataDir,
+// Only the rules, text modules, tasks and salutations of the small content,
+// beside the mail tables of the mail base.
+void WriteSmallMailExtras(const std::vector<std::filesystem::path>& dataDirectories,
+                          const std::filesystem::path& mailDir, SampleReport& report);
+// The generated content; the rows of the base's mail tables come first in
+// their tables.
+void WriteGeneratedMailContent(const MailContentGenerator& generator, const MailBase& base,
+                               const std::vector<std::filesystem::path>& dataDirectories,
                                const std::filesystem::path& mailDir, SampleReport& report);
 
 }  // namespace nv::sample

@@ -51,8 +51,12 @@ size_t BodySize(Random& r, int index, int largeEvery) {
 
 MailContentGenerator::MailContentGenerator(MailContentOptions options,
                                            std::function<std::string(int)> userAbbreviation,
+                                           std::function<std::string(int)> userAccount,
                                            std::function<std::string(int)> customerNumber)
-    : options_(options), userAbbreviation_(std::move(userAbbreviation)), customerNumber_(std::move(customerNumber)) {}
+    : options_(options),
+      userAbbreviation_(std::move(userAbbreviation)),
+      userAccount_(std::move(userAccount)),
+      customerNumber_(std::move(customerNumber)) {}
 
 int MailContentGenerator::TableOf(int index) const {
   Random r = For(options_.Seed, 40, index);
@@ -61,11 +65,11 @@ int MailContentGenerator::TableOf(int index) const {
   return p < 35 ? kTableSent : p < 40 ? kTableOutbox : kTableInbox;
 }
 
-MailRecord MailContentGenerator::Mail(int index) const {
+EMailRecord MailContentGenerator::Mail(int index) const {
   Random r = For(options_.Seed, 41, index);
   const int table = TableOf(index);
   const bool incoming = table == kTableInbox || table == kTableInboxArchive;
-  MailRecord m;
+  EMailRecord m;
   m.LfdNr = NumberOf(index);
   // About one e-mail in a hundred belongs to a user who is not migrated.
   m.Benutzer = r.Percent(1) ? options_.Users + 1 : 1 + r.Below(std::max(1, options_.Users));
@@ -113,7 +117,7 @@ MailRecord MailContentGenerator::Mail(int index) const {
   m.AngelegtVon = self;
   m.AngelegtAm = m.GesendetAm;
   m.GeaendertAm = StampOf(r, 2009);
-  if (!incoming && r.Percent(70)) m.SendenUeberKto = "Konto " + self;
+  if (!incoming && r.Percent(70)) m.SendenUeberKto = userAccount_(m.Benutzer);
   if (r.Percent(5)) m.SpeichInOrdner = "Gesendet\\Ablage";
   if (r.Percent(40)) m.AdressNr = customerNumber_(1 + r.Below(std::max(1, options_.Customers)));
   if (r.Percent(10)) m.LfdNrKontakt = 1 + r.Below(std::max(1, options_.Customers));

@@ -1,5 +1,6 @@
 // Writing the mail content into an installation, one table in a pass of its
 // own: generated e-mails are made one at a time and written at once.
+#include "sample_install/mail_base.h"
 #include "sample_install/mail_messages.h"
 #include "sample_install/sample_install.h"
 #include "sample_install/source_schemas.h"
@@ -23,6 +24,38 @@ void Write(const fs::path& dir, const TableSchema& schema, SampleReport& report,
   report.Tables.push_back({out.Path(), out.Records()});
 }
 
+void WriteExtras(const SmallMailContent& c, const std::vector<fs::path>& dataDirs, const fs::path& mailDir,
+                 SampleReport& report) {
+  Write(mailDir, MailRuleSchema(), report, [&](TableOutput& out) {
+    for (const auto& r : c.rules) Append(out, r);
+  });
+  Write(mailDir, BoilerplateSchema(), report, [&](TableOutput& out) {
+    for (const auto& b : c.boilerplates) Append(out, b);
+  });
+  for (const fs::path& dir : dataDirs) {
+    Write(dir, TaskSchema(), report, [&](TableOutput& out) {
+      for (const auto& t : c.tasks) Append(out, t);
+    });
+    Write(dir, SalutationSchema(), report, [&](TableOutput& out) {
+      for (const auto& s : c.salutations) Append(out, s);
+    });
+  }
+}
+
+EMailRecord FromBase(const MailRecord& b) {
+  EMailRecord m;
+  m.LfdNr = b.LfdNr;
+  m.Ordner = b.Ordner;
+  m.Benutzer = b.Benutzer;
+  m.Betreff = b.Betreff;
+  m.Von = b.Von;
+  m.Text = b.Text;
+  m.Format = b.Format;
+  m.Oeffentlich = 0;
+  m.MailTyp = 0;
+  return m;
+}
+
 }  // namespace
 
 void WriteSmallMailContent(const fs::path& dataDir, const fs::path& mailDir, SampleReport& report) {
@@ -31,33 +64,29 @@ void WriteSmallMailContent(const fs::path& dataDir, const fs::path& mailDir, Sam
     Write(mailDir, MailTableSchema(kAllMailTables[type]), report, [&](TableOutput& out) {
       for (const auto& m : c.mails[type]) Append(out, m);
     });
-  Write(mailDir, MailRuleSchema(), report, [&](TableOutput& out) {
-    for (const auto& r : c.rules) Append(out, r);
-  });
-  Write(mailDir, BoilerplateSchema(), report, [&](TableOutput& out) {
-    for (const auto& b : c.boilerplates) Append(out, b);
-  });
-  Write(dataDir, TaskSchema(), report, [&](TableOutput& out) {
-    for (const auto& t : c.tasks) Append(out, t);
-  });
-  Write(dataDir, SalutationSchema(), report, [&](TableOutput& out) {
-    for (const auto& s : c.salutations) Append(out, s);
-  });
+  WriteExtras(c, {dataDir}, mailDir, report);
 }
 
-void WriteGeneratedMailContent(const MailContentGenerator& g, const fs::path& dataDir, const fs::path& mailDir,
-                               SampleReport& report) {
+void WriteSmallMailExtras(const std::vector<fs::path>& dataDirs, const fs::path& mailDir, SampleReport& report) {
+  WriteExtras(SmallMail(), dataDirs, mailDir, report);
+}
+
+void WriteGeneratedMailContent(const MailContentGenerator& g, const MailBase& base, const std::vector<fs::path>& dataDirs,
+                               const fs::path& mailDir, SampleReport& report) {
   const MailContentOptions& o = g.Options();
   for (int type = 0; type < 5; ++type)
     Write(mailDir, MailTableSchema(kAllMailTables[type]), report, [&](TableOutput& out) {
+      for (const auto& t : base.MailTables)
+        if (t.FileName == kAllMailTables[type])
+          for (const auto& b : t.Rows) Append(out, FromBase(b));
       // Every table has the old product's counter row and a hidden row.
-      MailRecord counter;
-      counter.LfdNr = 1 + type;
+      EMailRecord counter;
+      counter.LfdNr = 90000 + type;
       counter.Ordner = kMailCounterFolder;
       counter.Betreff = std::to_string(g.NumberOf(o.EMails));
       Append(out, counter);
-      MailRecord hidden;
-      hidden.LfdNr = 10 + type;
+      EMailRecord hidden;
+      hidden.LfdNr = 90010 + type;
       hidden.Ordner = "\\\\hidden";
       hidden.Format = "TXT";
       hidden.Text = "verborgen";
@@ -71,12 +100,14 @@ void WriteGeneratedMailContent(const MailContentGenerator& g, const fs::path& da
   Write(mailDir, BoilerplateSchema(), report, [&](TableOutput& out) {
     for (int i = 0; i < o.Boilerplates; ++i) Append(out, g.Boilerplate(i));
   });
-  Write(dataDir, TaskSchema(), report, [&](TableOutput& out) {
-    for (int i = 0; i < o.Tasks; ++i) Append(out, g.Task(i));
-  });
-  Write(dataDir, SalutationSchema(), report, [&](TableOutput& out) {
-    for (const auto& s : g.Salutations()) Append(out, s);
-  });
+  for (const fs::path& dir : dataDirs) {
+    Write(dir, TaskSchema(), report, [&](TableOutput& out) {
+      for (int i = 0; i < o.Tasks; ++i) Append(out, g.Task(i));
+    });
+    Write(dir, SalutationSchema(), report, [&](TableOutput& out) {
+      for (const auto& s : g.Salutations()) Append(out, s);
+    });
+  }
 }
 
 }  // namespace nv::sample

@@ -1,7 +1,8 @@
 // The mail content of the small fixture: every row stands for one case of
 // the e-mail, rule, task, text-module and salutation steps. Users 1 and 2
-// ("HM", "JS") are migrated, user 9 is not; customers and contacts are those
-// of the small fixture.
+// ("ABC", "MÜL") and their account "Anna Büro" are those of the mail base,
+// user 9 is not migrated; customers and contacts are those of the small
+// fixture.
 #include "sample_install/mail_messages.h"
 
 namespace nv::sample {
@@ -22,9 +23,9 @@ SmallMailContent MakeSmallMail() {
        .An = "\"Müller, Hans\" <h.mueller@example.com>; b@example.com", .Betreff = "  angebot für Sie ",
        .Gelesen = "J", .Prioritaet = "a", .Vertraulichkeit = "b", .Oeffentlich = 0,
        .Kopfzeilen = "Message-Id=<abc@x>\r\nX-Info=a=b", .Text = rtf, .Format = "rtf", .Nachverfolgung = "4",
-       .Bestaetigung = "J", .Anlagen = "C:\\Anlagen\\Angebot.pdf", .AngelegtVon = "HM", .GeaendertVon = "HM",
+       .Bestaetigung = "J", .Anlagen = "C:\\Anlagen\\Angebot.pdf", .AngelegtVon = "ABC", .GeaendertVon = "ABC",
        .AngelegtAm = {{2009, 3, 17}, 10, 0, 0}, .GeaendertAm = {{2009, 3, 18}, 8, 0, 0},
-       .SendenUeberKto = "Konto HM", .SpeichInOrdner = "Gesendet\\Angebote", .LfdNrKontakt = 1, .LfdNrAufgabe = 1, .Bemerkung = "Preis 1.250 €",
+       .SendenUeberKto = "Anna Büro", .SpeichInOrdner = "Gesendet\\Angebote", .LfdNrKontakt = 1, .LfdNrAufgabe = 1, .Bemerkung = "Preis 1.250 €",
        .MailTyp = 1},
       {.LfdNr = 11, .Ordner = "Gesendet\\Angebote", .Benutzer = 1, .GesendetAm = {{1899, 12, 31}, 12, 0, 0},
        .Betreff = "Leer", .Format = "RTF"},
@@ -67,7 +68,7 @@ SmallMailContent MakeSmallMail() {
   // ---- "MailRegeln.DB", in table order ------------------------------------
   c.rules = {
       {.Feld = "Betreff", .Wert = "Rechnung", .Benutzer = 1, .Aktion1 = "MOVE_TO",
-       .Aktion2 = "Posteingang\\Rechnungen"},
+       .Aktion2 = "Posteingang\\Kunden"},
       {.Feld = "Prioritaet", .Wert = "a", .Benutzer = 2, .Aktion1 = "delete", .Aktion2 = "egal"},
       {.Feld = "Text", .Wert = "Urlaub", .Benutzer = 1, .Aktion1 = "AUTORESPOND", .Aktion2 = "Bin weg."},
       {.Feld = "Von", .Wert = "spam@example.com", .Benutzer = 9, .Aktion1 = "DO_TRASH"},
@@ -78,25 +79,25 @@ SmallMailContent MakeSmallMail() {
   // ---- "Aufgaben.DB", keyed by LfdNr --------------------------------------
   c.tasks = {
       {.LfdNr = 1, .Nr = "     101", .Name = "Müller", .Datum = {2009, 3, 17}, .Zeit = "14:30", .Prioritaet = "a",
-       .Dauer = 30, .Betreff = "Angebot nachfassen", .Mitarbeiter = "JS", .Privat = "j", .Freifeld1 = "F1",
-       .Freifeld2 = "F2", .Freifeld3 = "F3", .LfdNrKontakt = 1, .AngelegtVon = "HM",
+       .Dauer = 30, .Betreff = "Angebot nachfassen", .Mitarbeiter = "MÜL", .Privat = "j", .Freifeld1 = "F1",
+       .Freifeld2 = "F2", .Freifeld3 = "F3", .LfdNrKontakt = 1, .AngelegtVon = "ABC",
        .Bemerkung = "Preis 1.250 €", .AP = "Frau Müller"},
       {.LfdNr = 2, .Nr = "     999", .Name = "Niemand", .Datum = {2009, 3, 18}, .Prioritaet = "C",
-       .Status = "erledigt", .Betreff = "Ohne Zeit", .Mitarbeiter = "HM", .Privat = "N", .AngelegtVon = "JS"},
+       .Status = "erledigt", .Betreff = "Ohne Zeit", .Mitarbeiter = "ABC", .Privat = "N", .AngelegtVon = "MÜL"},
       {.LfdNr = 3, .Name = "Fremd", .Datum = {2009, 3, 19}, .Betreff = "Kürzel in Kleinbuchstaben",
-       .Mitarbeiter = "HM", .AngelegtVon = "hm"},
+       .Mitarbeiter = "ABC", .AngelegtVon = "abc"},
       {.LfdNr = 4, .Name = "Komisch", .Datum = {2009, 3, 20}, .Zeit = "14.30", .Betreff = "Zeit ohne Doppelpunkt",
-       .Mitarbeiter = "HM", .AngelegtVon = "HM"},
-      {.LfdNr = 5, .Name = "Ohne Datum", .Zeit = "08:00", .Betreff = "Irgendwann", .Mitarbeiter = "HM",
-       .AngelegtVon = "HM"},
-      {.LfdNr = 6, .Name = "Fremd", .Betreff = "Fremder Mitarbeiter", .Mitarbeiter = "ZZ", .AngelegtVon = "HM"},
+       .Mitarbeiter = "ABC", .AngelegtVon = "ABC"},
+      {.LfdNr = 5, .Name = "Ohne Datum", .Zeit = "08:00", .Betreff = "Irgendwann", .Mitarbeiter = "ABC",
+       .AngelegtVon = "ABC"},
+      {.LfdNr = 6, .Name = "Fremd", .Betreff = "Fremder Mitarbeiter", .Mitarbeiter = "ZZ", .AngelegtVon = "ABC"},
   };
 
   // ---- "Texte.DB", in table order -----------------------------------------
   c.boilerplates = {
       {.Bezeichnung = "Gruß RTF", .Ordner = "Allgemein", .Betreff = "Grüße",
        .TextFormatiert = "  " + rtf, .TextUnformatiert = "Grüße aus Köln: 1.250 €", .GeaendertAm = {{2008, 5, 6}, 7, 8, 9},
-       .GeaendertVon = "HM", .Benutzer = 1, .Oeffentlich = 0, .NurLesen = "J"},
+       .GeaendertVon = "ABC", .Benutzer = 1, .Oeffentlich = 0, .NurLesen = "J"},
       {.Bezeichnung = "Gruß HTML", .Betreff = "Hallo", .TextFormatiert = "Vorspann <html><body>Hi</body></html>",
        .Benutzer = 2, .Oeffentlich = 1, .NurLesen = "N"},
       {.Bezeichnung = "Gruß Text", .TextFormatiert = "Zeile 1\r\nZeile 2", .Benutzer = 1, .Oeffentlich = 1},

@@ -42,6 +42,14 @@ struct SampleOptions {
   int PurchaseDocuments = 100;
   int PositionsPerDocument = 5;       // of every sales and purchase document
   int DocumentLinksPercent = 30;      // documents naming an origin and a continuation
+  // The mail product's content: e-mails over the five mail tables (bodies
+  // from a few hundred bytes to over 1 MB, every `LargeBodyEvery`-th one
+  // larger), mail rules, tasks and text modules.
+  int EMails = 20000;
+  int LargeBodyEvery = 2000;  // 0: none over 1 MB
+  int MailRules = 40;
+  int Tasks = 2000;
+  int Boilerplates = 60;
   // The fields the import reads only when present ("Telefon2", "EMail",
   // "FreiFeld01", the two mailing blocks of "Ansprech.db"; "Zeit" and "ID"
   // of "Kontakte.db"). false leaves them out.

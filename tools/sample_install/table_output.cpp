@@ -34,6 +34,7 @@ TableOutput::TableOutput(const std::filesystem::path& dir, const TableSchema& sc
   paradox::WriterOptions options;
   options.primaryKeyFields = schema.KeyFields;
   options.blockSizeKb = schema.BlockSizeKb;
+  options.password = schema.Password;
   writer_ = std::make_unique<paradox::TableWriter>(dir, schema.FileName, schema.Fields, options);
   for (const auto& x : schema.SecondaryIndexes) writer_->AddSecondaryIndex(x.Name, x.Fields, x.CaseInsensitive);
 }

@@ -27,6 +27,7 @@ struct TableSchema {
   int KeyFields = 0;
   int BlockSizeKb = 4;
   std::vector<SecondaryIndexDef> SecondaryIndexes;
+  std::string Password;  // non-empty: the table is protected, as the old product protected it
 
   bool HasField(std::string_view name) const;
 };

@@ -1,0 +1,177 @@
+// The mail import's settings objects, its source tables and the run order.
+#include <filesystem>
+#include <fstream>
+
+#include "import_mail/mail_hand_over.h"
+#include "mail_target.h"
+#include "sample_install/mail_base.h"
+#include "sample_install/source_schemas.h"
+
+namespace nv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ConnectionProps, DirectoriesAreCheckedTrimmedAndAnnouncedOutsideABracket) {
+  TPdxConnectionProp p;
+  int changes = 0;
+  p.OnChange = [&](TConnectionProp&) { ++changes; };
+  const fs::path dir = fs::temp_directory_path();
+  p.SetMailDir("  " + dir.string() + "\\ ");
+  EXPECT_EQ(p.MailDir(), dir.string());
+  EXPECT_EQ(changes, 1);
+
+  try {
+    p.SetMailDir("/gibt/es/nicht");
+    FAIL() << "no error";
+  } catch (const EosDirNotFound& e) {
+    EXPECT_STREQ(e.what(), "Das Verzeichnis \"/gibt/es/nicht\" konnte nicht gefunden werden.");
+  }
+  EXPECT_THROW(p.SetDataDir("/gibt/es/nicht"), EosDirNotFound);
+  EXPECT_EQ(p.MailDir(), dir.string());  // nothing stored
+  p.SetUserDir("/gibt/es/nicht");        // the user directory is not checked
+  EXPECT_EQ(p.UserDir(), "/gibt/es/nicht");
+  EXPECT_EQ(changes, 2);
+
+  p.BeginUpdate();
+  p.SetUserDir("a");
+  p.SetDataDir(dir.string());
+  p.EndUpdate();
+  EXPECT_EQ(changes, 2);
+}
+
+TEST(ConnectionProps, TheDatabaseNameJoinsServerAndPathWithOneColon) {
+  struct Case {
+    std::string server, expected;
+  };
+  for (const Case& c : {Case{"", "/daten/ziel.fdb"}, Case{"localhost", "localhost:/daten/ziel.fdb"},
+                        Case{"server:", "server:/daten/ziel.fdb"}}) {
+    TdmMailImport mail;
+    mail.Fbd().SetServer(c.server);
+    mail.Fbd().SetDatabaseName("/daten/ziel.fdb");
+    EXPECT_EQ(mail.IBOProvider().IBODatabase().DatabaseName, c.expected) << c.server;
+    EXPECT_EQ(mail.IBOProvider().IBODatabase().Username, "Norvane03");
+    EXPECT_EQ(mail.IBOProvider().IBODatabase().CharSet, "ISO8859_1");
+  }
+}
+
+class DriverTest : public MailTargetTest {};
+
+TEST_F(DriverTest, WithEveryStepIgnoredUsersAndRightsStillArrive) {
+  TdmMailImport& m = OnSmallInstallation();
+  m.IgnoreTree = m.IgnoreAccounts = m.IgnoreMailRules = m.IgnoreMails = m.IgnoreBPlates = m.IgnoreSalut =
+      m.IgnoreTask = true;
+  std::vector<std::string> events;
+  m.OnMaxProgress = [&](TdmMailImport&, TImportCounter c, int n) {
+    events.push_back("max " + std::to_string(static_cast<int>(c)) + "=" + std::to_string(n));
+  };
+  m.RunImport();
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM BENUTZER"), 3);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM BENRECHT"), 3 * 211);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM MAILBAUM"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM MAILKONTEN"), 0);
+  EXPECT_EQ(events, (std::vector<std::string>{"max 0=3"}));
+  EXPECT_EQ(m.Counter(TImportCounter::imcUserRight), 633);
+  EXPECT_FALSE(m.IBOProvider().Connected());  // closed at the end
+}
+
+TEST_F(DriverTest, HelpersCountAndFindTargetTables) {
+  TdmMailImport& m = Connected();
+  EXPECT_TRUE(m.TableIsEmpty("MAILBAUM"));
+  Exec("INSERT INTO MAILBAUM (LFDNR, BEZEICHNUNG) VALUES (1, 'x')");
+  EXPECT_EQ(m.CountRows("MAILBAUM"), 1);
+  EXPECT_TRUE(m.TableExists("MAILREGELN"));
+  EXPECT_FALSE(m.TableExists("MAILREGELN2"));
+  EXPECT_FALSE(m.TableExists("X' OR '1' = '1"));  // a value, never SQL
+  EXPECT_THROW(m.CountRows("MAILBAUM; DROP TABLE X"), std::exception);
+}
+
+TEST_F(DriverTest, AnOlderAccountTableWithoutOutgoingNameUsesTheIncomingOne) {
+  const fs::path dir = db_->folder() / "maildaten";
+  fs::create_directories(dir);
+  {
+    sample::TableOutput out(dir, sample::MailAccountSchema(false));
+    out.Text("Kontoname", "Alt");
+    out.Set("Benutzer", paradox::FieldValue(1));
+    out.Text("EingangKtoName", "eingang.name");
+    out.Text("EMailAdresse", "GROSS@Beispiel.DE");
+    out.Append();
+    out.Close();
+  }
+  TdmMailImport& m = OnSmallInstallation();
+  m.Pdx().SetMailDir(dir.string());
+  m.IgnoreTree = true;
+  m.IgnoreMailRules = m.IgnoreBPlates = true;  // their tables are not in this mail folder
+  m.RunImport();
+  const auto rows = Rows("SELECT AUSGANGKTONAME, EMAILADRESSE, LFDNRORDNEREINGANG FROM MAILKONTEN");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at("AUSGANGKTONAME"), "eingang.name");
+  EXPECT_EQ(rows[0].at("EMAILADRESSE"), "gross@beispiel.de");
+  EXPECT_EQ(rows[0].at("LFDNRORDNEREINGANG"), "<null>");
+}
+
+TEST_F(DriverTest, AMissingRequiredFieldOrTableNamesTheFile) {
+  const fs::path dir = db_->folder() / "kaputt";
+  fs::create_directories(dir);
+  {
+    sample::TableSchema s = sample::MailAccountSchema();
+    s.Fields.erase(s.Fields.begin() + 1);  // "Standard"
+    sample::TableOutput out(dir, s);
+    out.Close();
+  }
+  TdmMailImport& m = OnSmallInstallation();
+  m.Pdx().SetMailDir(dir.string());
+  m.IgnoreTree = true;
+  try {
+    m.RunImport();
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("Standard"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("MailKonten.DB"), std::string::npos) << e.what();
+  }
+  fs::remove(dir / "MailKonten.DB");
+  try {
+    m.RunImport();
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("MailKonten"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(m.IBOProvider().Connected());
+}
+
+TEST_F(DriverTest, TheHandOverDeletesTheOldLogAndPassesTheServerAsTyped) {
+  const fs::path log = db_->folder() / "Log.txt";
+  { std::ofstream(log) << "alt"; }
+  fs::permissions(log, fs::perms::owner_read);
+  TLinkList contacts;
+  contacts.SetIntValue("17", 4711);
+  MailHandOver h;
+  h.importMode = 17;
+  h.dataDir = SmallInstallation().DataDirectory.string();
+  h.mailDir = SmallInstallation().MailDataDirectory.string();
+  h.server = "localhost";
+  h.databaseName = "/daten/NORVANE.FDB";
+  h.useCache = false;
+  h.contactLinks = &contacts;
+  h.importMailArchive = true;
+  h.logfileName = log;
+  TdmMailImport m;
+  ConfigureMailImport(m, h);
+  EXPECT_FALSE(fs::exists(log));
+  EXPECT_EQ(m.LogfileName, log);
+  EXPECT_EQ(m.ImportMode, 17);
+  EXPECT_TRUE(m.ImportMailArchive);
+  EXPECT_EQ(m.LnkContacts.GetIntValue("17"), 4711);
+  EXPECT_EQ(m.FbdConnectionProp().Server(), "localhost");
+  EXPECT_EQ(m.FbdConnectionProp().ForcedWrites(), 1);
+  EXPECT_EQ(m.IBOProvider().IBODatabase().DatabaseName, "localhost:/daten/NORVANE.FDB");
+
+  h.contactLinks = nullptr;
+  h.useCache = true;
+  ConfigureMailImport(m, h);  // a log that is not there is no error
+  EXPECT_EQ(m.LnkContacts.Count(), 0);
+  EXPECT_EQ(m.FbdConnectionProp().ForcedWrites(), 0);
+}
+
+}  // namespace
+}  // namespace nv::testing
