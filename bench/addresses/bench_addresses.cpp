@@ -11,7 +11,7 @@
 #include <stdlib.h>
 
 #include "db/provider.h"
-#include "db/reject_log.h"
+#include "import_common/run_logs.h"
 #include "import_invoicing/invoicing_import.h"
 #include "quiet_ui.h"
 #include "raw_insert.h"
@@ -29,11 +29,7 @@ std::string Schema() {
   return s.str();
 }
 
-int64_t Total(const nv::RejectLogFile& log) {
-  int64_t n = 0;
-  for (const auto& [t, c] : log.WrittenPerTable()) n += c;
-  return n;
-}
+int64_t Total(const nv::RunLogs& logs) { return logs.Total(nv::RunCount::Inserted); }
 
 }  // namespace
 
@@ -58,8 +54,7 @@ int main(int argc, char** argv) {
   provider.SQLConnection().Params.SetValue("SQLDialect", "3");
   provider.SetDatabase(target.string());
   provider.SetUserName("NORVANE03");
-  nv::RejectLogFile applied((folder / "rejects.log").string());
-  provider.SetRejectSink(&applied);
+  nv::RunLogs applied(folder / "logs", nv::RunLogHeader{"17", report.DataDirectory.string(), target.string()});
   nv::SetMsgBoxPresenter([](const nv::MsgBoxRequest& r) { return nv::ButtonsForFlags(r.flags).EnterResult(); });
 
   nv::bench::QuietUi ui;
@@ -68,6 +63,7 @@ int main(int argc, char** argv) {
   settings.dataDir = report.DataDirectory;
   settings.mailDataDir = report.MailDataDirectory;
   nv::InvoicingImport engine(provider, ui, settings);
+  engine.SetLogs(applied);
   engine.PrepareLookups();
   engine.BeginBatch();
 
@@ -96,7 +92,7 @@ int main(int argc, char** argv) {
   engine.ReleaseLookups();
   const double stepsRate = allRows / allSeconds;
   std::printf("address steps      %9lld rows written in %7.2f s: %8.0f rows/s, refused %d, peak memory %.0f MiB\n",
-              static_cast<long long>(allRows), allSeconds, stepsRate, applied.Total(), nv::bench::PeakMemoryMiB());
+              static_cast<long long>(allRows), allSeconds, stepsRate, applied.Total(nv::RunCount::Refused), nv::bench::PeakMemoryMiB());
 
   const double raw = nv::bench::RawInsertRate(folder, 100000, 10000);
   std::printf("raw OO API insert  %8.0f rows/s (100,000 rows, commit every 10,000)\n", raw);

@@ -23,6 +23,7 @@
 
 #include "db/provider.h"
 #include "db/sql_script.h"
+#include "import_common/run_logs.h"
 #include "import_invoicing/invoicing_import.h"
 #include "quiet_ui.h"
 #include "raw_insert.h"
@@ -104,7 +105,9 @@ int main(int argc, char** argv) {
     settings.importMode = 1;
     settings.dataDir = report.DataDirectory;
     settings.useCache = cache;
+    nv::RunLogs logs(folder / (cache ? "logs-cache" : "logs"), nv::RunLogHeader{"1", report.DataDirectory.string(), target.string()});
     nv::InvoicingImport engine(provider, ui, settings);
+    engine.SetLogs(logs);
     engine.PrepareLookups();
     engine.BeginBatch();  // as a run does: one write transaction, committed every 100 records
     std::printf("caches %s; peak memory after preparation %.0f MiB\n\n", cache ? "on" : "off",

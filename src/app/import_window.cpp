@@ -27,8 +27,9 @@
 
 #include "app/page_three_ui.h"
 #include "db/provider.h"
-#include "db/reject_log.h"
+#include "import_common/run_logs.h"
 #include "import_invoicing/import_run.h"
+#include "import_mail/mail_hand_over.h"
 #include "platform/windows_paths.h"
 #include "wizard/dbx_target_connection.h"
 
@@ -515,22 +516,34 @@ void TfrmImport::PrepareRun() {
   settings.useCache = state_->UseCache;
 
   if (!pageThreeUi_) pageThreeUi_ = std::make_unique<PageThreeUi>(*this);
-  if (!rejects_)
-    rejects_ = std::make_unique<RejectLogFile>((session_.debugLogFile.parent_path() / "Abgewiesene Zeilen.log").string());
-  dbxProvider_->SetRejectSink(rejects_.get());
   run_.reset();
+  engine_.reset();
+  dbxProvider_->SetRejectSink(nullptr);
+  // Each run gets its logs (and their header line) before it writes
+  // anything; a log folder that cannot be written stops it here.
+  logs_.reset();
+  logs_ = std::make_unique<RunLogs>(
+      session_.debugLogFile.parent_path(),
+      MakeRunLogHeader(settings.importMode, {settings.dataDir, settings.mailDataDir}, loc.DBServer, loc.DBName));
   engine_ = std::make_unique<InvoicingImport>(*dbxProvider_, *pageThreeUi_, settings);
+  engine_->SetLogs(*logs_);
   engine_->DebugLog = [this](const std::string& line) {
     if (debugLog_) debugLog_->Log(line);
   };
   run_ = std::make_unique<ImportRun>(*engine_, *pageThreeUi_);
-  run_->Rejects = rejects_.get();
   run_->SaveSettings = [this] {
     IniFile ini(session_.settingsFile);
     state_->SaveSettings(ini);
     ShowHistories();
   };
   run_->ReportError = [](const std::string& message) { ErrorBox(message); };
+  run_->MailImport = [this] {
+    MailHandOver h = HandOverFromWizard(*state_, session_);
+    h.contactLinks = engine_->ContactLinks.get();
+    h.importMailArchive = run_->ImportMailArchive();
+    h.logs = logs_.get();
+    RunMailImport(h, *pageThreeUi_, [this](const std::string& key) { engine_->ImportKeyProgress(key); });
+  };
 }
 
 bool TfrmImport::Running() const { return run_ && run_->Running(); }

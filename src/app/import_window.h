@@ -30,7 +30,7 @@ struct WizardSession;
 class InvoicingImport;
 class ImportRun;
 class PageThreeUi;
-class RejectLogFile;
+class RunLogs;
 
 class TfrmImport : public QWidget {
   Q_OBJECT
@@ -140,7 +140,7 @@ class TfrmImport : public QWidget {
   // One run's engine; made when a run starts, kept for the counters.
   void PrepareRun();
   std::unique_ptr<PageThreeUi> pageThreeUi_;
-  std::unique_ptr<RejectLogFile> rejects_;
+  std::unique_ptr<RunLogs> logs_;
   std::unique_ptr<InvoicingImport> engine_;
   std::unique_ptr<ImportRun> run_;
   bool closeAfterRun_ = false;

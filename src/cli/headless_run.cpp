@@ -2,12 +2,10 @@
 
 #include <unistd.h>
 
-#include <fstream>
-
 #include "cli/run_summary.h"
 #include "cli/terminal_progress.h"
 #include "db/provider.h"
-#include "db/reject_log.h"
+#include "import_common/run_logs.h"
 #include "import_invoicing/import_run.h"
 #include "platform/cp1252.h"
 #include "platform/ini_file.h"
@@ -28,24 +26,6 @@ std::string Plain(const std::string& text) {
     if (c != '\r') out.push_back(c);
   return out;
 }
-
-// Over-long texts cut to their column, one line each (windows-1252, CR LF).
-class CutLog {
- public:
-  explicit CutLog(std::filesystem::path path) : path_(std::move(path)) {}
-  void Add(const std::string& table, const std::string& key, const std::string& column, size_t length, int width) {
-    std::ofstream out(path_, std::ios::binary | std::ios::app);
-    out << table << " (" << key << "): " << column << " auf " << width << " Zeichen gekürzt, Länge " << length
-        << "\r\n";
-    ++count_;
-  }
-  int Count() const { return count_; }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-  int count_ = 0;
-};
 
 }  // namespace
 
@@ -83,16 +63,22 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
   if (!Trim(loc.FormPath).empty()) settings.formDir = state.LocalPath(loc.FormPath);
   settings.useCache = state.UseCache;
 
-  const std::filesystem::path logFolder = session.debugLogFile.parent_path();
-  RejectLogFile applied((logFolder / "Abgewiesene Zeilen.log").string());
-  CutLog cuts(logFolder / "Gekürzte Texte.log");
-  provider.SetRejectSink(&applied);
+  // The logs exist before anything is written to the target: a log folder
+  // that cannot be written stops the run here.
+  std::unique_ptr<RunLogs> logs;
+  try {
+    logs = std::make_unique<RunLogs>(
+        session.debugLogFile.parent_path(),
+        MakeRunLogHeader(options.mode, {settings.dataDir, settings.mailDataDir}, loc.DBServer, loc.DBName));
+  } catch (const ELogWrite& e) {
+    std::fprintf(err, "Fehler:\n%s\n", e.what());
+    return kExitError;
+  }
 
   const bool terminal = ::isatty(::fileno(out)) != 0;
   TerminalProgress ui(out, terminal, options.quiet);
   InvoicingImport engine(provider, ui, settings);
-  engine.OnCut = [&cuts](const std::string& table, const std::string& key, const std::string& column,
-                         size_t length, int width) { cuts.Add(table, key, column, length, width); };
+  engine.SetLogs(*logs);
   std::unique_ptr<TosLogfile> debugLog;
   if (state.Settings().Debug) {
     debugLog = std::make_unique<TosLogfile>(session.debugLogFile.string());
@@ -100,7 +86,14 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
   }
 
   ImportRun run(engine, ui);
-  run.Rejects = &applied;
+  std::vector<MailCounterLine> mailLines;
+  run.MailImport = [&] {
+    MailHandOver h = HandOverFromWizard(state, session);
+    h.contactLinks = engine.ContactLinks.get();
+    h.importMailArchive = run.ImportMailArchive();
+    h.logs = logs.get();
+    mailLines = RunMailImport(h, ui, [&engine](const std::string& key) { engine.ImportKeyProgress(key); });
+  };
   run.SaveSettings = [&] { state.SaveSettings(ini); };
   run.ReportError = [&](const std::string& message) {
     ui.Finish();
@@ -116,10 +109,7 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
     case CliOptions::Run::BillOfMaterials: outcome = run.RunBillOfMaterials(); break;
   }
   ui.Finish();
-  if (!options.quiet) PrintRunSummary(out, engine, applied);
-  if (cuts.Count() > 0)
-    std::fprintf(out, "%d Texte wurden auf die Spaltenbreite gekürzt; sie stehen in %s\n", cuts.Count(),
-                 cuts.Path().c_str());
+  if (!options.quiet) PrintRunSummary(out, engine, *logs, mailLines);
 
   switch (outcome) {
     case ImportRun::Outcome::Declined: return kExitDeclined;
@@ -127,7 +117,7 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
     case ImportRun::Outcome::Busy: return kExitError;
     case ImportRun::Outcome::Done: break;
   }
-  return applied.Total() > 0 ? kExitRowsRefused : kExitDone;
+  return logs->Total(RunCount::Refused) > 0 ? kExitRowsRefused : kExitDone;
 }
 
 }  // namespace nv

@@ -21,9 +21,28 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-std::string KeyText(const std::string& key) { return key.empty() ? "(ohne Schlüssel)" : Utf8(key); }
+// Numbers are stored right-aligned; the log names them without the blanks.
+std::string KeyText(const std::string& key) {
+  const size_t b = key.find_first_not_of(' ');
+  if (b == std::string::npos) return "(ohne Schlüssel)";
+  return Utf8(key.substr(b, key.find_last_not_of(' ') - b + 1));
+}
 
 }  // namespace
+
+RunLogHeader MakeRunLogHeader(int mode, const std::vector<std::filesystem::path>& sources,
+                              const std::string& server, const std::string& database) {
+  RunLogHeader h;
+  h.mode = std::to_string(mode);
+  for (const auto& s : sources) {
+    if (s.empty()) continue;
+    if (!h.source.empty()) h.source += "; ";
+    h.source += s.string();
+  }
+  const bool local = server.empty() || server == "embedded";
+  h.target = local ? Utf8(database) : Utf8(server) + ":" + Utf8(database);
+  return h;
+}
 
 ELogWrite::ELogWrite(const std::filesystem::path& file)
     : Error("Die Protokolldatei " + file.string() + " kann nicht geschrieben werden.") {}

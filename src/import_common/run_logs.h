@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "db/reject_log.h"
 #include "platform/error.h"
@@ -42,6 +43,12 @@ struct RunLogHeader {
   std::string source;  // UTF-8, e.g. the old data folders
   std::string target;  // UTF-8, server and database (never a password)
 };
+
+// The header of a migration run: the mode, the old data folders (local paths)
+// and the target as "server:database" (texts from the settings in
+// windows-1252; "embedded" or an empty server gives the database alone).
+RunLogHeader MakeRunLogHeader(int mode, const std::vector<std::filesystem::path>& sources,
+                              const std::string& server, const std::string& database);
 
 class RunLogs : public RejectSink {
  public:

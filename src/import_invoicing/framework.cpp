@@ -4,6 +4,7 @@
 
 #include "db/client_data_set.h"
 #include "db/target_tables.h"
+#include "import_common/run_logs.h"
 #include "import_invoicing/invoicing_import.h"
 #include "import_invoicing/source_value.h"
 #include "platform/cp1252.h"
@@ -48,6 +49,16 @@ InvoicingImport::InvoicingImport(TRQDBProvider& provider, ImportUi& ui, ImportSe
       provider_(provider), ui_(ui), settings_(std::move(settings)) {}
 
 InvoicingImport::~InvoicingImport() = default;
+
+void InvoicingImport::SetLogs(RunLogs& logs) {
+  logs_ = &logs;
+  provider_.SetRejectSink(&logs);
+}
+
+RunLogs& InvoicingImport::Logs() {
+  if (!logs_) throw Error("Die Protokolle des Importlaufs sind nicht angelegt.");
+  return *logs_;
+}
 
 void InvoicingImport::ImportKeyProgress(const std::string& key) {
   if (DebugLog && !key.empty()) DebugLog(Format("KeyValue: %s", {key}));
@@ -214,7 +225,7 @@ std::unique_ptr<TRQClientDataSet> WithCutReports(Open open, InvoicingImport& imp
   auto ds = open();
   const std::string name = ds->TableName().empty() ? table : ds->TableName();
   ds->SetTruncationHandler([&imp, name](const std::string& column, const std::string& full, int width) {
-    if (imp.OnCut) imp.OnCut(name, imp.KeyValue(), column, full.size(), width);
+    imp.Logs().Cut(name, imp.KeyValue(), column, full.size(), width);
   });
   return ds;
 }

@@ -1,6 +1,6 @@
 #include "import_invoicing/import_run.h"
 
-#include "db/reject_log.h"
+#include "import_common/run_logs.h"
 #include "platform/cp1252.h"
 #include "platform/delphi_format.h"
 #include "platform/file_names.h"
@@ -87,9 +87,12 @@ void ImportRun::CleanUp() {
 }
 
 std::string ImportRun::RefusedNote() const {
-  if (!Rejects || Rejects->Total() == 0) return {};
+  if (!engine_.HasLogs()) return {};
+  const RunLogs& logs = engine_.Logs();
+  const int64_t refused = logs.Total(RunCount::Refused);
+  if (refused == 0) return {};
   return Format("\r\n\r\n<B>%0:d Datensätze wurden von der Datenbank abgewiesen.</B>\r\nSie stehen in %1:s.",
-                {Rejects->Total(), Rejects->path()});
+                {refused, logs.PathOf(RunLogKind::Refused).string()});
 }
 
 ImportRun::Outcome ImportRun::Guarded(const std::function<Outcome()>& body) {
@@ -123,6 +126,7 @@ ImportRun::Outcome ImportRun::RunFull() {
     const int mode = engine_.Settings().importMode;
     if ((mode == 16 || mode == 17) && MailImport) {
       engine_.ActiveProcedure = "ImportPostkontor";
+      engine_.ImportKeyProgress("");
       MailImport();
     }
     if (mode == 16 || mode == 17)

@@ -10,8 +10,6 @@
 
 namespace nv {
 
-class RejectLogFile;
-
 struct RunStep {
   std::string name;              // the step's ActiveProcedure
   std::function<void()> run;
@@ -38,8 +36,6 @@ class ImportRun {
   // Shows an error that ended a run, its context already appended, before
   // the run's clean-up empties that context.
   std::function<void(const std::string& message)> ReportError;
-  // Refused rows (shown in the closing message); none: not counted.
-  RejectLogFile* Rejects = nullptr;
 
   Outcome RunFull();            // "&Import starten"
   Outcome RunShort();           // btn2: the last four invoicing steps

@@ -25,6 +25,7 @@
 
 namespace nv {
 
+class RunLogs;
 class TRQClientDataSet;
 
 struct ImportSettings {
@@ -41,11 +42,6 @@ struct ImportSettings {
   bool commitInBatches = true;
 };
 
-// Texts written longer than their column are cut; each cut is reported here
-// (table, key, column, full length) for the run's warning log.
-using CutHandler = std::function<void(const std::string& table, const std::string& key, const std::string& column,
-                                      size_t fullLength, int width)>;
-
 class InvoicingImport {
  public:
   InvoicingImport(TRQDBProvider& provider, ImportUi& ui, ImportSettings settings);
@@ -56,13 +52,21 @@ class InvoicingImport {
   TRQDBProvider& Provider() { return provider_; }
   ImportUi& Ui() { return ui_; }
 
+  // The run's logs: refused rows, cut texts, discarded rows, unresolved
+  // references, warnings and the counts of the summary. The run's owner
+  // creates them before anything is written and sets them here; the
+  // provider's refused rows go there too. A run without logs would lose
+  // values without a word, so Logs() raises when none are set.
+  void SetLogs(RunLogs& logs);
+  RunLogs& Logs();
+  bool HasLogs() const { return logs_ != nullptr; }
+
   // ---- run state (page 3)
   std::string ActiveProcedure;
   bool AddressesDeleted = false;
   std::unique_ptr<TLinkList> ContactLinks;
   // Writes "KeyValue: %s" lines when the debug log is switched on.
   std::function<void(const std::string& line)> DebugLog;
-  CutHandler OnCut;
   const std::string& KeyValue() const { return keyValue_; }
   // Shows the current key (empty clears it).
   void ImportKeyProgress(const std::string& key);
@@ -168,6 +172,7 @@ class InvoicingImport {
   TRQDBProvider& provider_;
   ImportUi& ui_;
   ImportSettings settings_;
+  RunLogs* logs_ = nullptr;
   std::string keyValue_;
 
   std::unique_ptr<TRQDBQuery> qryArtikel_, qryAuftrag_, qryBestellung_, qryKunde_, qryMitarbeiter_, qryLieferant_;

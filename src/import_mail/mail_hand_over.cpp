@@ -5,6 +5,11 @@
 #include <optional>
 
 #include "import_invoicing/invoicing_import.h"
+#include "platform/ini_file.h"
+#include "platform/windows_paths.h"
+#include "wizard/db_connect.h"
+#include "wizard/wizard_session.h"
+#include "wizard/wizard_state.h"
 
 namespace nv {
 namespace {
@@ -60,6 +65,9 @@ constexpr int kPumpEvery = 50;
 MailCounterLine& MailProgressPanels::LineOf(Panel panel) {
   for (auto& l : lines_)
     if (l.panel == panel) return l;
+  // A line begins at "0", as the invoicing lines do, so that every face
+  // sees where one line ends and the next begins.
+  ui_.SetPanelText(panel, "0");
   lines_.push_back({panel});
   return lines_.back();
 }
@@ -68,16 +76,18 @@ void MailProgressPanels::Progress(TImportCounter counter, int value) {
   const auto panel = ProgressPanel(counter);
   if (!panel) return;
   if (counter == TImportCounter::imcEMail2) ui_.ShowPassLabel(PassLabel::lblEMail2ndRun);
+  MailCounterLine& line = LineOf(*panel);
   ui_.SetPanelText(*panel, WithThousands(value));
-  LineOf(*panel).processed = value;
+  line.processed = value;
   if (value % kPumpEvery == 0) ui_.ProcessMessages();
 }
 
 void MailProgressPanels::MaxProgress(TImportCounter counter, int total) {
   const auto panel = TotalPanel(counter);
   if (!panel) return;
+  MailCounterLine& line = LineOf(LineOfTotal(*panel));
   ui_.SetPanelText(*panel, WithThousands(total));
-  LineOf(LineOfTotal(*panel)).total = total;
+  line.total = total;
 }
 
 std::vector<MailCounterLine> MailProgressPanels::Lines() const {
@@ -85,6 +95,22 @@ std::vector<MailCounterLine> MailProgressPanels::Lines() const {
   std::stable_sort(out.begin(), out.end(),
                    [](const MailCounterLine& a, const MailCounterLine& b) { return a.panel < b.panel; });
   return out;
+}
+
+MailHandOver HandOverFromWizard(const WizardState& state, const WizardSession& session) {
+  MailHandOver h;
+  h.importMode = state.ImportMode();
+  const LocationTexts& loc = state.Locations();
+  h.dataDir = state.LocalPath(loc.DataPath).string();
+  h.mailDir = state.LocalPath(loc.MailDataPath).string();
+  h.userDir = Trim(loc.UserPath).empty() ? std::string() : state.LocalPath(loc.UserPath).string();
+  h.server = Trim(loc.DBServer);
+  if (NamesEqualIgnoringCase(h.server, kEmbeddedServer)) h.server.clear();
+  h.databaseName = Trim(loc.DBName);
+  h.useCache = state.UseCache;
+  h.logfileName = session.debugLogFile.parent_path() / "Log.txt";
+  h.secrets.connectionPassword = state.DBConnect().LoginPassword;
+  return h;
 }
 
 std::filesystem::path DeleteMailLogFile(const std::filesystem::path& file) {

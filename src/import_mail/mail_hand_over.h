@@ -15,6 +15,8 @@
 namespace nv {
 
 class RunLogs;
+class WizardState;
+struct WizardSession;
 
 // What page 2 and the run hand over.
 struct MailHandOver {
@@ -31,6 +33,13 @@ struct MailHandOver {
   MailImportSecrets secrets;
   RunLogs* logs = nullptr;
 };
+
+// The hand-over as page 2 of the wizard (or the command line) gives it: the
+// three source paths, the target server as typed and the database file,
+// the cache choice, the link log beside the program's other files and the
+// target password from the settings. The run adds the contact links and
+// the archive answer.
+MailHandOver HandOverFromWizard(const WizardState& state, const WizardSession& session);
 
 // One mail counter line as the run ended: total (-1 when the line has
 // none) and the last value shown.

@@ -124,5 +124,47 @@ TEST_F(HeadlessRun, RefusedRowsAreCountedLoggedAndGiveTheirCode) {
   EXPECT_NE(text.str().find("NO_THOMAS"), std::string::npos);
 }
 
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST_F(HeadlessRun, EveryLogIsCreatedWithItsRunHeaderAndTheSummaryShowsEveryCount) {
+  ASSERT_EQ(Run({"--mode", "1"}), kExitDone) << ReadAll(err_);
+  const std::string out = ReadAll(out_);
+  for (const char* caption : {"eingefügt", "geändert", "abgewiesen", "verworfen", "nicht zugeordnet", "gekürzt",
+                              "nicht lesbar"})
+    EXPECT_NE(out.find(caption), std::string::npos) << caption << "\n" << out;
+  for (const char* log : {"Abgewiesene Zeilen.log", "Gekürzte Texte.log", "Verworfene Zeilen.log",
+                          "Nicht zugeordnet.log", "Warnungen.log"}) {
+    const std::string text = ReadFile(db_->folder() / log);
+    EXPECT_EQ(text.rfind("=== Lauf vom ", 0), 0u) << log;
+    EXPECT_NE(text.find(", Importart 1, Quelle: " + report_->DataDirectory.string()), std::string::npos) << text;
+    EXPECT_NE(text.find(", Ziel: " + db_->path().string() + "\n"), std::string::npos) << text;
+  }
+  // The one text of the small installation that is cut, in UTF-8 (the
+  // name of the log is UTF-8 too).
+  EXPECT_NE(ReadFile(db_->folder() / "Gekürzte Texte.log").find("ADRESSEN (106): STRASSE auf 60 Zeichen gekürzt"),
+            std::string::npos);
+  EXPECT_NE(out.find("1 Texte wurden auf die Spaltenbreite gekürzt; sie stehen in " +
+                     (db_->folder() / "Gekürzte Texte.log").string()),
+            std::string::npos)
+      << out;
+}
+
+TEST_F(HeadlessRun, ALogFolderThatCannotBeCreatedStopsTheRunBeforeAnythingIsWritten) {
+  const fs::path blocked = db_->folder() / "blocked";
+  std::ofstream(blocked) << "a file where the log folder should be";
+  const std::vector<std::string> args = {"--mode", "17", "--log-dir", (blocked / "Protokolle").string()};
+  EXPECT_EQ(Run(args), kExitError);
+  const std::string err = ReadAll(err_);
+  EXPECT_NE(err.find("Die Protokolldatei " + (blocked / "Protokolle").string()), std::string::npos) << err;
+  EXPECT_NE(err.find("kann nicht geschrieben werden."), std::string::npos) << err;
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM ADRESSEN"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM ARTIKEL"), 0);
+}
+
 }  // namespace
 }  // namespace nv

@@ -109,7 +109,7 @@ TEST_F(ArticlesTest, GroupsArticlesPricesStockAndBillsOfMaterials) {
   EXPECT_EQ(ui_.panels[Panel::panArtstlst] + "/" + ui_.panels[Panel::panArtstlstAnz], "5/5")
       << "dropped lines count too";
   EXPECT_EQ(ui_.panels[Panel::panArtAnz], "5");
-  EXPECT_EQ(cuts_, (std::vector<std::string>{"ADRESSEN.STRASSE 68>60"})) << "nothing cut in the article tables";
+  EXPECT_EQ(Cuts(), (std::vector<std::string>{"ADRESSEN (106): STRASSE auf 60 Zeichen gekürzt, Länge 68"})) << "nothing cut in the article tables";
 }
 
 TEST_F(ArticlesTest, ExistingStoreIsReusedAndBookingsAccumulate) {

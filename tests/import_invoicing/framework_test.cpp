@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "db/client_data_set.h"
+#include "import_common/run_logs.h"
 #include "import_invoicing/invoicing_import.h"
 #include "paradox/table_writer.h"
 #include "scripted_ui.h"
@@ -27,7 +28,9 @@ class FrameworkTest : public ::testing::Test {
     provider_->ExecSQL("DELETE FROM ADRESSEN");
     ImportSettings s;
     s.dataDir = dir_;
+    logs_ = std::make_unique<RunLogs>(dir_ / "logs", RunLogHeader{"1", dir_.string(), "ziel"});
     engine_ = std::make_unique<InvoicingImport>(*provider_, ui_, s);
+    engine_->SetLogs(*logs_);
     engine_->PrepareLookups();
   }
   void TearDown() override { engine_->ReleaseLookups(); }
@@ -37,6 +40,7 @@ class FrameworkTest : public ::testing::Test {
   std::filesystem::path dir_;
   std::unique_ptr<TRQDBDBXProvider> provider_;
   testing::ScriptedUi ui_;
+  std::unique_ptr<RunLogs> logs_;
   std::unique_ptr<InvoicingImport> engine_;
 };
 testing::TempDatabase* FrameworkTest::db_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "import_common/run_logs.h"
 #include "scripted_ui.h"
 #include "temp_database.h"
 
@@ -27,7 +28,10 @@ class ImportRunTest : public ::testing::Test {
     ImportSettings s;
     s.importMode = mode;
     s.mailDataDir = mailDir_;
-    return std::make_unique<InvoicingImport>(*provider_, ui_, s);
+    auto e = std::make_unique<InvoicingImport>(*provider_, ui_, s);
+    logs_ = std::make_unique<RunLogs>(db_->folder() / "logs", RunLogHeader{std::to_string(mode), "alt", "ziel"});
+    e->SetLogs(*logs_);
+    return e;
   }
 
   // Fake steps that record their names.
@@ -53,6 +57,7 @@ class ImportRunTest : public ::testing::Test {
 
   static testing::TempDatabase* db_;
   std::unique_ptr<TRQDBDBXProvider> provider_;
+  std::unique_ptr<RunLogs> logs_;
   std::filesystem::path mailDir_;
   testing::ScriptedUi ui_;
   std::vector<std::string> calls_;

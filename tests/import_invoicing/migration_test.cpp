@@ -73,7 +73,7 @@ TEST_F(MigrationTest, BothMigrationsCarryAddressesWithTheirRules) {
   EXPECT_EQ(Address("K", "     109").at("TITEL"), "Dipl.-Ing.") << "the copied title stays";
   EXPECT_EQ(Address("K", "     110").at("ANREDE") + "|" + Address("K", "     110").at("TITEL"), "Mrs.|Prof.");
   EXPECT_EQ(Address("K", "     111").at("NAME3") + "|" + Address("K", "     111").at("ANREDE"), "z. Hd.|");
-  EXPECT_EQ(cuts_, (std::vector<std::string>{"ADRESSEN.STRASSE 68>60"}));
+  EXPECT_EQ(Cuts(), (std::vector<std::string>{"ADRESSEN (106): STRASSE auf 60 Zeichen gekürzt, Länge 68"}));
 
   // Contact persons by (Art, Nr) as read.
   EXPECT_EQ(Count("SELECT COUNT(*) FROM ANSPRECH WHERE ADRESSENLFDNR = " + c101.at("LFDNR")), 2);

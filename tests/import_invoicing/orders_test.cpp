@@ -5,7 +5,6 @@
 // written.
 #include <algorithm>
 
-#include "db/reject_log.h"
 #include "sample_install/generated_data.h"
 #include "small_target.h"
 
@@ -170,16 +169,9 @@ TEST_F(OrdersTest, CacheOnAndOffWriteTheSameDocuments) {
 
 TEST_F(OrdersTest, RefusedPositionIsLoggedAndTheRunGoesOn) {
   provider_->ExecSQL("ALTER TABLE ATRPOS ADD CONSTRAINT CHK_NO_LOWER_MARK CHECK (BEZEICHNUNG <> '#zwb')");
-  RejectLogFile rejects((db_->folder() / "rejects.log").string());
-  provider_->SetRejectSink(&rejects);
-  Engine(1);
-  ImportRun run(*engine_, ui_);
-  run.ReportError = [](const std::string& m) { ADD_FAILURE() << m; };
-  run.Rejects = &rejects;
-  ASSERT_EQ(run.RunFull(), ImportRun::Outcome::Done);
-  provider_->SetRejectSink(nullptr);
-  EXPECT_EQ(rejects.Total(), 1);
-  EXPECT_EQ(rejects.PerTable().at("ATRPOS"), 1);
+  ASSERT_EQ(RunFull(1), ImportRun::Outcome::Done);
+  EXPECT_EQ(logs_->Total(RunCount::Refused), 1);
+  EXPECT_EQ(logs_->CountOf("ATRPOS", RunCount::Refused), 1);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM ATRPOS"), 9 + 4 - 1) << "the rest of the batch is written";
   ASSERT_FALSE(ui_.boxes.empty());
   EXPECT_NE(ui_.boxes.back().text.find("1 Datensätze wurden von der Datenbank abgewiesen"), std::string::npos);
@@ -210,7 +202,9 @@ TEST(GeneratedOrders, EveryDocumentPositionAndLinkArrives) {
   s.importMode = 1;
   s.dataDir = report.DataDirectory;
   s.useCache = false;
+  RunLogs logs(db.folder() / "logs", RunLogHeader{"1", "alt", "ziel"});
   InvoicingImport engine(*provider, ui, s);
+  engine.SetLogs(logs);
   ImportRun run(engine, ui);
   run.ReportError = [](const std::string& m) { ADD_FAILURE() << m; };
   ASSERT_EQ(run.RunFull(), ImportRun::Outcome::Done);

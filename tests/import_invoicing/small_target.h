@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "import_common/run_logs.h"
 #include "import_invoicing/import_run.h"
 #include "platform/cp1252.h"
 #include "sample_install/sample_install.h"
@@ -46,11 +48,11 @@ class SmallTargetTest : public ::testing::Test {
     s.dataDir = report_->DataDirectory;
     s.mailDataDir = report_->MailDataDirectory;
     s.useCache = cache;
+    engine_.reset();
+    logs_.reset();
+    logs_ = std::make_unique<RunLogs>(db_->folder() / "logs", RunLogHeader{std::to_string(mode), "alt", "ziel"});
     engine_ = std::make_unique<InvoicingImport>(*provider_, ui_, s);
-    engine_->OnCut = [this](const std::string& table, const std::string&, const std::string& column, size_t length,
-                            int width) {
-      cuts_.push_back(table + "." + column + " " + std::to_string(length) + ">" + std::to_string(width));
-    };
+    engine_->SetLogs(*logs_);
     return *engine_;
   }
 
@@ -106,6 +108,16 @@ class SmallTargetTest : public ::testing::Test {
     return Key("AUFTRAG", "ART = '" + art + "' AND AUFTRAGNR = '" + storedNr + "'");
   }
 
+  // The lines a log received in this run (UTF-8, header left out).
+  std::vector<std::string> LogLines(RunLogKind kind) const {
+    std::ifstream in(logs_->PathOf(kind), std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("=== ", 0) != 0) lines.push_back(line);
+    return lines;
+  }
+  std::vector<std::string> Cuts() const { return LogLines(RunLogKind::Cut); }
+
   static std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
   static std::filesystem::path* source_;
@@ -113,8 +125,8 @@ class SmallTargetTest : public ::testing::Test {
   std::unique_ptr<TempDatabase> db_;
   std::unique_ptr<TRQDBDBXProvider> provider_;
   ScriptedUi ui_;
+  std::unique_ptr<RunLogs> logs_;
   std::unique_ptr<InvoicingImport> engine_;
-  std::vector<std::string> cuts_;
 };
 
 inline std::filesystem::path* SmallTargetTest::source_ = nullptr;

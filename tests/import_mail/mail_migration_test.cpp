@@ -166,8 +166,11 @@ TEST_F(MailMigrationTest, ASecondRunOnTheSameTargetCreatesNoDuplicates) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM MAILKONTEN"), 3);
   // Nothing was created or changed, so only the totals were shown.
   EXPECT_EQ(second.PanelText(Panel::panMailFolder), "");
-  EXPECT_EQ(second.PanelText(Panel::panUser), "");
+  EXPECT_EQ(second.PanelText(Panel::panUser), "0");
   EXPECT_EQ(second.PanelText(Panel::panUserTotal), "3");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].panel, Panel::panUser);
+  EXPECT_EQ(lines[0].processed, 0);
 }
 
 TEST_F(MailMigrationTest, ModeOneNeverCreatesTheMailImport) {
@@ -205,7 +208,7 @@ TEST(MailProgress, CountersGoToTheirPanelsAndTheSecondPassShowsItsLabel) {
   EXPECT_EQ(ui.PanelText(Panel::panEMails), "1.234.567");
   EXPECT_EQ(ui.PanelText(Panel::panTask), "49");
   EXPECT_EQ(ui.passLabels, (std::vector<PassLabel>{PassLabel::lblEMail2ndRun}));
-  EXPECT_EQ(ui.panels.size(), 3u);  // the three totals without a panel changed nothing
+  EXPECT_EQ(ui.panels.size(), 3u);  // the three totals without a line changed nothing
   EXPECT_EQ(ui.pumps, 1);           // 1000 is a multiple of 50, 1234567 and 49 are not
   const auto lines = p.Lines();
   ASSERT_EQ(lines.size(), 2u);
