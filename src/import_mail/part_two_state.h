@@ -2,6 +2,7 @@
 // State that the rule, task, e-mail and text steps keep for the length of a
 // run (lookup queries, internal link tables, the link log). Made on first use
 // through TdmMailImport::PartTwo() and freed with the module.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <random>
@@ -24,6 +25,12 @@ struct PartTwoState {
   std::unique_ptr<RichEditRoundTrip> richEdit = std::make_unique<PassThroughRichEdit>();
   // The link log, head written with the first entry of the run.
   std::unique_ptr<LinkLogWriter> linkLog;
+  // What the body conversions cost in this run (for the benchmark's figures).
+  struct ConversionStats {
+    int64_t bodies = 0;         // e-mail bodies read (any format)
+    int64_t bodyBytes = 0;      // their size as stored
+    double seconds = 0;         // spent converting RTF to HTML and HTML to text
+  } conversion;
   // Source of the random GUIDs of new calendar events.
   std::mt19937_64 guidRandom{std::random_device{}()};
 };

@@ -9,6 +9,7 @@
 // memory, so memory grows with the number of e-mails by this table only.
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -293,6 +294,15 @@ void MailStep::Body(int type, const BoundFields& f, const std::string& key) {
   TRQClientDataSet& ds = *emails_;
   const std::string format = f.Text("Format");
   std::optional<std::string> text = TextOrNull(f, "Text");
+  PartTwoState::ConversionStats& stats = state_.conversion;
+  ++stats.bodies;
+  stats.bodyBytes += text ? static_cast<int64_t>(text->size()) : 0;
+  const auto started = std::chrono::steady_clock::now();
+  struct Timer {
+    PartTwoState::ConversionStats& stats;
+    std::chrono::steady_clock::time_point started;
+    ~Timer() { stats.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); }
+  } timer{stats, started};
   if (EqualsIgnoringCase(format, "RTF")) {
     if (!text || text->empty()) {
       ds.FieldByName("FORMAT").SetAsString("TXT");

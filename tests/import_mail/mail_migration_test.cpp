@@ -164,11 +164,13 @@ TEST_F(MailMigrationTest, ASecondRunOnTheSameTargetCreatesNoDuplicates) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM BENUTZER"), 3);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM BENRECHT"), 3 * 211);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM MAILKONTEN"), 3);
-  // Nothing was created or changed, so only the totals were shown.
+  // No user, right, folder or account was created or changed, so only their
+  // totals were shown; rules, tasks, e-mails, text modules and salutations
+  // have no key of the old product in the target and are written again.
   EXPECT_EQ(second.PanelText(Panel::panMailFolder), "");
   EXPECT_EQ(second.PanelText(Panel::panUser), "0");
   EXPECT_EQ(second.PanelText(Panel::panUserTotal), "3");
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[0].panel, Panel::panUser);
   EXPECT_EQ(lines[0].processed, 0);
 }
