@@ -77,6 +77,10 @@ TEST_F(MailsTest, RowsOfTheThreeMailTablesWithEveryColumn) {
   EXPECT_EQ(mails[5].at("FORMAT"), "HTM");
   EXPECT_NE(mails[5].at("TEXT").find("Anfang"), std::string::npos);
   EXPECT_NE(mails[5].at("TEXT").find("Ende"), std::string::npos);
+  // A message id longer than its column is cut, and the cut is named.
+  EXPECT_EQ(mails[5].at("MESSAGEID"), std::string(80, 'x'));
+  EXPECT_NE(LogText(RunLogKind::Cut).find("EMAILS (32): MESSAGEID auf 80 Zeichen gekürzt, Länge 103"),
+            std::string::npos);
   const std::string warnings = LogText(RunLogKind::Warning);
   EXPECT_NE(warnings.find("EMAILS (32): TEXT: RTF nicht vollständig lesbar"), std::string::npos) << warnings;
 

@@ -53,6 +53,7 @@ SmallMailContent MakeSmallMail() {
        .Von = "keine adresse", .An = ";;<>;", .Betreff = "Lieferschein", .Oeffentlich = 1, .Kopfzeilen = "kaputte Zeile ohne Gleich",
        .Text = "Zeile 1\r\nZeile 2", .Format = "TXT"},
       {.LfdNr = 32, .Ordner = "Posteingang", .Benutzer = 1, .Betreff = "Defekt",
+       .Kopfzeilen = "Message-Id=<" + std::string(90, 'x') + "@lang.example>",
        .Text = "{\\rtf1\\ansi Anfang \\'zz Ende}", .Format = "RTF"},
   };
   // ---- "MailGesendetArchiv.DB" (type 3) -----------------------------------
