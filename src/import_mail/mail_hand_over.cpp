@@ -57,6 +57,9 @@ Panel LineOfTotal(Panel total) {
   }
 }
 
+const char* const kMailSettingsSection = "Postkontor";
+const char* const kTablePasswordKey = "Tabellenpasswort";
+
 // Every this many values the window handles its pending events.
 constexpr int kPumpEvery = 50;
 
@@ -66,8 +69,10 @@ MailCounterLine& MailProgressPanels::LineOf(Panel panel) {
   for (auto& l : lines_)
     if (l.panel == panel) return l;
   // A line begins at "0", as the invoicing lines do, so that every face
-  // sees where one line ends and the next begins.
-  ui_.SetPanelText(panel, "0");
+  // sees where one line ends and the next begins. Rights and folders are
+  // written in between the rows of other lines (a user's rights after the
+  // user, an account's inbox folder with the account) and only count along.
+  if (panel != Panel::panUserRights && panel != Panel::panMailFolder) ui_.SetPanelText(panel, "0");
   lines_.push_back({panel});
   return lines_.back();
 }
@@ -110,6 +115,13 @@ MailHandOver HandOverFromWizard(const WizardState& state, const WizardSession& s
   h.useCache = state.UseCache;
   h.logfileName = session.debugLogFile.parent_path() / "Log.txt";
   h.secrets.connectionPassword = state.DBConnect().LoginPassword;
+  // The old tables' password as the settings keep it (scrambled); without
+  // the entry the old products' own password is used.
+  std::error_code ec;
+  if (!session.settingsFile.empty() && std::filesystem::exists(session.settingsFile, ec)) {
+    const IniFile ini(session.settingsFile);
+    h.secrets.scrambledTablePassword = ini.ReadString(kMailSettingsSection, kTablePasswordKey, "");
+  }
   return h;
 }
 

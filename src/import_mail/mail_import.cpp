@@ -24,6 +24,14 @@ const char* const kDefaultScrambledTablePassword = "4422736648486574431936648";
 // Pending rows are written every this many rows of a step's counter.
 constexpr int kFlushEvery = 250;
 
+// "Log.txt" beside the program; the wizard passes the folder of its other
+// files (the program's folder when writable, else a folder of the user).
+std::filesystem::path DefaultLogfileName() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path("Log.txt") : exe.parent_path() / "Log.txt";
+}
+
 }  // namespace
 
 void PartTwoStateDeleter::operator()(PartTwoState* state) const { delete state; }
@@ -69,7 +77,7 @@ TdmMailImport::TdmMailImport(MailImportSecrets secrets)
       fbd_(std::make_unique<TFbdConnectionProp>()),
       partTwo_(nullptr) {
   ImportTime = Now();
-  LogfileName = "Log.txt";
+  LogfileName = DefaultLogfileName();
   genLfdNr.SetRQDBProvider(&provider_);
   // The old tables open without a prompt: the password is registered once,
   // from its scrambled form in the settings; it is never shown or logged.

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "db/target_tables.h"
+#include "import_common/run_logs.h"
 #include "import_mail/mail_import.h"
 #include "import_mail/rights_catalogue.h"
 #include "platform/cp1252.h"
@@ -60,14 +61,25 @@ std::string LowerText(std::string text) {
 bool TdmMailImport::ImportUsers() {
   KeyProgress("");
   auto qryUser = OpenTargetQuery(provider_, "SELECT * FROM BENUTZER ORDER BY KUERZEL");
+  qryUser->SetTruncationHandler([this](const std::string& column, const std::string& full, int width) {
+    if (logs_) logs_->Cut("BENUTZER", lastKey_, column, full.size(), width);
+  });
   qryUserRights_ = OpenAppend("BENRECHT");
   SourceTable users = OpenSource(pdx_->DataDir(), "NV-Benutzer.DB", kUserFields);
   MaxProgress(TImportCounter::imcUser, users->RecordCount());
   const bool targetWasEmpty = qryUser->RecordCount() == 0;
 
   const BoundFields& f = users.fields;
+  const size_t kuerzelWidth = static_cast<size_t>(qryUser->FieldByName("KUERZEL").Size());
   for (users->First(); !users->Eof(); users->Next()) {
     const std::string kuerzel = f.Text("Kuerzel");
+    if (kuerzelWidth > 0 && kuerzel.size() > kuerzelWidth) {
+      // Cut, it could merge two old users into one; the user and with it
+      // everything of his stays out, each with its own line in the logs.
+      ReportDiscarded("BENUTZER", kuerzel,
+                      "Das Kürzel ist länger als " + std::to_string(kuerzelWidth) + " Zeichen.");
+      continue;
+    }
     int key = 0;
     bool found = false;
     if (!targetWasEmpty) {
@@ -83,9 +95,17 @@ bool TdmMailImport::ImportUsers() {
       const int64_t code = program.IsNull() ? 0 : program.AsInteger();
       if (code != kBothPrograms && code != ImportMode) {
         KeyProgress(kuerzel);
+        // Changed on the server at once and in the rows read, so that a
+        // second old row of the abbreviation sees the new program.
+        auto widen = provider_.CreateQuery("UPDATE BENUTZER SET PROGRAMM = :PROGRAMM WHERE LFDNR = :LFDNR");
+        widen->Params().ParamByName("PROGRAMM").SetAsInteger(kBothPrograms);
+        widen->Params().ParamByName("LFDNR").SetAsInteger(key);
+        widen->ExecSQL();
+        if (logs_) logs_->Updated("BENUTZER", 1);
         qryUser->Edit();
         qryUser->FieldByName("PROGRAMM").SetAsInteger(kBothPrograms);
         qryUser->Post();
+        qryUser->MergeChangeLog();
         IncCounter(TImportCounter::imcUser);
       }
       ImportRights(key, true);

@@ -323,6 +323,13 @@ TEST_F(ImportWindowRun, StartButtonRunsTheMigrationAndDrivesPageThree) {
   EXPECT_EQ(frm->CounterPanel("panAP")->text(), "6");
   EXPECT_EQ(frm->CounterPanel("panKon")->text(), "10");
   EXPECT_TRUE(Shown(frm->tshImportKassero->findChild<QLabel*>("lblKunPass")));
+  // The mail import's lines, driven by its events.
+  EXPECT_EQ(frm->CounterPanel("panUser")->text(), "3");
+  EXPECT_EQ(frm->CounterPanel("panUserTotal")->text(), "3");
+  EXPECT_EQ(frm->CounterPanel("panUserRights")->text(), "633");
+  EXPECT_EQ(frm->CounterPanel("panMailFolder")->text(), "9");
+  EXPECT_EQ(frm->CounterPanel("panAccounts")->text(), "3");
+  EXPECT_EQ(frm->CounterPanel("panAccountsTotal")->text(), "4");
   EXPECT_FALSE(frm->btnImport->isEnabled()) << "one import per session";
   EXPECT_FALSE(frm->btnBack03->isEnabled());
   EXPECT_FALSE(frm->cbxCache->isEnabled());

@@ -85,6 +85,22 @@ TEST_F(HeadlessRun, MailModeMigratesTheCustomersAndPrintsTheSummary) {
   EXPECT_NE(out.find("Import abgeschlossen."), std::string::npos);
   EXPECT_NE(out.find("ADRESSEN"), std::string::npos);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM ADRESSEN"), 11);
+  // The mail import's lines: as progress, then in the summary.
+  EXPECT_NE(out.find("PK-Benutzer           3 / 3"), std::string::npos) << out;
+  EXPECT_NE(out.find("Mailkonten            3 / 4"), std::string::npos) << out;
+  EXPECT_NE(out.find("PK-Benutzerrechte                   -          633          -"), std::string::npos) << out;
+  EXPECT_NE(out.find("MAILBAUM"), std::string::npos) << out;
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM BENUTZER"), 3);
+}
+
+TEST_F(HeadlessRun, AMailRowTheDatabaseRefusesIsLoggedAndTheRunGoesOn) {
+  auto p = db_->MakeDbxProvider();
+  p->ExecSQL("ALTER TABLE MAILKONTEN ADD CONSTRAINT NO_INFO CHECK (KONTONAME <> 'Info')");
+  p.reset();
+  EXPECT_EQ(Run({"--mode", "16"}), kExitRowsRefused) << ReadAll(err_);
+  const std::string out = ReadAll(out_);
+  EXPECT_NE(out.find("1 Zeilen wurden von der Datenbank abgewiesen"), std::string::npos) << out;
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM MAILKONTEN"), 2) << "the other accounts are written";
 }
 
 TEST_F(HeadlessRun, RefusedInputAndMissingModeGiveTheirCodes) {

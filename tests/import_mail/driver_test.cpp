@@ -139,6 +139,46 @@ TEST_F(DriverTest, AMissingRequiredFieldOrTableNamesTheFile) {
   EXPECT_FALSE(m.IBOProvider().Connected());
 }
 
+TEST_F(DriverTest, AnAbbreviationTooLongForItsColumnNeverMergesTwoUsers) {
+  const fs::path dir = db_->folder() / "daten";
+  fs::create_directories(dir);
+  {
+    sample::TableSchema s = sample::UserSchema();
+    for (auto& field : s.Fields)
+      if (field.name == "Kuerzel") field.size = 5;
+    sample::TableOutput out(dir, s);
+    int nr = 1;
+    for (const char* k : {"ABCDE", "ABCDF", "ABC"}) {
+      out.Set("Nr", paradox::FieldValue(nr++));
+      out.Text("Kuerzel", k);
+      out.Text("Name", "N");
+      out.Append();
+    }
+    out.Close();
+  }
+  TdmMailImport& m = OnSmallInstallation();
+  m.Pdx().SetDataDir(dir.string());
+  m.IgnoreTree = m.IgnoreAccounts = true;
+  m.RunImport();
+  EXPECT_EQ(Value("SELECT LIST(KUERZEL) FROM BENUTZER"), "ABC");
+  EXPECT_EQ(m.LnkUserImport.Count(), 1);
+  EXPECT_EQ(m.LnkUserImport.GetIntValue("3"), std::stoi(Value("SELECT LFDNR FROM BENUTZER")));
+}
+
+TEST_F(DriverTest, AnExistingAccountIsNotWrittenAgainAndKeepsItsKeyForTheMails) {
+  Exec("INSERT INTO MAILKONTEN (LFDNR, KONTONAME, EMAILADRESSE) VALUES (6000, 'Info', 'alt@firma.de')");
+  TdmMailImport& m = OnSmallInstallation();
+  m.RunImport();
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM MAILKONTEN WHERE KONTONAME = 'Info'"), 1);
+  EXPECT_EQ(Value("SELECT EMAILADRESSE FROM MAILKONTEN WHERE LFDNR = 6000"), "alt@firma.de");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM MAILKONTEN"), 3);
+  EXPECT_EQ(m.AccountMap.GetIntValue("Info"), 6000);
+  EXPECT_EQ(m.AccountMap.GetIntValue(Utf8ToCp1252("Anna Büro")),
+            std::stoi(Value("SELECT LFDNR FROM MAILKONTEN WHERE KONTONAME = 'Anna Büro'")));
+  EXPECT_EQ(m.AccountMap.GetIntValue("Ehemalige"), 0);  // its user was not imported
+  EXPECT_EQ(m.Counter(TImportCounter::imcMailAccounts), 2);
+}
+
 TEST_F(DriverTest, TheHandOverDeletesTheOldLogAndPassesTheServerAsTyped) {
   const fs::path log = db_->folder() / "Log.txt";
   { std::ofstream(log) << "alt"; }

@@ -27,6 +27,7 @@ class MailMigrationTest : public SmallTargetTest {
       h.databaseName = db_->path().string();
       h.contactLinks = engine_->ContactLinks.get();
       h.logfileName = db_->folder() / "Log.txt";
+      h.logs = logs_.get();
       lines_ = RunMailImport(h, ui_, [this](const std::string& key) { engine_->ImportKeyProgress(key); });
     };
     return run.RunFull();
@@ -115,6 +116,17 @@ TEST_F(MailMigrationTest, ModeSixteenWritesUsersRightsFoldersAndAccounts) {
             Utf8ToCp1252("pöp3"));
   EXPECT_EQ(UnscramblePassword(Value("SELECT AUSGANGPASSWORT FROM MAILKONTEN WHERE KONTONAME = 'Info'")), "smtp-Geheim");
 
+  // The left-out account is named in the logs; the rows written are counted.
+  EXPECT_EQ(logs_->CountOf("MAILKONTEN", RunCount::Discarded), 1);
+  EXPECT_EQ(logs_->CountOf("MAILKONTEN", RunCount::Inserted), 3);
+  EXPECT_EQ(logs_->CountOf("BENRECHT", RunCount::Inserted), 633);
+  EXPECT_EQ(logs_->CountOf("MAILBAUM", RunCount::Inserted), 17);
+  std::vector<std::string> discarded;
+  for (const std::string& line : LogLines(RunLogKind::Discarded))
+    if (line.find("MAILKONTEN") != std::string::npos) discarded.push_back(line);
+  ASSERT_EQ(discarded.size(), 1u);
+  EXPECT_NE(discarded[0].find("Ehemalige"), std::string::npos) << discarded[0];
+
   // Users, folders and accounts write no links (tasks and e-mails write theirs).
   for (const char* t : {"ADRESSENZUORD", "KONTAKTEZUORD"})
     EXPECT_EQ(Count(std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
@@ -141,6 +153,9 @@ TEST_F(MailMigrationTest, ModeSeventeenWidensAnExistingUserAndAddsOnlyMissingRig
   EXPECT_EQ(Count("SELECT COUNT(*) FROM BENRECHT WHERE BENUTZERLFDNR = 5000"), 211);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM BENRECHT WHERE BENUTZERLFDNR = 5000 AND IDENT = 1"), 1);
   EXPECT_EQ(Value("SELECT SPERRE FROM BENRECHT WHERE LFDNR = 5001"), "J");  // what was there stays
+  EXPECT_EQ(logs_->CountOf("BENUTZER", RunCount::Updated), 1);
+  EXPECT_EQ(logs_->CountOf("BENUTZER", RunCount::Inserted), 2);
+  EXPECT_EQ(logs_->CountOf("BENRECHT", RunCount::Inserted), 209 + 2 * 211);
   // The old user's folders and accounts belong to the existing user.
   EXPECT_EQ(Count("SELECT COUNT(*) FROM MAILBAUM WHERE BENUTZERLFDNR = 5000"), 5);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM MAILKONTEN WHERE BENUTZERLFDNR = 5000"), 2);

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "db/diagnosys.h"
 #include "import_mail/mail_import.h"
 #include "platform/cp1252.h"
 #include "sample_install/sample_install.h"
@@ -45,6 +46,8 @@ class MailTargetTest : public ::testing::Test {
 
   void SetUp() override {
     db_ = std::make_unique<TempDatabase>(TempDatabase::TargetSchema());
+    // Statements that fail on purpose leave their trace beside the database.
+    TDiagnosys::Instance().SetLogFolder(db_->folder() / "Log");
     provider_ = db_->MakeIboProvider();
     mail_ = std::make_unique<TdmMailImport>();
     mail_->Fbd().BeginUpdate();
@@ -56,6 +59,7 @@ class MailTargetTest : public ::testing::Test {
   void TearDown() override {
     mail_.reset();
     provider_.reset();
+    TDiagnosys::Instance().Finish();
   }
 
   // The mail import's own connection, opened for calls outside RunImport.
