@@ -2,6 +2,7 @@
 // and prints the rate in MB/s, then converts the same files with Debian's
 // `unrtf --html` (when installed) and prints its rate for comparison.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,15 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Processor seconds (user and system) of this process, or of its finished
+// children: on a shared machine the wall time depends on the load, the
+// processor time much less.
+double CpuSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // One paragraph kind after another, as a rich-edit control writes a mail.
 std::string GenerateMail(size_t targetSize, unsigned seed) {
@@ -99,18 +109,24 @@ int main() {
 
   const std::string out = (dir / "out.htm").string();
   const auto start = Clock::now();
+  const double cpuStart = CpuSeconds(RUSAGE_SELF);
   for (const std::string& file : files) nv::RtfToHtml(file, out, {""});
   const double ours = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("RtfToHtml:     %8.3f s  %8.1f MB/s\n", ours, megabytes / ours);
+  const double oursCpu = CpuSeconds(RUSAGE_SELF) - cpuStart;
+  std::printf("RtfToHtml:     %8.3f s  %8.1f MB/s   processor %8.3f s  %8.1f MB/s\n", ours, megabytes / ours,
+              oursCpu, megabytes / oursCpu);
 
   if (RunUnrtf(files.front()) < 0) {
     std::printf("unrtf --html:  not installed (apt-get install unrtf), no comparison\n");
   } else {
     const auto unrtfStart = Clock::now();
+    const double childStart = CpuSeconds(RUSAGE_CHILDREN);
     for (const std::string& file : files) RunUnrtf(file);
     const double theirs = std::chrono::duration<double>(Clock::now() - unrtfStart).count();
-    std::printf("unrtf --html:  %8.3f s  %8.1f MB/s\n", theirs, megabytes / theirs);
-    std::printf("ratio:         %8.1f x unrtf's rate\n", theirs / ours);
+    const double theirsCpu = CpuSeconds(RUSAGE_CHILDREN) - childStart;
+    std::printf("unrtf --html:  %8.3f s  %8.1f MB/s   processor %8.3f s  %8.1f MB/s\n", theirs, megabytes / theirs,
+                theirsCpu, megabytes / theirsCpu);
+    std::printf("ratio:         %8.1f x unrtf's rate (processor time: %.1f x)\n", theirs / ours, theirsCpu / oursCpu);
   }
   std::filesystem::remove_all(dir);
   return 0;

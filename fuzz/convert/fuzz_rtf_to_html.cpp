@@ -1,5 +1,6 @@
 // The RTF reader and HTML writer on arbitrary input: only the converter's own
-// errors may leave it, and the output stays proportional to the input.
+// errors may leave it, the salvaging entry point raises nothing at all, and
+// the output stays proportional to the input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,5 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (html.size() > 4096 + 256 * size) std::abort();
   } catch (const nv::ERtfToHtml&) {
   }
+  const nv::RtfBodyResult body = nv::RtfToHtmlSalvaged(rtf);
+  if (body.html.size() > 4096 + 256 * size) std::abort();
+  if (body.html.find("</HTML>") == std::string::npos) std::abort();
   return 0;
 }

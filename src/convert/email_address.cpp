@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "convert/encoded_word.h"
 #include "convert/idna.h"
 
 namespace nv {
@@ -67,6 +68,18 @@ std::string Escaped(std::string_view text) {
   return out;
 }
 
+// Whether an unescaped '"' follows at or after `pos`.
+bool ClosingQuoteFollows(std::string_view text, size_t pos) {
+  for (size_t i = pos; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+    } else if (text[i] == '"') {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool IsAtomChar(char c) { return c != '\0' && kAtomChars.find(c) != std::string_view::npos; }
 bool IsNameChar(char c) { return c == ' ' || IsAtomChar(c); }
 
@@ -101,7 +114,9 @@ void TosEMailAddressItem::SetText(std::string_view input) {
   } else {
     const size_t q1 = text.find('"');
     const size_t q2 = q1 == std::string::npos ? q1 : text.find('"', q1 + 1);
-    if (q2 != std::string::npos) {
+    if (q2 != std::string::npos && q2 + 1 < text.size() && text[q2 + 1] == '@') {
+      address = text;  // a quoted local part such as "k,m"@x.de: no name
+    } else if (q2 != std::string::npos) {
       name = text.substr(q1, q2 - q1 + 1);
       address = Trim(text.substr(0, q1) + text.substr(q2 + 1));
     } else {
@@ -113,6 +128,10 @@ void TosEMailAddressItem::SetText(std::string_view input) {
   while (name.size() > 1 && ((name.front() == '"' && name.back() == '"') ||
                              (name.front() == '\'' && name.back() == '\''))) {
     name = name.substr(1, name.size() - 2);
+  }
+  // The quote of a name whose closing quote is missing.
+  if (std::count(name.begin(), name.end(), '"') == 1 && (name.front() == '"' || name.back() == '"')) {
+    name.erase(name.front() == '"' ? 0 : name.size() - 1, 1);
   }
   name = Trim(name);
   if (!address.empty()) {
@@ -146,8 +165,8 @@ void TosEMailAddressItem::SetText(std::string_view input) {
   }
 
   ReplaceAll(address, "\xDF", "ss");
-  Name = name;
-  const size_t at = address.find('@');
+  Name = DecodeEncodedWords(name);
+  const size_t at = address.rfind('@');
   if (at == std::string::npos) {
     Address = AsciiAddress = address;
   } else {
@@ -167,7 +186,10 @@ std::string TosEMailAddressItem::DisplayText() const {
     const std::string local = at == std::string::npos ? Address : Address.substr(0, at);
     const std::string domain = at == std::string::npos ? std::string() : "@" + Address.substr(at + 1);
     const auto odd = std::find_if(local.begin(), local.end(), [](char c) { return !IsAtomChar(c); });
-    if (odd != local.end() && *odd != '.') {
+    const bool quoted = local.size() >= 2 && local.front() == '"' && local.back() == '"';
+    if (quoted) {
+      part = "<" + Address + ">";
+    } else if (odd != local.end() && *odd != '.') {
       part = "<\"" + Escaped(local) + "\"" + domain + ">";
     } else {
       part = Name.empty() ? Address : "<" + Address + ">";
@@ -273,15 +295,30 @@ void TosEMailAddressList::Parse(std::string_view input) {
 
   std::string a, groupName;
   bool quoted = false, group = false, groupSeen = false;
+  size_t quoteStart = 0;  // where the open quote's text starts in `a`
   int depth = 0;
   size_t pos = 0;
   for (;;) {
-    const char* stops = depth > 0 ? "()\\" : quoted ? "\"\\" : ":;(\", \t";
+    const char* stops = depth > 0 ? "()\\" : quoted ? "\"\\,;" : ":;(\", \t";
     const size_t stop = text.find_first_of(stops, pos);
     if (stop == std::string::npos) break;
     const std::string_view t = std::string_view(text).substr(pos, stop - pos);
     const char c = text[stop];
     pos = stop + 1;
+    if (quoted && (c == ',' || c == ';')) {
+      // A separator inside quotes belongs to the quoted text, unless the
+      // quote already holds a whole address: then its closing quote is
+      // missing, and the quote ends here.
+      const std::string_view inQuote = std::string_view(a).substr(std::min(quoteStart, a.size()));
+      const bool holdsAddress = (inQuote.find('@') != std::string_view::npos || t.find('@') != std::string_view::npos) &&
+                                (inQuote.find('>') != std::string_view::npos || t.find('>') != std::string_view::npos);
+      if (!holdsAddress) {
+        a.append(t);
+        a += c;
+        continue;
+      }
+      quoted = false;
+    }
     switch (c) {
       case ' ':
       case '\t':
@@ -290,7 +327,12 @@ void TosEMailAddressList::Parse(std::string_view input) {
       case ')':
         a.append(t);
         a += c;
-        if (c == '"') quoted = !quoted;
+        // A quote that is never closed ends at the next separator instead of
+        // taking the rest of the list with it.
+        if (c == '"') {
+          quoted = !quoted && ClosingQuoteFollows(text, pos);
+          quoteStart = a.size();
+        }
         if (c == '(') ++depth;
         if (c == ')') --depth;
         break;
@@ -300,7 +342,7 @@ void TosEMailAddressList::Parse(std::string_view input) {
         if (pos < text.size()) a += text[pos++];
         break;
       case ':':
-        groupName = a;
+        groupName = a + std::string(t);
         a.clear();
         group = groupSeen = true;
         break;

@@ -3,6 +3,7 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/encoding.h>
 #include <libxml/parserInternals.h>
+#include <iconv.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,135 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 std::string LowerAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return out;
+}
+
+// Characters that take no room and show nothing.
+bool IsZeroWidth(char32_t cp) { return cp == 0x200B || cp == 0x200C || cp == 0x200D || cp == 0x2060 || cp == 0xFEFF; }
+
+// The length of the valid UTF-8 sequence at `i`, or 0.
+size_t Utf8SequenceLength(std::string_view text, size_t i) {
+  const auto b = static_cast<unsigned char>(text[i]);
+  if (b < 0x80) return 1;
+  size_t len;
+  char32_t cp;
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2, cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3, cp = b & 0x0F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4, cp = b & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + len > text.size()) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    const auto c = static_cast<unsigned char>(text[i + k]);
+    if ((c & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) {
+    return 0;
+  }
+  return len;
+}
+
+// Valid UTF-8 with at least one character outside ASCII.
+bool LooksLikeUtf8(std::string_view text) {
+  bool wide = false;
+  for (size_t i = 0; i < text.size();) {
+    const size_t len = Utf8SequenceLength(text, i);
+    if (len == 0) return false;
+    wide = wide || len > 1;
+    i += len;
+  }
+  return wide;
+}
+
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+
+// UTF-8 text with every malformed byte replaced, as browsers read it.
+std::string ValidUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const size_t len = Utf8SequenceLength(text, i);
+    if (len == 0) {
+      out += kReplacementUtf8;
+      ++i;
+    } else {
+      out.append(text, i, len);
+      i += len;
+    }
+  }
+  return out;
+}
+
+// Text of any charset the system library knows to UTF-8; a byte that is no
+// character there becomes U+FFFD and the rest still follows.
+std::string IconvToUtf8(std::string_view text, const std::string& charset) {
+  iconv_t cd = iconv_open("UTF-8", charset.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return Cp1252ToUtf8(text);
+  std::string out;
+  char buffer[16384];
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  while (inLeft > 0) {
+    char* outPtr = buffer;
+    size_t outLeft = sizeof buffer;
+    const size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    const int error = errno;
+    out.append(buffer, static_cast<size_t>(outPtr - buffer));
+    if (result != static_cast<size_t>(-1) || error == E2BIG) continue;
+    // A byte that is no character (or an incomplete one at the end).
+    out += kReplacementUtf8;
+    ++in;
+    --inLeft;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  iconv_close(cd);
+  return out;
+}
+
+// The document as UTF-8 in the charset it was detected in.
+std::string DecodeToUtf8(std::string_view html, const std::string& charset) {
+  if (charset == "UTF-8") {
+    if (html.substr(0, 3) == "\xEF\xBB\xBF") html.remove_prefix(3);
+    return ValidUtf8(html);
+  }
+  // The five bytes windows-1252 leaves undefined are kept as the control
+  // characters of the same number, so that they cannot end the text.
+  if (charset == "WINDOWS-1252") return Cp1252ToUtf8(html);
+  if (charset == "UTF-16LE" || charset == "UTF-16BE") html.remove_prefix(std::min<size_t>(2, html.size()));
+  return ValidUtf8(IconvToUtf8(html, charset));
+}
+
+// Outlook's conditional markers (<![if ...]>, <![endif]>) and the markers
+// of CDATA sections are no text: they are dropped, the content between them
+// stays.
+std::string DropMarkers(std::string text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  for (size_t at = text.find("<![", pos); at != std::string::npos; at = text.find("<![", pos)) {
+    out.append(text, pos, at - pos);
+    const std::string head = LowerAscii(std::string_view(text).substr(at + 3, 8));
+    if (head.rfind("cdata[", 0) == 0) {
+      pos = at + 9;
+      const size_t end = text.find("]]>", pos);
+      if (end != std::string::npos) {
+        out.append(text, pos, end - pos);
+        pos = end + 3;
+      }
+    } else if (head.rfind("if", 0) == 0 || head.rfind("endif", 0) == 0) {
+      const size_t end = text.find("]>", at + 3);
+      pos = end == std::string::npos ? text.size() : end + 2;
+    } else {
+      out.append("<![");
+      pos = at + 3;
+    }
+  }
+  out.append(text, pos);
   return out;
 }
 
@@ -57,6 +187,7 @@ std::string ToCp1252(std::string_view utf8) {
     }
     for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     i += len;
+    if (IsZeroWidth(cp)) continue;
     if (cp >= 0x80 && cp <= 0x9F) {
       out += static_cast<char>(cp);
     } else {
@@ -87,13 +218,17 @@ class TextBuilder {
       if (name == "pre") ++pre_;
     } else if (name == "ul" || name == "ol" || name == "menu") {
       Break(lists_.empty() ? 2 : 1);
-      if (lists_.size() < kMaxTracked) lists_.push_back(List{name == "ol", 0});
+      int start = 1;
+      if (name == "ol" && !NumberAttribute(attributes, "start", start)) start = 1;
+      if (lists_.size() < kMaxTracked) lists_.push_back(List{name == "ol", start - 1});
       else ++listOverflow_;
     } else if (name == "li") {
       Break(1);
       const size_t depth = lists_.empty() ? 1 : lists_.size();
       std::string marker(2 * (depth - 1), ' ');
       if (!lists_.empty() && lists_.back().ordered) {
+        int value = 0;
+        if (NumberAttribute(attributes, "value", value)) lists_.back().counter = value - 1;
         marker += std::to_string(++lists_.back().counter) + ". ";
       } else {
         marker += "* ";
@@ -207,6 +342,21 @@ class TextBuilder {
     return {};
   }
 
+  // An attribute holding a whole number (bounded so that counting on cannot
+  // overflow).
+  static bool NumberAttribute(const xmlChar** attributes, const char* wanted, int& value) {
+    const std::string text = Attribute(attributes, wanted);
+    size_t i = text.find_first_not_of(" \t\r\n");
+    if (i == std::string::npos) return false;
+    const bool negative = text[i] == '-';
+    if (negative || text[i] == '+') ++i;
+    if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+    long long v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = std::min(v * 10 + (text[i] - '0'), 1000000000LL);
+    value = static_cast<int>(negative ? -v : v);
+    return true;
+  }
+
   void EndLink(const Link& link) {
     std::string href = link.href;
     while (!href.empty() && IsSpace(href.back())) href.pop_back();
@@ -228,9 +378,14 @@ class TextBuilder {
 
   void LineBreak() {
     if (out_.empty()) return;
-    FlushBreaks();
-    out_ += '\n';
     space_ = false;
+    // A line break right after a block's end is that end's break: the block
+    // already starts a new line.
+    if (breaks_ > 0) {
+      FlushBreaks();
+      return;
+    }
+    out_ += '\n';
   }
 
   void FlushBreaks() {
@@ -294,10 +449,11 @@ std::string CanonicalCharset(std::string label) {
     return "WINDOWS-1252";
   }
   if (label == "utf-8" || label == "utf8") return "UTF-8";
-  if (label.empty()) return "WINDOWS-1252";
-  xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(label.c_str());
-  if (!handler) return "WINDOWS-1252";
-  xmlCharEncCloseFunc(handler);
+  if (label == "unicode-1-1-utf-8" || label == "x-unicode20utf8" || label == "unicode20utf8") return "UTF-8";
+  if (label.empty()) return {};
+  iconv_t cd = iconv_open("UTF-8", label.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+  iconv_close(cd);
   std::string upper = label;
   for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
   return upper;
@@ -306,6 +462,7 @@ std::string CanonicalCharset(std::string label) {
 }  // namespace
 
 std::string DetectHtmlCharset(std::string_view html) {
+  // A byte order mark decides first, then a declaration, then the bytes.
   if (html.substr(0, 3) == "\xEF\xBB\xBF") return "UTF-8";
   if (html.substr(0, 2) == "\xFF\xFE") return "UTF-16LE";
   if (html.substr(0, 2) == "\xFE\xFF") return "UTF-16BE";
@@ -319,9 +476,20 @@ std::string DetectHtmlCharset(std::string_view html) {
     while (p < tag.size() && (IsSpace(tag[p]) || tag[p] == '=' || tag[p] == '"' || tag[p] == '\'')) ++p;
     size_t q = p;
     while (q < tag.size() && (std::isalnum(static_cast<unsigned char>(tag[q])) || std::strchr("-_:.", tag[q]))) ++q;
-    if (q > p) return CanonicalCharset(tag.substr(p, q - p));
+    if (q == p) continue;
+    const std::string label = tag.substr(p, q - p);
+    // A document read byte by byte cannot be in a 16-bit encoding: "unicode"
+    // (as Outlook declares it) and the UTF-16 labels mean UTF-8 there.
+    static const char* const kSixteenBit[] = {"unicode", "utf-16", "utf-16le", "utf-16be", "ucs-2", "unicodefffe",
+                                             "unicodefeff", "iso-10646-ucs-2", "csunicode"};
+    if (std::any_of(std::begin(kSixteenBit), std::end(kSixteenBit), [&](const char* l) { return label == l; })) {
+      return "UTF-8";
+    }
+    const std::string charset = CanonicalCharset(label);
+    if (!charset.empty()) return charset;
+    break;  // a label nobody knows counts as none
   }
-  return "WINDOWS-1252";
+  return LooksLikeUtf8(html) ? "UTF-8" : "WINDOWS-1252";
 }
 
 std::string HtmlToPlainText(std::string_view html) {
@@ -334,20 +502,21 @@ std::string HtmlToPlainText(std::string_view html) {
   sax.ignorableWhitespace = OnCharacters;
   sax.cdataBlock = OnCData;
   TextBuilder builder;
-  htmlParserCtxtPtr parser = htmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr, XML_CHAR_ENCODING_NONE);
+  // The parser gets UTF-8 that is known to be valid, whatever the document
+  // declares: a byte its own decoder refuses would end the text there.
+  const std::string utf8 = DropMarkers(DecodeToUtf8(html, charset));
+  if (utf8.empty()) return {};
+  htmlParserCtxtPtr parser = htmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr, XML_CHAR_ENCODING_UTF8);
   if (!parser) return {};
   parser->_private = &builder;
   // Deep nesting must not end the document silently: the parser's own depth
   // limit is lifted, and the events need no stack of ours.
   htmlCtxtUseOptions(parser, HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
-                                 HTML_PARSE_NOBLANKS * 0 | XML_PARSE_HUGE);
-  if (xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(charset.c_str())) {
-    xmlSwitchToEncoding(parser, handler);
-  }
+                                 HTML_PARSE_IGNORE_ENC | XML_PARSE_HUGE);
   constexpr size_t kChunk = 1 << 16;
-  for (size_t pos = 0; pos < html.size(); pos += kChunk) {
-    const size_t n = std::min(kChunk, html.size() - pos);
-    htmlParseChunk(parser, html.data() + pos, static_cast<int>(n), 0);
+  for (size_t pos = 0; pos < utf8.size(); pos += kChunk) {
+    const size_t n = std::min(kChunk, utf8.size() - pos);
+    htmlParseChunk(parser, utf8.data() + pos, static_cast<int>(n), 0);
   }
   htmlParseChunk(parser, nullptr, 0, 1);
   htmlFreeParserCtxt(parser);

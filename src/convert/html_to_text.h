@@ -23,9 +23,14 @@ class EHtmlToText : public Error {
 // Readable windows-1252 text with CR LF line ends: paragraphs separated by an
 // empty line, line breaks kept, list items as "* " or "1. ", table rows as
 // lines with the cells separated by tabs, link targets in angle brackets after
-// the link text, entities decoded, scripts, styles and the head dropped. The
-// charset comes from a byte order mark or a <meta> declaration; undeclared
-// text is windows-1252, and so are "iso-8859-1", "latin1" and "us-ascii".
+// the link text, entities decoded, scripts, styles and the head dropped,
+// Outlook's conditional markers and zero-width characters too. The charset is
+// read as browsers read it: a byte order mark decides first, then a <meta>
+// declaration ("unicode" and the UTF-16 labels on a document without byte
+// order mark mean UTF-8; "iso-8859-1", "latin1" and "us-ascii" mean
+// windows-1252), then the bytes: valid UTF-8 is UTF-8, anything else
+// windows-1252. No byte ends the text: one that is no character in the
+// charset becomes "?", and the five bytes windows-1252 leaves undefined stay.
 std::string HtmlToPlainText(std::string_view html);
 
 // The charset label `HtmlToPlainText` reads a document in ("WINDOWS-1252",

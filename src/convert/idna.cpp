@@ -83,11 +83,12 @@ std::string LabelToUnicode(std::string_view label) {
                            label.substr(0, 4) != "Xn--" && label.substr(0, 4) != "xN--")) {
     return std::string(label);
   }
-  std::u32string decoded;
-  if (!PunycodeDecode(label.substr(4), decoded)) return std::string(label);
-  std::string again;
+  // Labels are compared without regard to case: "XN--MLLER-KVA" is "müller".
   std::string lowerLabel(label);
   for (char& c : lowerLabel) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  std::u32string decoded;
+  if (!PunycodeDecode(std::string_view(lowerLabel).substr(4), decoded)) return std::string(label);
+  std::string again;
   if (!PunycodeEncode(decoded, again) || "xn--" + again != lowerLabel) return std::string(label);
   std::string out;
   for (char32_t c : decoded) {

@@ -20,13 +20,16 @@ class ERtfConvertError : public ERtfToHtml {
   using ERtfToHtml::ERtfToHtml;
 };
 
-// More fonts than the font table holds, or a style number above 300.
+// More fonts than the font table holds, or a style number above 300. The
+// converter no longer raises it (such entries are not applied); the type
+// stays for callers that name it.
 class ERtfRangeError : public ERtfToHtml {
  public:
   using ERtfToHtml::ERtfToHtml;
 };
 
-// A colour reference in a document without a colour table.
+// A colour reference in a document without a colour table. No longer raised:
+// such a reference applies no colour.
 class ERtfListIndexError : public ERtfToHtml {
  public:
   using ERtfToHtml::ERtfToHtml;

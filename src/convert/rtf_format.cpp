@@ -7,6 +7,7 @@ void ResetFormat(Tr2hFormat& f, Tr2hReset scope) {
     f.Hidden = f.Caps = f.Bold = f.Italic = f.Underline = false;
     f.Superscript = f.Subscript = f.Strike = false;
     f.FontNumber = -1;
+    f.TextFont = -1;
     f.Color = "none";
     f.FontSize = -1;
   }

@@ -19,6 +19,11 @@ struct Tr2hFormat {
   int FontSize = -1;            // whole points, -1 = none
   bool AlignRight = false;
   bool AlignCenter = false;
+  // Characters after \uN that stand in for it (\ucN); kept by every reset.
+  int UnicodeSkip = 1;
+  // The font of the text for its code page, also under "noFonts"; -1 = the
+  // default font. Reset with FontNumber; never a reason to reopen tags.
+  int TextFont = -1;
 };
 
 // "text" resets the character attributes, "par" the alignment, "all" both.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 
 #include "convert/rtf_errors.h"
 
@@ -106,6 +107,7 @@ std::string HexTokenText(std::string_view code, bool caps) {
   }
   const char c = static_cast<char>(high * 16 + low);
   switch (c) {
+    case '\0': return {};
     case '<': return "&lt;";
     case '>': return "&gt;";
     case '&': return "&amp;";
@@ -182,16 +184,18 @@ std::string Tr2hWriter::CloseAllTags() {
   return out;
 }
 
+std::string Tr2hWriter::CloseAlignment() { return std::exchange(openAlignment_, std::string()); }
+
 std::string Tr2hWriter::WriteToken(Tr2hToken token, const Tr2hFormat& f) {
   Tr2hState& s = state_;
   std::string out;
   if (s.FormatChanged) out += CloseAllTags();
-  if (s.NewParagraph) {
-    if (f.AlignCenter) {
-      out += "<CENTER>";
-    } else if (f.AlignRight) {
-      out += "<DIV ALIGN=right>";
-    }
+  if (s.NewParagraph && (f.AlignCenter || f.AlignRight)) {
+    // An alignment tag is closed by the paragraph's end; one still open here
+    // is closed first so that the tags stay nested.
+    if (!openAlignment_.empty()) out += CloseAllTags() + CloseAlignment();
+    out += f.AlignCenter ? "<CENTER>" : "<DIV ALIGN=right>";
+    openAlignment_ = f.AlignCenter ? "</CENTER>" : "</DIV>";
   }
   if (s.FormatChanged || s.NewParagraph) out += OpeningTags(f);
   s.FormatChanged = false;
@@ -227,6 +231,7 @@ std::string Tr2hWriter::WriteToken(Tr2hToken token, const Tr2hFormat& f) {
       case Tr2hToken::Hex: out += HexTokenText(token.text, f.Caps); break;
       case Tr2hToken::Entity: out += EntityText(token.text); break;
       case Tr2hToken::Literal: out += EscapeText(token.text); break;
+      case Tr2hToken::Html: out += token.text; break;
     }
   }
   if (s.HeadingAnchorPending) {
@@ -248,6 +253,7 @@ void Tr2hWriter::AppendCleaned(std::string_view text) {
       if (!EndsWithIgnoringCase(pending_, p)) return false;
       pending_.resize(pending_.size() - p.size());
       minLength_ = std::min(minLength_, pending_.size());
+      RewindScan();
       return true;
     };
     bool removed = false;
@@ -299,10 +305,40 @@ void Tr2hWriter::Append(std::string_view text) {
     if (brPos != std::string::npos && brPos < start) brPos = pending_.find("<BR>", start);
   }
   pending_.erase(0, start);
-  const size_t n = pending_.size();
-  if (n > kLongPending && pending_[n - 1] == '>' && pending_[n - 2] != 'L' && pending_[n - 2] != 'A') {
-    WriteLineWithLinks(pending_);
-    pending_.clear();
+  scanned_ = scanned_ > start ? scanned_ - start : 0;
+  if (scanned_ == 0) inTag_ = false;  // every cut follows a tag's ">"
+  lastBlank_ = lastBlank_ != std::string::npos && lastBlank_ >= start ? lastBlank_ - start : std::string::npos;
+  if (pending_.size() <= kLongPending) return;
+  // A long line is cut only at a blank outside tags, where a line end shows
+  // the same in a browser: never inside a word or a tag.
+  ScanForBlanks();
+  if (lastBlank_ == std::string::npos) return;
+  WriteLineWithLinks(std::string_view(pending_).substr(0, lastBlank_));
+  pending_.erase(0, lastBlank_ + 1);
+  scanned_ -= lastBlank_ + 1;
+  lastBlank_ = std::string::npos;
+}
+
+// Cleaning removed scanned text: the scan goes back to the last tag bracket
+// of what is left, a point whose state is known.
+void Tr2hWriter::RewindScan() {
+  if (scanned_ <= pending_.size()) return;
+  const size_t bracket = pending_.find_last_of("<>");
+  scanned_ = bracket == std::string::npos ? 0 : pending_[bracket] == '<' ? bracket : bracket + 1;
+  inTag_ = false;
+  if (lastBlank_ != std::string::npos && lastBlank_ >= scanned_) lastBlank_ = std::string::npos;
+}
+
+void Tr2hWriter::ScanForBlanks() {
+  for (; scanned_ < pending_.size(); ++scanned_) {
+    const char c = pending_[scanned_];
+    if (c == '<') {
+      inTag_ = true;
+    } else if (c == '>') {
+      inTag_ = false;
+    } else if (c == ' ' && !inTag_) {
+      lastBlank_ = scanned_;
+    }
   }
 }
 
@@ -351,11 +387,8 @@ void Tr2hWriter::WriteTail(const Tr2hFormat& topLevel) {
   WriteFrameEnd();
 }
 
-void Tr2hWriter::FinishBody(const Tr2hFormat& topLevel) {
-  std::string closing = CloseAllTags();
-  if (topLevel.AlignRight) closing += "</DIV>";
-  if (topLevel.AlignCenter) closing += "</CENTER>";
-  Append(closing);
+void Tr2hWriter::FinishBody(const Tr2hFormat& /*topLevel*/) {
+  Append(CloseAllTags() + CloseAlignment());
 
   std::string lists;
   if (state_.BulletList && !state_.ListItemPending) lists += "</LI>";
@@ -367,6 +400,9 @@ void Tr2hWriter::FinishBody(const Tr2hFormat& topLevel) {
   pending_.clear();
   raw_.clear();
   rawValid_ = false;
+  scanned_ = 0;
+  inTag_ = false;
+  lastBlank_ = std::string::npos;
 }
 
 void Tr2hWriter::WriteFrameEnd() {

@@ -26,6 +26,7 @@ struct Tr2hToken {
     Hex,      // two characters from an escape \'xx
     Entity,   // a pseudo-entity: "&pict;", "&tab;", "&quote;", ...
     Literal,  // list numbering text, written as it stands (escaped)
+    Html,     // finished HTML text such as a numeric entity, written unchanged
   };
   Kind kind;
   std::string_view text;
@@ -50,6 +51,8 @@ class Tr2hWriter {
 
   // The closing tags of everything open, newest first; nothing stays open.
   std::string CloseAllTags();
+  // The closing tag of the paragraph's alignment tag when one is open.
+  std::string CloseAlignment();
 
   // Adds text to the pending output and writes every complete line.
   void Append(std::string_view text);
@@ -68,7 +71,8 @@ class Tr2hWriter {
   std::string OpeningTags(const Tr2hFormat& format);
   const std::string& FontName(int number) const;
   void AppendCleaned(std::string_view text);
-  size_t FindCut(size_t from, size_t& pPos, size_t& brPos);
+  void ScanForBlanks();
+  void RewindScan();
   void WriteLineWithLinks(std::string_view line);
   void RegisterPattern(std::string pattern);
 
@@ -81,6 +85,13 @@ class Tr2hWriter {
   std::string raw_;
   bool rawValid_ = false;
   size_t minLength_ = 0;  // shortest length of pending_ during one append
+  // Where a long pending line may be cut: pending_ is scanned up to
+  // `scanned_`, `inTag_` tells whether that point is inside a tag, and
+  // `lastBlank_` is the last blank outside tags before it.
+  size_t scanned_ = 0;
+  bool inTag_ = false;
+  size_t lastBlank_ = std::string::npos;
+  std::string openAlignment_;  // closing tag of the open alignment tag
   std::vector<std::string> fixed_;       // lower case, checked in order
   std::vector<std::string> registered_;  // lower case, checked newest first
 };

@@ -160,7 +160,9 @@ class PlainReader {
   }
 
   void Word(const std::string& w, long long number, bool hasNumber) {
-    if (w == "par" || w == "line" || w == "row" || w == "sect" || w == "page") {
+    if (w == "bin" && hasNumber) {
+      if (number > 0) pos_ += static_cast<size_t>(std::min<long long>(number, static_cast<long long>(in_.size() - pos_)));
+    } else if (w == "par" || w == "line" || w == "row" || w == "sect" || w == "page") {
       EndParagraph();
     } else if (w == "cell" || w == "tab") {
       Text(' ');
@@ -195,8 +197,11 @@ class PlainReader {
 
   void EndParagraph() {
     skipFallback_ = 0;
-    const bool blank = current_.find_first_not_of(" \t") == std::string::npos;
-    if (!blank) paragraphs_.push_back(std::move(current_));
+    const size_t first = current_.find_first_not_of(" \t");
+    if (first != std::string::npos) {
+      const size_t last = current_.find_last_not_of(" \t");
+      paragraphs_.push_back(current_.substr(first, last - first + 1));
+    }
     current_.clear();
   }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "convert/rtf_errors.h"
+#include "platform/cp1252.h"
 
 namespace nv {
 namespace {
@@ -13,9 +14,17 @@ namespace {
 constexpr size_t npos = std::string::npos;
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsWordChar(char c) { return IsLower(c) || IsDigit(c) || c == '-'; }
+
+// The end of a control word whose name starts at `p`: letters of both cases,
+// then an optional number with an optional "-" before it.
+size_t WordEnd(std::string_view text, size_t p) {
+  while (p < text.size() && IsLetter(text[p])) ++p;
+  if (p + 1 < text.size() && text[p] == '-' && IsDigit(text[p + 1])) ++p;
+  while (p < text.size() && IsDigit(text[p])) ++p;
+  return p;
+}
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -54,19 +63,19 @@ int HexValue(char c) {
 
 bool IsReaderSkippedDestination(std::string_view w) {
   static constexpr std::string_view kWords[] = {
-      "bkmkstart", "bkmkend",   "filetbl",  "footer",     "footerf", "footnote",
-      "header",    "headerf",   "info",     "levelnumbers", "leveltext", "list",
-      "listlevel", "listname",  "listoverridetable", "listtable", "pict", "pntext",
-      "revtbl",    "sp",        "template"};
+      "bkmkstart", "bkmkend",   "filetbl",  "footer",     "footerf", "footerl",  "footerr",
+      "footnote",  "header",    "headerf",  "headerl",    "headerr", "info",     "levelnumbers",
+      "leveltext", "list",      "listlevel", "listname",  "listoverridetable", "listtable", "pict",
+      "pntext",    "revtbl",    "sp",       "template",  "upr"};
   return std::find(std::begin(kWords), std::end(kWords), w) != std::end(kWords);
 }
 
 bool IsTableSkippedDestination(std::string_view w) {
   static constexpr std::string_view kWords[] = {
-      "bkmkstart", "bkmkend",  "filetbl",   "footer",   "footerf", "footnote",
-      "header",    "headerf",  "levelnumbers", "leveltext", "list", "listlevel",
-      "listname",  "listoverridetable", "listtable", "pict", "pntxtb", "pntxta",
-      "revtbl",    "sp",       "template"};
+      "bkmkstart", "bkmkend",  "filetbl",   "footer",   "footerf", "footerl", "footerr",
+      "footnote",  "header",   "headerf",   "headerl",  "headerr", "levelnumbers", "leveltext",
+      "list",      "listlevel", "listname", "listoverridetable", "listtable", "pict", "pntxtb",
+      "pntxta",    "revtbl",   "sp",        "template",  "upr"};
   return std::find(std::begin(kWords), std::end(kWords), w) != std::end(kWords);
 }
 
@@ -122,6 +131,21 @@ std::string LowerAscii(std::string text) {
   return text;
 }
 
+// Whether HTML text shows anything besides tags and blanks.
+bool ShowsText(std::string_view html) {
+  bool inTag = false;
+  for (char c : html) {
+    if (c == '<') {
+      inTag = true;
+    } else if (c == '>') {
+      inTag = false;
+    } else if (!inTag && c != ' ') {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool IsIndentWord(const std::string& w) {
   return (StartsWith(w, "\\fi") || StartsWith(w, "\\li")) && w.size() > 3 &&
          (IsDigit(w[3]) || w[3] == '-');
@@ -175,7 +199,7 @@ void Tr2hReader::Run(Tr2hFormat& top) {
 
 std::string Tr2hReader::ReadWord() {
   const size_t start = pos_;
-  while (pos_ < buf_.size() && IsWordChar(buf_[pos_])) ++pos_;
+  pos_ = WordEnd(buf_, pos_);
   std::string word = buf_.substr(start, pos_ - start);
   if (pos_ < buf_.size() && buf_[pos_] == ' ') ++pos_;
   return word;
@@ -211,17 +235,9 @@ void Tr2hReader::SkipGroup() {
       --depth;
       ++pos_;
     } else if (c == '\\') {
-      if (pos_ + 1 < buf_.size() && IsLower(buf_[pos_ + 1])) {
+      if (pos_ + 1 < buf_.size() && IsLetter(buf_[pos_ + 1])) {
         ++pos_;
-        const std::string word = ReadWord();
-        int count = 0;
-        if (StartsWith(word, "bin") && WordNumber(word, 3, count)) {
-          // Binary data: the next `count` characters, line ends not counted.
-          while (count > 0 && pos_ < buf_.size()) {
-            if (!IsLineEnd(buf_[pos_])) --count;
-            ++pos_;
-          }
-        }
+        SkipBinary(ReadWord());
       } else {
         pos_ += 2;
       }
@@ -232,10 +248,105 @@ void Tr2hReader::SkipGroup() {
   pos_ = std::min(pos_, buf_.size());
 }
 
-bool Tr2hReader::FollowedByIntbl() {
-  size_t p = pos_;
-  while (p < buf_.size() && IsLineEnd(buf_[p])) ++p;
-  return buf_.compare(p, 6, "\\intbl") == 0 && (p + 6 >= buf_.size() || !IsWordChar(buf_[p + 6]));
+bool Tr2hReader::SkipBinary(std::string_view word) {
+  int count = 0;
+  if (word.size() < 4 || !StartsWith(word, "bin") || !WordNumber(word, 3, count)) return false;
+  // Binary data: exactly the next `count` bytes, whatever they are.
+  if (count > 0) pos_ += std::min(static_cast<size_t>(count), buf_.size() - pos_);
+  return true;
+}
+
+// A character that stands in for the \uN before it is passed over.
+bool Tr2hReader::SkipFallback() {
+  if (skipFallback_ <= 0) return false;
+  --skipFallback_;
+  return true;
+}
+
+// Words of the document's header that choose code pages.
+bool Tr2hReader::DocumentWord(const std::string& w) {
+  int n = 0;
+  if (StartsWith(w, "ansicpg") && WordNumber(w, 7, n)) {
+    documentCodePage_ = n > 0 ? n : kCodePageAnsi;
+  } else if (StartsWith(w, "deff") && WordNumber(w, 4, n)) {
+    defaultFont_ = n;
+  } else if (w == "mac") {
+    documentCodePage_ = 10000;
+  } else if (w == "pc") {
+    documentCodePage_ = 437;
+  } else if (w == "pca") {
+    documentCodePage_ = 850;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+int Tr2hReader::CodePageOf(const Tr2hFormat& f) const {
+  const int font = f.TextFont >= 0 ? f.TextFont : defaultFont_;
+  const auto it = codePages_.find(font);
+  const int codePage = it == codePages_.end() ? 0 : it->second;
+  return codePage > 0 ? codePage : documentCodePage_;
+}
+
+namespace {
+
+// The token for one character: its windows-1252 byte as a hexadecimal token
+// (so that the named umlauts stay), or a numeric entity.
+Tr2hToken CharacterToken(char32_t c, std::string& text) {
+  const int byte = CodePointToCp1252(c);
+  if (byte >= 0) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    text = {kDigits[byte >> 4], kDigits[byte & 15]};
+    return Tr2hToken{Tr2hToken::Hex, text};
+  }
+  text = "&#" + std::to_string(static_cast<unsigned long>(c)) + ";";
+  return Tr2hToken{Tr2hToken::Html, text};
+}
+
+}  // namespace
+
+// The token of an escape \'xx under the code page of the font in use; false
+// when it writes nothing (a fallback, the first byte of a two-byte
+// character, a zero byte). A code that is no hexadecimal number stays as it
+// is, for the writer to refuse.
+bool Tr2hReader::ResolveHex(const std::string& code, const Tr2hFormat& f, Tr2hToken& token) {
+  if (SkipFallback()) return false;
+  tokenText_ = code;
+  token = Tr2hToken{Tr2hToken::Hex, tokenText_};
+  const int high = HexValue(code[0]);
+  const int low = HexValue(code[1]);
+  if (high < 0 || low < 0) return true;
+  const int byte = high * 16 + low;
+  if (byte == 0) return false;
+  const int codePage = CodePageOf(f);
+  if (codePage == kCodePageAnsi) return true;
+  const char32_t c = decoder_.Decode(codePage, static_cast<unsigned char>(byte));
+  if (c == 0) return false;
+  token = CharacterToken(c, tokenText_);
+  return true;
+}
+
+// \uN (N a signed 16-bit number, or larger): the character, then the
+// fallback characters after it are passed over. A surrogate pair given as two
+// words makes one character.
+bool Tr2hReader::ResolveUnicode(std::string_view w, const Tr2hFormat& f, Tr2hToken& token) {
+  int n = 0;
+  if (w.size() < 2 || w[0] != 'u' || !(IsDigit(w[1]) || w[1] == '-') || !WordNumber(w, 1, n)) return false;
+  skipFallback_ = f.UnicodeSkip;
+  long long code = n < 0 ? n + 65536LL : n;
+  if (code >= 0xD800 && code <= 0xDBFF) {
+    highSurrogate_ = static_cast<char32_t>(code);
+    return false;
+  }
+  if (code >= 0xDC00 && code <= 0xDFFF) {
+    if (highSurrogate_ == 0) return false;
+    code = 0x10000 + ((highSurrogate_ - 0xD800) << 10) + (code - 0xDC00);
+  }
+  highSurrogate_ = 0;
+  if (code <= 0 || code > 0x10FFFF) return false;
+  token = CharacterToken(static_cast<char32_t>(code), tokenText_);
+  return true;
 }
 
 void Tr2hReader::CloseTocLink() {
@@ -282,6 +393,7 @@ void Tr2hReader::Read(Tr2hFormat& f) {
       ++pos_;
     } else if (c == '{') {
       ++pos_;
+      skipFallback_ = 0;
       CloseTocLink();
       const Tr2hFormat saved = f;
       Read(f);
@@ -291,15 +403,18 @@ void Tr2hReader::Read(Tr2hFormat& f) {
         writer_.Append(closing);
         f = saved;
       }
+      f.UnicodeSkip = saved.UnicodeSkip;
+      f.TextFont = saved.TextFont;
       if (topLevel) break;  // the outermost group is closed: the document ends
     } else if (c == '}') {
       ++pos_;
+      skipFallback_ = 0;
       CloseTocLink();
       break;
     } else if (c == '\\') {
       ReadEscape(f);
     } else {
-      TextToken(Tr2hToken{Tr2hToken::Char, std::string_view(&buf_[pos_], 1)}, f);
+      if (!SkipFallback()) TextToken(Tr2hToken{Tr2hToken::Char, std::string_view(&buf_[pos_], 1)}, f);
       ++pos_;
     }
   }
@@ -315,23 +430,27 @@ void Tr2hReader::ReadEscape(Tr2hFormat& f) {
   if (n == '\\' || n == '{' || n == '}') {
     const std::string text(1, n);
     pos_ += 2;
-    if (!f.Hidden) TextToken(Tr2hToken{Tr2hToken::Char, text}, f);
+    if (!f.Hidden && !SkipFallback()) TextToken(Tr2hToken{Tr2hToken::Char, text}, f);
   } else if (n == '~') {
     pos_ += 2;
-    if (!f.Hidden) TextToken(Tr2hToken{Tr2hToken::Entity, "&nbsp;"}, f);
+    if (!f.Hidden && !SkipFallback()) TextToken(Tr2hToken{Tr2hToken::Entity, "&nbsp;"}, f);
   } else if (n == '_') {
     pos_ += 2;
-    if (!f.Hidden) TextToken(Tr2hToken{Tr2hToken::Char, "-"}, f);
+    if (!f.Hidden && !SkipFallback()) TextToken(Tr2hToken{Tr2hToken::Char, "-"}, f);
   } else if (n == '\'') {
     pos_ += 2;
     const std::string code = ReadHexCode();
-    TextToken(Tr2hToken{Tr2hToken::Hex, code}, f);
+    Tr2hToken token{Tr2hToken::Hex, code};
+    if (ResolveHex(code, f, token)) TextToken(token, f);
   } else if (n == '*') {
     pos_ += 2;
     ReadDestination(f);
-  } else if (IsLower(n)) {
+  } else if (IsLetter(n)) {
     ++pos_;
     ReadControlWord(ReadWord(), f);
+  } else if (IsLineEnd(n)) {
+    pos_ += 2;  // a backslash before a line end ends the paragraph
+    ReadControlWord("par", f);
   } else {
     pos_ += 2;  // "\-" and everything else: nothing
   }
@@ -378,6 +497,9 @@ void Tr2hReader::ReadControlWord(const std::string& word, Tr2hFormat& f) {
   } else if (IsReaderSkippedDestination(word)) {
     SkipGroup();
     if (word == "pict") TextToken(Tr2hToken{Tr2hToken::Entity, "&pict;"}, f);
+  } else if (SkipBinary(word) || DocumentWord(word)) {
+  } else if (Tr2hToken token{Tr2hToken::Char, {}}; ResolveUnicode(word, f, token)) {
+    if (!f.Hidden) TextToken(token, f);
   } else {
     CloseTocLink();
     writer_.Append(ApplyWord(word, f, true));
@@ -423,12 +545,7 @@ std::string Tr2hReader::ApplyWord(std::string_view w, Tr2hFormat& f, bool inRead
   else if (w == "qc") f.AlignCenter = true;
   else if (w == "qr") f.AlignRight = true;
   else if (w == "par" || w == "sect") {
-    std::string out = writer_.CloseAllTags();
-    if (f.AlignRight) {
-      out += "</DIV>";
-    } else if (f.AlignCenter) {
-      out += "</CENTER>";
-    }
+    std::string out = writer_.CloseAllTags() + writer_.CloseAlignment();
     s.FormatChanged = s.TocLinkPending = s.NewParagraph = true;
     if (s.BulletList) {
       out += "</LI>";
@@ -458,8 +575,12 @@ std::string Tr2hReader::ApplyWord(std::string_view w, Tr2hFormat& f, bool inRead
   else if (w == "ul" || w == "uld" || w == "uldash" || w == "uldashd" || w == "uldashdd" || w == "uldb" ||
            w == "ulth" || w == "ulwave") set(f.Underline, true);
   else if (w == "ulnone" || w == "ul0") set(f.Underline, false);
-  else if (w == "super" || StartsWith(w, "up")) set(f.Superscript, true);
-  else if (w == "sub" || StartsWith(w, "dn")) set(f.Subscript, true);
+  // \upN and \dnN raise and lower; \upr is a destination, no superscript.
+  else if (w == "super" || w == "up" || (StartsWith(w, "up") && IsDigit(w[2]))) set(f.Superscript, true);
+  else if (w == "sub" || w == "dn" || (StartsWith(w, "dn") && IsDigit(w[2]))) set(f.Subscript, true);
+  else if (StartsWith(w, "uc") && w.size() > 2 && IsDigit(w[2])) {
+    if (WordNumber(w, 2, n)) f.UnicodeSkip = std::clamp(n, 0, 16);
+  }
   else if (w == "nosupersub") {
     set(f.Superscript, false);
     set(f.Subscript, false);
@@ -480,6 +601,7 @@ std::string Tr2hReader::ApplyWord(std::string_view w, Tr2hFormat& f, bool inRead
   } else if (StartsWith(w, "fi") && w.size() > 2 && (IsDigit(w[2]) || w[2] == '-')) {
     if (s.IndentOpen && WordNumber(w, 2, n)) s.IndentTotal = std::clamp(s.IndentTotal + n, -1000000000, 1000000000);
   } else if (w.size() > 1 && w[0] == 'f' && IsDigit(w[1])) {
+    if (WordNumber(w, 1, n)) f.TextFont = n;
     if (!s.options.noFonts && WordNumber(w, 1, n) && f.FontNumber != n) {
       f.FontNumber = n;
       s.FormatChanged = true;
@@ -490,10 +612,8 @@ std::string Tr2hReader::ApplyWord(std::string_view w, Tr2hFormat& f, bool inRead
       s.FormatChanged = true;
     }
   } else if (StartsWith(w, "cf")) {
-    if (WordNumber(w, 2, n)) {
-      if (s.ColorTable.empty()) {
-        throw ERtfListIndexError("Listenindex überschreitet das Maximum (" + std::to_string(n) + ")");
-      }
+    // Without a colour table there is no colour to apply.
+    if (WordNumber(w, 2, n) && !s.ColorTable.empty()) {
       const std::string& color =
           n >= 0 && static_cast<size_t>(n) < s.ColorTable.size() ? s.ColorTable[n] : s.ColorTable[0];
       if (f.Color != color) {
@@ -515,7 +635,7 @@ std::string Tr2hReader::ApplyStyleWords(std::string_view words, Tr2hFormat& f, b
       continue;
     }
     size_t end = pos + 1;
-    while (end < words.size() && IsWordChar(words[end])) ++end;
+    end = WordEnd(words, end);
     const std::string_view word = words.substr(pos + 1, end - pos - 1);
     pos = std::max(end, pos + 1);
     if (word.empty() || IsTextWord(word)) continue;
@@ -578,12 +698,15 @@ void Tr2hReader::ReadFontEntry(bool braced) {
     valid = ParseNumber(std::string_view(buf_).substr(start, pos_ - start), number);
   }
   std::string name;
+  int codePage = 0;
   if (valid) {
     // The name follows the first blank or the first group after the number.
+    const size_t wordsStart = pos_;
     while (pos_ < buf_.size() && buf_[pos_] != ' ' && buf_[pos_] != '{' && buf_[pos_] != ';' &&
            buf_[pos_] != '}') {
       ++pos_;
     }
+    codePage = FontWordsCodePage(std::string_view(buf_).substr(wordsStart, pos_ - wordsStart));
     if (pos_ < buf_.size() && buf_[pos_] == ' ') {
       ++pos_;
     } else if (pos_ < buf_.size() && buf_[pos_] == '{') {
@@ -614,11 +737,10 @@ void Tr2hReader::ReadFontEntry(bool braced) {
     while (pos_ < buf_.size() && buf_[pos_] != ';' && buf_[pos_] != '}') ++pos_;
     if (pos_ < buf_.size() && buf_[pos_] == ';') ++pos_;
   }
-  if (!valid || state_.options.noFonts) return;
-  if (state_.FontCount >= Tr2hState::kFontSlots) {
-    throw ERtfRangeError("Ungültiges RTF: die Schriftartentabelle hat mehr als " +
-                         std::to_string(Tr2hState::kFontSlots) + " Einträge.");
-  }
+  if (!valid) return;
+  if (codePages_.size() < kMaxCodePageFonts) codePages_.emplace(number, codePage);
+  // Fonts beyond the table's slots are not applied; the document goes on.
+  if (state_.options.noFonts || state_.FontCount >= Tr2hState::kFontSlots) return;
   state_.FontTable[state_.FontCount] = Tr2hFont{name, number};
   if (++state_.FontCount <= 3) writer_.RegisterFontPattern(name);
 }
@@ -671,7 +793,7 @@ void Tr2hReader::ReadStyleEntry() {
   SkipLineEnds();
   const std::string_view rest = std::string_view(buf_).substr(pos_);
   if (StartsWith(rest, "\\*") ||
-      (StartsWith(rest, "\\ds") && (rest.size() == 3 || !IsLower(rest[3])))) {
+      (StartsWith(rest, "\\ds") && (rest.size() == 3 || !IsLetter(rest[3])))) {
     SkipGroup();  // section and character styles
     if (pos_ < buf_.size()) ++pos_;
     return;
@@ -683,8 +805,10 @@ void Tr2hReader::ReadStyleEntry() {
     if (!ParseNumber(rest.substr(2, end - 2), number)) number = Tr2hState::kMaxStyle;
   }
   if (number > Tr2hState::kMaxStyle) {
-    throw ERtfRangeError("Ungültiges RTF: die Formatvorlage " + std::to_string(number) +
-                         " liegt außerhalb des Bereichs 0 bis " + std::to_string(Tr2hState::kMaxStyle) + ".");
+    // A style the table cannot hold is not applied; the document goes on.
+    SkipGroup();
+    if (pos_ < buf_.size()) ++pos_;
+    return;
   }
 
   std::string words;
@@ -702,10 +826,10 @@ void Tr2hReader::ReadStyleEntry() {
       ++pos_;
       SkipGroup();
       if (pos_ < buf_.size()) ++pos_;
-    } else if (c == '\\' && pos_ + 1 < buf_.size() && IsLower(buf_[pos_ + 1])) {
+    } else if (c == '\\' && pos_ + 1 < buf_.size() && IsLetter(buf_[pos_ + 1])) {
       ++pos_;
       const size_t start = pos_;
-      while (pos_ < buf_.size() && IsWordChar(buf_[pos_])) ++pos_;
+      pos_ = WordEnd(buf_, pos_);
       const std::string word = buf_.substr(start, pos_ - start);
       const bool blank = pos_ < buf_.size() && buf_[pos_] == ' ';
       if (blank) ++pos_;
@@ -765,7 +889,7 @@ std::string Tr2hReader::ReadNumberingText() {
         const int high = code.size() == 2 ? HexValue(code[0]) : -1;
         const int low = code.size() == 2 ? HexValue(code[1]) : -1;
         if (high >= 0 && low >= 0) text += static_cast<char>(high * 16 + low);
-      } else if (IsLower(n)) {
+      } else if (IsLetter(n)) {
         ++pos_;
         ReadWord();
       } else {
@@ -799,7 +923,7 @@ void Tr2hReader::ReadNumbering(Tr2hFormat& f) {
       if (depth == 0) break;
       --depth;
       ++pos_;
-    } else if (c == '\\' && pos_ + 1 < buf_.size() && IsLower(buf_[pos_ + 1])) {
+    } else if (c == '\\' && pos_ + 1 < buf_.size() && IsLetter(buf_[pos_ + 1])) {
       ++pos_;
       const std::string w = ReadWord();
       const bool level = StartsWith(w, "pnlvl") && w.size() == 6;
@@ -855,8 +979,6 @@ void Tr2hReader::ReadTable() {
   std::vector<Tr2hFormat> saved;
   std::string cell;
   int state = 1;  // 1 first cell of a row, 2 a later cell, 3 after a row
-  size_t lookStart = npos;
-  std::vector<Range> skipped;
 
   writer_.Append("<BR><TABLE BORDER=2><TR><TD>");
   auto emit = [&](const std::string& text) {
@@ -867,14 +989,31 @@ void Tr2hReader::ReadTable() {
     }
   };
   auto token = [&](Tr2hToken t) { emit(writer_.WriteToken(t, tf)); };
-  auto endLookAhead = [&] {
-    lookStart = npos;
-    skipped.clear();
+  auto closeCell = [&] { return writer_.CloseAllTags() + writer_.CloseAlignment() + "</TD>"; };
+  // Text held for a cell that no \cell ends: written as a cell (after a row,
+  // as a row) of its own when it shows anything; otherwise dropped together
+  // with the tags it opened, so that no closing tag is left without its
+  // opening one.
+  auto flushHeldCell = [&] {
+    if (ShowsText(cell)) {
+      writer_.Append((state == 3 ? "<TR><TD>" : "<TD>") + cell + closeCell() + (state == 3 ? "</TR>" : ""));
+    } else {
+      writer_.CloseAllTags();
+      writer_.CloseAlignment();
+    }
+    cell.clear();
   };
-  auto skip = [&] {
-    const size_t from = pos_;
-    SkipGroup();
-    if (lookStart != npos) skipped.emplace_back(from, pos_);
+  auto endRow = [&] {
+    if (state == 1) {
+      writer_.Append(closeCell() + "</TR>");
+    } else if (state == 2) {
+      flushHeldCell();
+      writer_.Append("</TR>");
+    } else {
+      flushHeldCell();
+    }
+    ResetFormat(tf, Tr2hReset::All);
+    state = 3;
   };
 
   while (pos_ < buf_.size()) {
@@ -887,19 +1026,23 @@ void Tr2hReader::ReadTable() {
                                " Ebenen verschachtelt.");
       }
       ++pos_;
+      skipFallback_ = 0;
       saved.push_back(tf);
     } else if (c == '}') {
       if (saved.empty()) break;  // the group around the table closes
       ++pos_;
+      skipFallback_ = 0;
       if (FormatsDiffer(tf, saved.back())) {
         const std::string closing = writer_.CloseAllTags();
         state_.FormatChanged = true;
         emit(closing);
         tf = saved.back();
       }
+      tf.UnicodeSkip = saved.back().UnicodeSkip;
+      tf.TextFont = saved.back().TextFont;
       saved.pop_back();
     } else if (c != '\\') {
-      token(Tr2hToken{Tr2hToken::Char, std::string_view(&buf_[pos_], 1)});
+      if (!SkipFallback()) token(Tr2hToken{Tr2hToken::Char, std::string_view(&buf_[pos_], 1)});
       ++pos_;
     } else if (pos_ + 1 >= buf_.size()) {
       pos_ = buf_.size();
@@ -908,98 +1051,127 @@ void Tr2hReader::ReadTable() {
       if (n == '\\' || n == '{' || n == '}') {
         const std::string text(1, n);
         pos_ += 2;
-        if (!tf.Hidden) token(Tr2hToken{Tr2hToken::Char, text});
+        if (!tf.Hidden && !SkipFallback()) token(Tr2hToken{Tr2hToken::Char, text});
       } else if (n == '~') {
         pos_ += 2;
-        if (!tf.Hidden) token(Tr2hToken{Tr2hToken::Entity, "&nbsp;"});
+        if (!tf.Hidden && !SkipFallback()) token(Tr2hToken{Tr2hToken::Entity, "&nbsp;"});
       } else if (n == '_') {
         pos_ += 2;
-        if (!tf.Hidden) token(Tr2hToken{Tr2hToken::Char, "-"});
+        if (!tf.Hidden && !SkipFallback()) token(Tr2hToken{Tr2hToken::Char, "-"});
       } else if (n == '\'') {
         pos_ += 2;
         const std::string code = ReadHexCode();
-        token(Tr2hToken{Tr2hToken::Hex, code});
+        Tr2hToken t{Tr2hToken::Hex, code};
+        if (ResolveHex(code, tf, t)) token(t);
       } else if (n == '*') {
         pos_ += 2;
-        skip();
-      } else if (!IsLower(n)) {
+        SkipGroup();
+      } else if (!IsLetter(n) && !IsLineEnd(n)) {
         pos_ += 2;
       } else {
         const size_t wordStart = pos_;
-        ++pos_;
-        const std::string w = ReadWord();
+        std::string w = "par";  // a backslash before a line end ends the paragraph
+        if (IsLineEnd(n)) {
+          pos_ += 2;
+        } else {
+          ++pos_;
+          w = ReadWord();
+        }
+        Tr2hToken unicode{Tr2hToken::Char, {}};
         if (IsTableSkippedDestination(w)) {
-          skip();
+          SkipGroup();
           if (w == "pict") token(Tr2hToken{Tr2hToken::Entity, "&pict;"});
+        } else if (SkipBinary(w)) {
+        } else if (ResolveUnicode(w, tf, unicode)) {
+          if (!tf.Hidden) token(unicode);
         } else if (w == "par" || w == "sect") {
-          if (state != 3) {
-            std::string out = writer_.CloseAllTags();
-            if (tf.AlignRight) {
-              out += "</DIV>";
-            } else if (tf.AlignCenter) {
-              out += "</CENTER>";
-            }
-            emit(out + "<BR>");
-          }
+          emit(writer_.CloseAllTags() + writer_.CloseAlignment() + "<BR>");
         } else if (w == "cell") {
-          endLookAhead();
           if (state == 1) {
-            writer_.Append(writer_.CloseAllTags() + "</TD>");
+            writer_.Append(closeCell());
           } else {
-            writer_.Append((state == 2 ? "<TD>" : "<TR><TD>") + cell + writer_.CloseAllTags() + "</TD>");
+            writer_.Append((state == 2 ? "<TD>" : "<TR><TD>") + cell + closeCell());
           }
           ResetFormat(tf, Tr2hReset::All);
           cell.clear();
           state = 2;
         } else if (w == "row") {
-          endLookAhead();
-          ResetFormat(tf, Tr2hReset::All);
-          cell.clear();
-          writer_.Append("</TR>");
-          state = 3;
+          endRow();
         } else if (w == "trowd" && state == 3) {
-          endLookAhead();
-          cell.clear();
+          flushHeldCell();
           writer_.Append("<TR><TD>");
           ResetFormat(tf, Tr2hReset::All);
           state = 1;
-        } else if (w == "intbl") {
-          endLookAhead();
+        } else if (w == "pard" && state == 3 && !InsideTableAhead(pos_)) {
+          // The first paragraph after the last row that is not in the table.
+          flushHeldCell();
+          writer_.Append("</TABLE><BR>");
+          pos_ = wordStart;
+          return;
         } else {
-          if (state == 3 && (w == "pard" || w == "widctlpar") && !FollowedByIntbl()) {
-            if (lookStart == npos) {
-              lookStart = wordStart;
-            } else {
-              writer_.Append("</TABLE><BR>");
-              LeaveTable(lookStart, wordStart, skipped);
-              return;
-            }
-          }
           emit(ApplyWord(w, tf, false));
         }
       }
     }
   }
-  // The input (or the group around the table) ended inside the table.
-  if (lookStart != npos) LeaveTable(lookStart, pos_, skipped);
+  // The group around the table or the input ended inside the table.
+  if (state != 3) endRow();
+  flushHeldCell();
+  writer_.Append("</TABLE>");
 }
 
-// Reading goes on at the word that started the look-ahead: the paragraphs
-// after the table are read once more as ordinary text, without the groups
-// that the look-ahead passed over.
-void Tr2hReader::LeaveTable(size_t regionStart, size_t regionEnd, const std::vector<Range>& skipped) {
-  std::string kept;
-  kept.reserve(regionEnd - regionStart);
-  size_t p = regionStart;
-  for (const Range& range : skipped) {
-    if (range.first < p || range.second > regionEnd) continue;
-    kept.append(buf_, p, range.first - p);
-    p = range.second;
+// Whether the paragraph that starts at `p` (after a \pard) belongs to the
+// table: \intbl, or a row or cell word, comes before its first text, its end,
+// the next \pard or the end of the group around it.
+bool Tr2hReader::InsideTableAhead(size_t p) const {
+  int depth = 0;
+  // A destination shows nothing: the look goes on after its group.
+  auto skipRestOfGroup = [&](size_t q) {
+    for (int inner = 0; q < buf_.size(); ++q) {
+      if (buf_[q] == '\\') {
+        ++q;
+      } else if (buf_[q] == '{') {
+        ++inner;
+      } else if (buf_[q] == '}' && inner-- == 0) {
+        --depth;
+        return q + 1;
+      }
+    }
+    return q;
+  };
+  while (p < buf_.size()) {
+    const char c = buf_[p];
+    if (IsLineEnd(c)) {
+      ++p;
+    } else if (c == '{') {
+      ++depth;
+      ++p;
+    } else if (c == '}') {
+      if (--depth < 0) return false;
+      ++p;
+    } else if (c != '\\' || p + 1 >= buf_.size()) {
+      return false;  // text
+    } else if (buf_[p + 1] == '*') {
+      p = skipRestOfGroup(p + 2);
+      if (depth < 0) return false;
+    } else if (!IsLetter(buf_[p + 1])) {
+      return false;  // an escaped character, or a paragraph end
+    } else {
+      const size_t end = WordEnd(buf_, p + 1);
+      const std::string_view w = std::string_view(buf_).substr(p + 1, end - p - 1);
+      if (w == "intbl" || w == "trowd" || w == "cell" || w == "row" || w == "nestcell") return true;
+      if (w == "pard" || w == "par" || w == "sect" || w == "pict" || IsTextWord(w) ||
+          (w.size() > 1 && w[0] == 'u' && (IsDigit(w[1]) || w[1] == '-'))) {
+        return false;
+      }
+      p = end < buf_.size() && buf_[end] == ' ' ? end + 1 : end;
+      if (IsReaderSkippedDestination(w)) {
+        p = skipRestOfGroup(p);
+        if (depth < 0) return false;
+      }
+    }
   }
-  kept.append(buf_, p, regionEnd - p);
-  const size_t newStart = regionEnd - kept.size();
-  buf_.replace(newStart, kept.size(), kept);
-  pos_ = newStart;
+  return false;
 }
 
 }  // namespace nv

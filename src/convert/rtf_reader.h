@@ -4,11 +4,13 @@
 // the font, colour and style tables, list numbering and tables, and hands
 // text tokens and tags to the writer as it goes.
 #include <algorithm>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "convert/rtf_code_page.h"
 #include "convert/rtf_format.h"
 #include "convert/rtf_html_writer.h"
 #include "convert/rtf_state.h"
@@ -24,6 +26,8 @@ class Tr2hReader {
   // length, so that a small input cannot produce an enormous output.
   static constexpr size_t kMaxNameLength = 255;
   static constexpr size_t kMaxStyleWordsLength = 1024;
+  // Code pages are remembered for at most this many font numbers.
+  static constexpr size_t kMaxCodePageFonts = 4096;
 
   Tr2hReader(std::string input, Tr2hState& state, Tr2hWriter& writer);
 
@@ -36,8 +40,6 @@ class Tr2hReader {
   std::string_view Rest() const { return std::string_view(buf_).substr(std::min(pos_, buf_.size())); }
 
  private:
-  using Range = std::pair<size_t, size_t>;
-
   void Read(Tr2hFormat& f);
   void ReadEscape(Tr2hFormat& f);
   void ReadDestination(Tr2hFormat& f);
@@ -58,17 +60,29 @@ class Tr2hReader {
   void ReadNumbering(Tr2hFormat& f);
   std::string ReadNumberingText();
   void ReadTable();
-  void LeaveTable(size_t regionStart, size_t regionEnd, const std::vector<Range>& skipped);
 
+  bool SkipBinary(std::string_view word);
+  bool SkipFallback();
+  bool DocumentWord(const std::string& word);
+  int CodePageOf(const Tr2hFormat& f) const;
+  bool ResolveHex(const std::string& code, const Tr2hFormat& f, Tr2hToken& token);
+  bool ResolveUnicode(std::string_view word, const Tr2hFormat& f, Tr2hToken& token);
+  bool InsideTableAhead(size_t from) const;
   std::string ReadWord();
   std::string ReadHexCode();
   void SkipGroup();
   void SkipLineEnds();
-  bool FollowedByIntbl();
 
   std::string buf_;
   size_t pos_ = 0;
   int depth_ = 0;
+  int skipFallback_ = 0;         // fallback characters of a \uN still to pass over
+  char32_t highSurrogate_ = 0;   // first half of a character given as two \uN
+  int documentCodePage_ = kCodePageAnsi;
+  int defaultFont_ = -1;
+  std::map<int, int> codePages_;  // font number to code page, 0 = the document's
+  CodePageDecoder decoder_;
+  std::string tokenText_;         // text of the token ResolveHex or ResolveUnicode made
   Tr2hState& state_;
   Tr2hWriter& writer_;
 };

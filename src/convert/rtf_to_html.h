@@ -8,11 +8,17 @@
 // tag pairs), "onlyDefiniteOpt" (with optimize, never join runs of different
 // fonts). Other texts are ignored; the mail import passes none.
 //
-// Errors (all ERtfToHtml, see rtf_errors.h): ERtfConvertError for a bad
-// \' escape or groups nested too deeply, ERtfRangeError for more than 201
-// fonts or a style number above 300, ERtfListIndexError for a colour
-// reference without colour table, ERtfFileError for files that cannot be
-// read or written. The HTML written up to the error is finished first.
+// Limits never stop a conversion: a style number above 300, fonts beyond
+// the 201 slots of the font table and colour references without a colour
+// table are not applied, and the conversion goes on. Errors (all
+// ERtfToHtml, see rtf_errors.h): ERtfConvertError for a bad \' escape or
+// groups nested too deeply, ERtfFileError for files that cannot be read or
+// written. The HTML written up to the error is finished first.
+//
+// Text arrives whole: \uN and escapes in other code pages (\ansicpgN,
+// \fcharsetN, \cpgN) give the windows-1252 byte of the character, or a
+// numeric entity "&#N;" when windows-1252 lacks it; long lines are cut only
+// at blanks, where a line end shows the same in a browser.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -31,11 +31,36 @@ TEST(EMailAddressList, ParsesAndFormatsInModeOne) {
       {"\"Back\\\\slash \\\"q\\\"\" <b@x.de>", "b@x.de (Back\\slash \"q\")"},
       {"stra\xDF" "e@x.de", "strasse@x.de"},
       {"Team: a@b.de, c@d.de;", "a@b.de; c@d.de"},
-      // The word before the colon is not part of the group name.
-      {"Undisclosed recipients:;", "(Undisclosed)"},
+      // An empty group keeps its whole name.
+      {"Undisclosed recipients:;", "(Undisclosed recipients)"},
+      {"undisclosed-recipients:;", "(undisclosed-recipients)"},
       {"<>", ""},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(Normalised(text), expected) << text;
+}
+
+// Address lists as mail programs other than the old product wrote them.
+TEST(EMailAddressList, ForeignListsLoseNothing) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"=?ISO-8859-1?Q?J=FCrgen_M=FCller?= <j@x.de>", "j@x.de (J\xFCrgen M\xFCller)"},
+      {"=?utf-8?B?SsO8cmdlbg==?= <j@x.de>", "j@x.de (J\xFCrgen)"},
+      {"\"=?UTF-8?q?M=C3=BCller=2C?= =?UTF-8?Q?_Karl?=\" <k@x.de>", "k@x.de (M\xFCller, Karl)"},
+      {"=?windows-1251?Q?=C8=E2=E0=ED?= <i@x.ru>", "i@x.ru (=?windows-1251?Q?=C8=E2=E0=ED?=)"},
+      {"=?UTF-8?B?8J+YgA==?= Fan <f@x.de>", "f@x.de (=?UTF-8?B?8J+YgA==?= Fan)"},
+      {"=?no-such?Q?x?= <n@x.de>", "n@x.de (=?no-such?Q?x?=)"},
+      // An unclosed quote ends at the separator.
+      {"\"Meier <k@x.de>; b@y.de, c@z.de", "k@x.de (Meier); b@y.de; c@z.de"},
+      {"\"Meier <k@x.de>, \"Schulz\" <s@y.de>", "k@x.de (Meier); s@y.de (Schulz)"},
+      // A quoted local part is part of the address.
+      {"\"k,m\"@x.de; b@y.de", "\"k,m\"@x.de; b@y.de"},
+      {"Karl <\"k;m\"@x.de>", "\"k;m\"@x.de (Karl)"},
+      {"post@XN--MLLER-KVA.DE", "post@m\xFCller.DE"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(Normalised(text), expected) << text;
+  TosEMailAddressItem item;
+  item.SetText("\"k,m\"@x.de");
+  EXPECT_EQ(item.DisplayText(), "<\"k,m\"@x.de>");
+  EXPECT_EQ(item.AsciiAddress, "\"k,m\"@x.de");
 }
 
 TEST(EMailAddressList, ItemsKeepNameAndBothAddressForms) {

@@ -72,6 +72,97 @@ TEST_P(RtfCases, GiveTheExpectedBody) { EXPECT_EQ(Body(GetParam().rtf), GetParam
 
 const std::string kX150(150, 'x');
 
+// Documents written by word processors rather than rich-edit controls: no
+// text lost, none garbled, and the output's tags nest.
+INSTANTIATE_TEST_SUITE_P(
+    WordProcessors, RtfCases,
+    testing::Values(
+        Case{"BinaryDataCountsLineEnds", "{\\rtf1 a{\\pict\\bin6 \r\n{}\r\n}b\\bin2 {}c}",
+             "a<P>\n[*** picture ***]<P>\nbc\n"},
+        Case{"StyleAboveLimitIgnored", R"({\rtf1{\stylesheet{\s301\b Gro\'df;}{\s1\i Klein;}}\s301 a\s1 b})",
+             "a<I>b</I>\n"},
+        Case{"ColourWithoutTableIgnored", R"({\rtf1 \cf1 x\cb2 y})", "xy\n"},
+        Case{"MixedCaseControlWords",
+             R"({\rtf1{\mmathPr\mmathFont34\mbrkBin0\mbrkBinSub0}\trftsWidthB3\clwWidth2197 Text\B\Xyz-5 x})",
+             "Textx\n"},
+        Case{"LongLineCutAtBlankOnly", "{\\rtf1 " + std::string(60, 'w') + " " + std::string(40, 'v') + "{\\b k}alorienarm}",
+             std::string(60, 'w') + "\n" + std::string(40, 'v') + "<B>k</B>alorienarm\n"},
+        Case{"LongLineNotCutInsideTag",
+             R"({\rtf1{\fonttbl{\f0 Times New Roman;}}\f0 )" + std::string(120, 'x') + "}",
+             "<FONT FACE=\"Times New Roman\">" + std::string(120, 'x') + "</FONT>\n"},
+        Case{"TableClosedAtGroupEnd", R"({\rtf1{\trowd\cellx1\pard\intbl A\cell\row}danach})",
+             "<BR>\n<TABLE BORDER=2><TR><TD>A</TD></TR></TABLE>danach\n"},
+        Case{"TableClosedAtDocumentEnd", R"({\rtf1\trowd\pard\intbl A\cell B)",
+             "<BR>\n<TABLE BORDER=2><TR><TD>A</TD><TD>B</TD></TR></TABLE>\n"},
+        Case{"TableLeftAtFirstParagraphOutside", R"({\rtf1\trowd\pard\intbl A\cell\row\pard danach})",
+             "<BR>\n<TABLE BORDER=2><TR><TD>A</TD></TR></TABLE><BR>\ndanach\n"},
+        Case{"TableKeptWhenIntblFollowsLater",
+             R"({\rtf1\trowd\pard\intbl A\cell\row\pard \ltrpar\ql{\*\x y}{\headerl z}\intbl B\cell\row\pard danach})",
+             "<BR>\n<TABLE BORDER=2><TR><TD>A</TD></TR><TR><TD>B</TD></TR></TABLE><BR>\ndanach\n"},
+        Case{"BackslashLineEndIsParagraph", "{\\rtf1 one\\\r\ntwo\\\nthree}", "one<BR>\ntwo<BR>\nthree\n"},
+        Case{"ParInCellBeforeRowDefinition",
+             R"({\rtf1\trowd\pard\intbl A\cell\row\pard\intbl one\par two\cell\trowd\row})",
+             "<BR>\n<TABLE BORDER=2><TR><TD>A</TD></TR><TR><TD>one<BR>\ntwo</TD></TR></TABLE>\n"},
+        Case{"UnicodeCharacters", R"({\rtf1 \u8364?\u9731?\uc2\u228 xy\uc0\u252 b{\uc1\u-10179?\u-8704?}\u65?})",
+             "\x80&#9731;&auml;&uuml;b&#128512;A?\n"},
+        Case{"UnicodeFallbackEndsWithGroup", R"({\rtf1\uc3{\u9731 a}b})", "&#9731;b\n"},
+        Case{"UnicodeSkipCountEndsWithGroup", R"({\rtf1{\uc0 x}\u9731?})", "x&#9731;\n"},
+        Case{"DocumentCodePage", R"({\rtf1\ansi\ansicpg1251 \'c0\'e4\'41})", "&#1040;&#1076;A\n"},
+        Case{"CentralEuropeanCodePage", R"({\rtf1\ansicpg1250 \'e4\'b9})", "&auml;&#261;\n"},
+        Case{"DoubleByteCodePage", R"({\rtf1\ansicpg932 \'82\'a0\'b1})", "&#12354;&#65393;\n"},
+        Case{"OtherHeadersAndFooters",
+             R"({\rtf1{\headerl L}{\headerr R}{\headerf F}{\footerl l}{\footerr r}{\footerf f}a})", "a\n"},
+        Case{"UprIsSkippedNotSuperscript", R"({\rtf1 a{\upr{b}{\*\ud{b}}}c\up6 d})", "ac<SUP>d</SUP>\n"},
+        Case{"ZeroByteWritesNothing", R"({\rtf1 a\'00b})", "ab\n"},
+        Case{"DiscardedCellClosesItsTags", R"({\rtf1\trowd\pard\intbl A\cell\b\v x\row\pard\plain danach})",
+             "<BR>\n<TABLE BORDER=2><TR><TD>A</TD></TR></TABLE><BR>\ndanach\n"},
+        Case{"TextAfterLastCellKept", R"({\rtf1\trowd\pard\intbl A\cell{\b B}\row\pard x})",
+             "<BR>\n<TABLE BORDER=2><TR><TD>A</TD><TD><B>B</B></TD></TR></TABLE><BR>\nx\n"},
+        Case{"AlignmentClosedWhereItWasOpened", R"({\rtf1{\qc a}b\par c{\qr\par}d})",
+             "<CENTER>ab</CENTER><BR>\nc<BR>\nd\n"}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The first unbalanced tag of `html` ("" when every closing tag closes the
+// innermost open tag and nothing stays open). Empty elements (BR, HR, P) are
+// left out: HTML needs no closing tag for them.
+std::string FirstUnbalancedTag(const std::string& html) {
+  std::vector<std::string> open;
+  for (size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+    const size_t end = html.find_first_of(" >", at);
+    const bool closing = html[at + 1] == '/';
+    const std::string name = html.substr(at + (closing ? 2 : 1), end - at - (closing ? 2 : 1));
+    if (name == "BR" || name == "HR" || name == "P" || name == "HTML" || name == "HEAD" || name == "BODY") continue;
+    if (!closing) {
+      open.push_back(name);
+    } else if (open.empty() || open.back() != name) {
+      return "</" + name + "> at " + std::to_string(at);
+    } else {
+      open.pop_back();
+    }
+  }
+  return open.empty() ? "" : "<" + open.back() + "> left open";
+}
+
+TEST(RtfToHtml, TablesCellsAndAlignmentLeaveNoTagOpen) {
+  const char* documents[] = {
+      R"({\rtf1\trowd\pard\intbl\qc A\cell\b\v x\row\pard\plain danach})",
+      R"({\rtf1\trowd\pard\intbl\b A\cell\i B\row\trowd\pard\intbl\qr C\cell\ul D)",
+      R"({\rtf1{\trowd\pard\intbl A\cell\row\pard\intbl\b one\par two\cell\trowd\row}\qc after})",
+      R"({\rtf1\qc{\b a}\par{\qr b}\par c{\qc\i d}})",
+      R"({\rtf1\trowd\pard\intbl A\cell\row\pard\intbl{\b B}\row\row\pard x})",
+  };
+  for (const char* rtf : documents) EXPECT_EQ(FirstUnbalancedTag(RtfToHtmlString(rtf)), "") << rtf;
+}
+
+TEST(RtfToHtml, FontCodePages) {
+  const std::string rtf =
+      R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fcharset0 Arial;}{\f1\fcharset204 Courier;}{\f2\fcharset2 Symbol;})"
+      R"({\f3\fcharset161\cpg1250 X;}}\'e4\f1\'e4\f2\'b7\f3\'b9})";
+  EXPECT_EQ(Body(rtf, {"noFonts"}), "&auml;&#1076;&middot;&#261;\n");
+  // A font table in an unknown code page is read as windows-1252.
+  EXPECT_EQ(Body(R"({\rtf1\ansicpg99999 \'e4})"), "&auml;\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     ControlWords, RtfCases,
     testing::Values(
@@ -123,12 +214,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LinkWithComma", R"({\rtf1 see http://example.com/x, ok\par})",
              "see <A HREF=\"http://example.com/x\">http://example.com/x</A>, ok<BR>\n\n"},
         Case{"LinkInLastLineStaysPlain", R"({\rtf1 http://a.de})", "http://a.de\n"},
-        Case{"LongPendingEndingInBoldIsWritten", "{\\rtf1{\\b " + kX150 + "}z}",
-             "<B>" + kX150 + "</B>\nz\n"},
+        // A line end between "</B>" and "z" would show as a blank: a word is never cut.
+        Case{"LongWordIsNotCut", "{\\rtf1{\\b " + kX150 + "}z}", "<B>" + kX150 + "</B>z\n"},
         Case{"LongPendingEndingInListWaits", "{\\rtf1 " + kX150 + "\\li200 z}",
              kX150 + "<UL>z</UL>\n"},
         Case{"CutAfterParagraphBeforeLineBreak", R"({\rtf1\trowd\cellx1\pard\intbl A\cell x\par y{\pict 00}z\cell\row})",
-             "<BR>\n<TABLE BORDER=2><TR><TD>A</TD><TD>x<BR>y<P>\n[*** picture ***]<P>\nz</TD></TR>\n"},
+             "<BR>\n<TABLE BORDER=2><TR><TD>A</TD><TD>x<BR>y<P>\n[*** picture ***]<P>\nz</TD></TR></TABLE>\n"},
         Case{"TableLeftAtSecondPard", R"({\rtf1\trowd\cellx1\pard\intbl A\cell B\cell\row\pard x\par\pard y\par})",
              "<BR>\n<TABLE BORDER=2><TR><TD>A</TD><TD>B</TD></TR></TABLE><BR>\nx<BR>\ny<BR>\n\n"},
         Case{"TwoRows", R"({\rtf1\trowd\pard\intbl A\cell B\cell\row\trowd\pard\intbl C\cell D\cell\row\pard\pard z})",
@@ -181,9 +272,6 @@ TEST(RtfToHtml, ErrorsFinishTheOutputFirst) {
 TEST(RtfToHtml, BadInputEndsWithTheNamedError) {
   EXPECT_THROW(RtfToHtmlString(R"({\rtf1 a\')"), ERtfConvertError);
   EXPECT_THROW(RtfToHtmlString(R"({\rtf1 a\'4)"), ERtfConvertError);
-  EXPECT_THROW(RtfToHtmlString(R"({\rtf1 \cf1 x})"), ERtfListIndexError);
-  EXPECT_THROW(RtfToHtmlString(R"({\rtf1{\stylesheet{\s301 x;}}})"), ERtfRangeError);
-  EXPECT_NO_THROW(RtfToHtmlString(R"({\rtf1{\stylesheet{\s300 x;}}})"));
   EXPECT_THROW(RtfToHtmlString(std::string(100000, '{') + "x"), ERtfConvertError);
   EXPECT_THROW(RtfToHtmlString("{\\rtf1\\trowd" + std::string(100000, '{') + "x"), ERtfConvertError);
 
@@ -192,9 +280,10 @@ TEST(RtfToHtml, BadInputEndsWithTheNamedError) {
     for (int i = 0; i < count; ++i) rtf += "{\\f" + std::to_string(i) + "\\fnil F" + std::to_string(i) + ";}";
     return rtf + "}\\f200 x}";
   };
+  // More fonts than the table holds: the extra ones are not applied.
   EXPECT_EQ(Body(fonts(201)), "<FONT FACE=\"F200\">x</FONT>\n");
-  EXPECT_THROW(RtfToHtmlString(fonts(202)), ERtfRangeError);
-  EXPECT_NO_THROW(RtfToHtmlString(fonts(202), {"noFonts"}));
+  EXPECT_EQ(Body(fonts(202)), "<FONT FACE=\"F200\">x</FONT>\n");
+  EXPECT_EQ(Body(fonts(202), {"noFonts"}), "x\n");
 }
 
 TEST(RtfToHtml, HugeBinaryCountAndUnknownWordsAreHarmless) {
@@ -220,6 +309,9 @@ TEST(RtfToHtmlSalvaged, KeepsTheRestOfABodyTheReaderGivesUpOn) {
   EXPECT_NE(bad.error, "");
   EXPECT_EQ(bad.html, kHead + "<B>a</B>\r\n<P>b</P>\r\n<P>R\xFC" "ckseite &lt;mehr&gt;</P>\r\n"
                           "<P>Zeile\x80&#9731;</P>\r\n" + kTail);
+
+  // Binary data in the rest is passed over exactly, even outside a group.
+  EXPECT_EQ(RtfToHtmlSalvaged("{\\rtf1 \\'zz\\bin3 x\r\ny}").html, kHead + "\r\n<P>y</P>\r\n" + kTail);
 
   const RtfBodyResult deep = RtfToHtmlSalvaged("{\\rtf1 vorher" + std::string(1000, '{') + "tief\\par danach}");
   EXPECT_NE(deep.error, "");

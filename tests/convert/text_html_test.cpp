@@ -65,6 +65,51 @@ TEST(HtmlToPlainText, EntitiesAndCharsets) {
   EXPECT_NE(HtmlToPlainText("<<<>>>&&&").find(">>>&&&"), std::string::npos);
 }
 
+// Real mails: undeclared UTF-8, Outlook's declarations and markers, bytes
+// windows-1252 leaves undefined. No text may end early or show markup.
+TEST(HtmlToPlainText, CharsetsAsBrowsersReadThem) {
+  struct Case {
+    const char* html;
+    const char* charset;
+    const char* text;
+  };
+  const Case cases[] = {
+      // Undeclared, valid UTF-8 with an emoji: UTF-8, the emoji has no byte.
+      {"<p>Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80 und mehr</p>", "UTF-8", "Gr\xFC\xDF" "e ? und mehr"},
+      // Undeclared, not UTF-8: windows-1252; undefined bytes do not end the text.
+      {"<p>a\x81" "b\x8D" "c\x8F" "d\x90" "e\x9D" "f \xE4\x80</p>", "WINDOWS-1252",
+       "a\x81" "b\x8D" "c\x8F" "d\x90" "e\x9D" "f \xE4\x80"},
+      // Outlook declares "unicode" on a byte-oriented document.
+      {"<meta http-equiv=Content-Type content=\"text/html; charset=unicode\"><p>\xC3\xA4</p>", "UTF-8", "\xE4"},
+      {"<meta charset=\"utf-16\"><p>\xC3\xA4</p>", "UTF-8", "\xE4"},
+      // A declaration wins over the bytes; a byte order mark over a declaration.
+      {"<meta charset=iso-8859-1><p>\xC3\xA4</p>", "WINDOWS-1252", "\xC3\xA4"},
+      {"\xEF\xBB\xBF<meta charset=iso-8859-1><p>\xC3\xA4</p>", "UTF-8", "\xE4"},
+      {"<meta charset=iso-8859-2><p>\xB1\xE4</p>", "ISO-8859-2", "?\xE4"},
+      // Declared UTF-8 with a stray byte: the rest still arrives.
+      {"<meta charset=utf-8><p>a\xFF" "b\xC3\xA4</p>", "UTF-8", "a?b\xE4"},
+      {"<meta charset=no-such-charset><p>\xC3\xA4</p>", "UTF-8", "\xE4"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DetectHtmlCharset(c.html), c.charset) << c.html;
+    EXPECT_EQ(HtmlToPlainText(c.html), c.text) << c.html;
+  }
+  const std::string utf16 = std::string("\xFF\xFE<\0p\0>\0\xE4\0 \0\x3D\xD8\x00\xDE", 16);
+  EXPECT_EQ(DetectHtmlCharset(utf16), "UTF-16LE");
+  EXPECT_EQ(HtmlToPlainText(utf16), "\xE4 ?");
+}
+
+TEST(HtmlToPlainText, OutlookMarkupAndListNumbers) {
+  EXPECT_EQ(HtmlToPlainText("<p class=MsoListParagraph><![if !supportLists]><span>1.<span>&nbsp; </span></span>"
+                            "<![endif]>Erster Punkt</p><p><![CDATA[roh]]> Text</p>"),
+            "1.\xA0 Erster Punkt\r\n\r\nroh Text");
+  EXPECT_EQ(HtmlToPlainText("<ol start=5><li>e</li><li>f</li></ol><ol start=\"x\"><li>a</li><li value=7>g</li>"
+                            "<li>h</li></ol>"),
+            "5. e\r\n6. f\r\n\r\n1. a\r\n7. g\r\n8. h");
+  EXPECT_EQ(HtmlToPlainText("<p>Zero\xE2\x80\x8Bwidth&#8203;space</p>"), "Zerowidthspace");
+  EXPECT_EQ(HtmlToPlainText("<p>a <![ b</p>"), "a <![ b");
+}
+
 TEST(HtmlToPlainText, ParagraphsListsTablesAndLinks) {
   const std::string html =
       "<h1>Titel</h1><p>Absatz eins<br>Zeile   zwei</p>"
@@ -77,10 +122,10 @@ TEST(HtmlToPlainText, ParagraphsListsTablesAndLinks) {
             "a\tb\r\nc\td\r\n\r\nSiehe hier <http://x.de/>, http://y.de.");
 }
 
-TEST(HtmlToPlainText, OwnRtfOutputWithUnclosedTable) {
+TEST(HtmlToPlainText, OwnRtfOutputWithTable) {
   const std::string html = RtfToHtmlString(
       R"({\rtf1\trowd\pard\intbl A\cell B\cell\row\pard Gr\'fc\'dfe {\b fett}\par http://x.de\par})");
-  EXPECT_EQ(HtmlToPlainText(html), "A\tB\r\nGr\xFC\xDF" "e fett\r\nhttp://x.de");
+  EXPECT_EQ(HtmlToPlainText(html), "A\tB\r\n\r\nGr\xFC\xDF" "e fett\r\nhttp://x.de");
 }
 
 TEST(HtmlToPlainText, DeepNestingKeepsTheRestOfTheDocument) {

@@ -1,6 +1,8 @@
 // rtf2html FILE [OUTPUT] [OPTION...]: converts an RTF file as the mail import
-// does. Without OUTPUT the HTML goes to the terminal in UTF-8; with OUTPUT it
-// is written as the import stores it (windows-1252, CR LF).
+// does. Without OUTPUT the HTML goes to the terminal in UTF-8 (without
+// options through the salvaging conversion of mail bodies, a reader error as
+// a warning); with OUTPUT it is written as the converter writes files
+// (windows-1252, CR LF).
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -25,7 +27,15 @@ int main(int argc, char** argv) {
     std::ifstream in(argv[1], std::ios::binary);
     if (!in) throw nv::ERtfFileError(std::string("Die Datei \"") + argv[1] + "\" kann nicht geöffnet werden.");
     const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::cout << nv::Cp1252ToUtf8(nv::RtfToHtmlString(rtf, options));
+    if (!options.empty()) {
+      std::cout << nv::Cp1252ToUtf8(nv::RtfToHtmlString(rtf, options));
+      return 0;
+    }
+    // Without options as the mail import converts a body: a reader error
+    // keeps the rest of the text and is reported, not fatal.
+    const nv::RtfBodyResult body = nv::RtfToHtmlSalvaged(rtf);
+    std::cout << nv::Cp1252ToUtf8(body.html);
+    if (!body.error.empty()) std::cerr << "rtf2html: Warnung: " << body.error << "\n";
     return 0;
   } catch (const nv::Error& e) {
     std::cerr << "rtf2html: " << e.what() << "\n";
