@@ -8,6 +8,7 @@
 #include "db/provider.h"
 #include "db/query.h"
 #include "db/reject_log.h"
+#include "db/value_range.h"
 #include "db/sql_params.h"
 #include "platform/cp1252.h"
 #include "platform/error.h"
@@ -209,6 +210,22 @@ fb::Statement& TRQClientDataSet::StatementFor(std::map<std::string, std::unique_
   return *slot;
 }
 
+namespace {
+// A value the column cannot hold refuses its row (named with the column)
+// instead of reaching the database as another number.
+void RequireFits(const Value& v, const ColumnDef& c) {
+  if (v.IsNull()) return;
+  if (c.storage != 0) ExactColumnInteger(v, c.storage, c.scale, c.name);
+  // Texts reach this point cut to their column unless the column keeps them
+  // whole (keys): such a text is never cut here either.
+  if ((c.type == FieldType::String || c.type == FieldType::FixedChar) && c.size > 0 &&
+      v.kind() == Value::Kind::Text && v.RawText().size() > static_cast<size_t>(c.size))
+    throw EValueRange("Der Wert \"" + Cp1252ToUtf8(v.RawText()) + "\" ist länger als die Spalte " + c.name + " (" +
+                      std::to_string(c.size) + " Zeichen); er wird nicht gekürzt, damit zwei Datensätze nicht "
+                      "zusammenfallen");
+}
+}  // namespace
+
 void TRQClientDataSet::ApplyRow(const Row& row, Firebird::ITransaction* tra) {
   Firebird::IAttachment* att = provider_.Attachment().get();
   const auto& cols = Columns();
@@ -242,8 +259,10 @@ void TRQClientDataSet::ApplyRow(const Row& row, Firebird::ITransaction* tra) {
       lastInsert_ = stmt;
       lastInsertColumns_ = row.assigned;
     }
-    for (size_t k = 0; k < set.size(); ++k)
+    for (size_t k = 0; k < set.size(); ++k) {
+      RequireFits(row.values[static_cast<size_t>(set[k])], cols[static_cast<size_t>(set[k])]);
       stmt->input().Set(static_cast<unsigned>(k), row.values[static_cast<size_t>(set[k])], att, tra);
+    }
     stmt->Execute(tra, false);
     return;
   }
@@ -257,7 +276,10 @@ void TRQClientDataSet::ApplyRow(const Row& row, Firebird::ITransaction* tra) {
   for (size_t k = 0; k < keys.size(); ++k) sql += (k ? " AND " : "") + cols[static_cast<size_t>(keys[k])].name + " = ?";
   fb::Statement& stmt = StatementFor(updates_, signature, sql, tra);
   unsigned p = 0;
-  for (int i : set) stmt.input().Set(p++, row.values[static_cast<size_t>(i)], att, tra);
+  for (int i : set) {
+    RequireFits(row.values[static_cast<size_t>(i)], cols[static_cast<size_t>(i)]);
+    stmt.input().Set(p++, row.values[static_cast<size_t>(i)], att, tra);
+  }
   for (int i : keys) stmt.input().Set(p++, row.original[static_cast<size_t>(i)], att, tra);
   if (stmt.Execute(tra) == 0)
     throw Error("Der Datensatz wurde nicht gefunden oder von einem anderen Benutzer geändert");

@@ -1,5 +1,7 @@
 #include "db/data_set.h"
 
+#include <algorithm>
+
 #include <ibase.h>
 
 #include <cmath>
@@ -65,7 +67,8 @@ Value DataSet::Coerce(int i, Value v) const {
       if (v.kind() == Value::Kind::Text && (c.size <= 0 || v.RawText().size() <= static_cast<size_t>(c.size)))
         return v;  // the common case: no copy
       std::string s = v.AsString();
-      if (c.size > 0 && s.size() > static_cast<size_t>(c.size)) {
+      const bool whole = std::find(wholeColumns_.begin(), wholeColumns_.end(), c.name) != wholeColumns_.end();
+      if (c.size > 0 && s.size() > static_cast<size_t>(c.size) && !whole) {
         if (onTruncate_) onTruncate_(c.name, s, c.size);
         s.resize(static_cast<size_t>(c.size));
       }
@@ -81,8 +84,15 @@ Value DataSet::Coerce(int i, Value v) const {
     case FieldType::Boolean:
       if (v.kind() == Value::Kind::Text && v.RawText().find_first_not_of(" ") == std::string::npos)
         return Value();
-      return Value::Integer(v.kind() == Value::Kind::Float ? static_cast<int64_t>(std::llround(v.AsFloat()))
-                                                           : v.AsInteger());
+      // A fraction stays as it is: the column refuses it when the row is
+      // written instead of taking a rounded number.
+      if (v.kind() == Value::Kind::Float) {
+        const double d = v.AsFloat();
+        return std::isfinite(d) && d == std::nearbyint(d) && std::fabs(d) < 9.2e18
+                   ? Value::Integer(static_cast<int64_t>(d))
+                   : v;
+      }
+      return Value::Integer(v.AsInteger());
     case FieldType::Numeric:
     case FieldType::Float:
       if (v.kind() == Value::Kind::Text && v.RawText().find_first_not_of(" ") == std::string::npos)

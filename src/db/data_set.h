@@ -22,6 +22,7 @@ struct ColumnDef {
   FieldType type = FieldType::String;
   int size = 0;      // declared characters of a text column, else 0
   int scale = 0;     // digits after the decimal point of a numeric column
+  int storage = 0;   // bytes of an exact number's stored integer (2, 4, 8), else 0
   bool required = false;
 };
 
@@ -96,6 +97,10 @@ class DataSet {
   virtual void Delete();
 
   void SetTruncationHandler(TruncationHandler h) { onTruncate_ = std::move(h); }
+  // Columns whose texts are never cut (keys such as a customer number): an
+  // over-long text is kept whole, so the row is refused when it is written
+  // instead of merging with another record.
+  void SetWholeColumns(std::vector<std::string> names) { wholeColumns_ = std::move(names); }
 
  protected:
   friend class DataField;
@@ -117,6 +122,7 @@ class DataSet {
   std::unordered_map<std::string, int> byName_;
   State state_ = State::Inactive;
   TruncationHandler onTruncate_;
+  std::vector<std::string> wholeColumns_;
 };
 
 // Declared width of a column's text, for callers that cut or check lengths.

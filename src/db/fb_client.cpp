@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "db/value_range.h"
 #include "platform/cp1252.h"
 
 namespace nv::fb {
@@ -176,12 +177,6 @@ bool MessageBuffer::IsNull(unsigned i) const {
 
 namespace {
 
-int64_t ScaledInteger(const Value& v, int scale) {
-  if (scale >= 0) return v.AsInteger();
-  const double factor = std::pow(10.0, -scale);
-  if (v.kind() == Value::Kind::Integer) return v.AsInteger() * static_cast<int64_t>(factor);
-  return static_cast<int64_t>(std::llround(v.AsFloat() * factor));
-}
 
 // The text of a value without copying when it already is text.
 struct TextView {
@@ -258,17 +253,17 @@ void MessageBuffer::Set(unsigned i, const Value& v, IAttachment* att, ITransacti
       break;
     }
     case SQL_SHORT: {
-      const auto x = static_cast<int16_t>(ScaledInteger(v, c.scale));
+      const auto x = static_cast<int16_t>(ExactColumnInteger(v, 2, -c.scale, c.name));
       std::memcpy(p, &x, 2);
       break;
     }
     case SQL_LONG: {
-      const auto x = static_cast<int32_t>(ScaledInteger(v, c.scale));
+      const auto x = static_cast<int32_t>(ExactColumnInteger(v, 4, -c.scale, c.name));
       std::memcpy(p, &x, 4);
       break;
     }
     case SQL_INT64: {
-      const int64_t x = ScaledInteger(v, c.scale);
+      const int64_t x = ExactColumnInteger(v, 8, -c.scale, c.name);
       std::memcpy(p, &x, 8);
       break;
     }

@@ -119,6 +119,7 @@ std::vector<ColumnDef> ColumnDefsOf(const fb::MessageBuffer& out) {
     d.type = FieldTypeOf(c.type, c.subType, c.scale);
     d.size = (d.type == FieldType::String || d.type == FieldType::FixedChar) ? static_cast<int>(c.length) : 0;
     d.scale = -c.scale;
+    d.storage = c.type == SQL_SHORT ? 2 : c.type == SQL_LONG ? 4 : c.type == SQL_INT64 ? 8 : 0;
     d.required = !c.nullable;
     cols.push_back(std::move(d));
   }

@@ -1,15 +1,18 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "db/client_data_set.h"
 #include "db/target_tables.h"
+#include "db/value_range.h"
 #include "import_common/run_logs.h"
 #include "import_invoicing/invoicing_import.h"
 #include "import_invoicing/source_value.h"
 #include "platform/cp1252.h"
 #include "platform/delphi_format.h"
 #include "platform/date_format.h"
+#include "paradox/paradox_error.h"
 #include "platform/error.h"
 
 namespace nv {
@@ -18,13 +21,22 @@ namespace {
 bool IsTrimmedChar(unsigned char c) { return c <= 32 || c == 160; }
 
 
-// "dd.mm.yyyy" with an optional " hh:nn[:ss]", as the system shows dates.
-bool ParsesAsDateTime(const std::string& text) {
-  int d = 0, m = 0, y = 0, h = 0, n = 0, s = 0;
-  char extra = 0;
-  const int got = std::sscanf(text.c_str(), "%d.%d.%d %d:%d:%d%c", &d, &m, &y, &h, &n, &s, &extra);
-  if (got != 3 && got != 5 && got != 6) return false;
-  return m >= 1 && m <= 12 && d >= 1 && d <= 31 && y >= 1 && h >= 0 && h < 24 && n >= 0 && n < 60 && s >= 0 && s < 60;
+// "dd.mm.yyyy" with an optional " hh:nn[:ss]", as the system shows dates
+// (surrounding blanks allowed); nothing for any other text or an impossible
+// day such as 31.02.
+std::optional<TDateTime> ParseSystemDateTime(const std::string& text) {
+  int d = 0, m = 0, y = 0, h = 0, n = 0, s = 0, used = 0;
+  const int got = std::sscanf(text.c_str(), " %2d.%2d.%4d%n %2d:%2d%n:%2d%n", &d, &m, &y, &used, &h, &n, &used, &s,
+                              &used);
+  if (got != 3 && got != 5 && got != 6) return std::nullopt;
+  if (text.find_first_not_of(' ', static_cast<size_t>(used)) != std::string::npos) return std::nullopt;
+  if (m < 1 || m > 12 || d < 1 || d > 31 || y < 1 || h > 23 || n > 59 || s > 59 || h < 0 || n < 0 || s < 0)
+    return std::nullopt;
+  const DateParts parts{y, m, d, h, n, s, 0};
+  const TDateTime value = EncodeDateTime(parts);
+  const DateParts back = DecodeDateTime(value);
+  if (back.year != y || back.month != m || back.day != d) return std::nullopt;
+  return value;
 }
 
 }  // namespace
@@ -119,9 +131,11 @@ std::string InvoicingImport::AlignNumber(const std::string& key, int width) {
 }
 
 int InvoicingImport::LookupLfdnr(const std::string& key, TRQDBQuery& query, NumberCache* cache, int width) {
+  // An over-long key was never stored (its row was refused), also when a
+  // step put it into the cache.
+  if (width > 0 && static_cast<int>(key.size()) > width) return 0;
   int32_t found = 0;
   if (cache && cache->Find(key, found)) return found;
-  if (width > 0 && static_cast<int>(key.size()) > width) return 0;
   DataSet& ds = query.GetDataSet();
   ds.Close();
   query.Params()[0].SetAsString(key);
@@ -149,7 +163,16 @@ int InvoicingImport::MitarbeiterLfdnr(const std::string& nr) {
   return LookupLfdnr(AlignNumber(nr, nrWidth_), *qryMitarbeiter_, Cache(CacheKind::Employees), nrWidth_);
 }
 
-int InvoicingImport::GruppeLfdnr(const std::string& kurzBez) {
+std::string InvoicingImport::StoredGroupName(const std::string& name) const {
+  if (kurzBezWidth_ > 0 && name.size() > static_cast<size_t>(kurzBezWidth_))
+    return name.substr(0, static_cast<size_t>(kurzBezWidth_));
+  return name;
+}
+
+int InvoicingImport::GruppeLfdnr(const std::string& name) {
+  // Groups are found by the name as it is stored (cut to KURZBEZ), so one
+  // name gives one group with the cache on or off.
+  const std::string kurzBez = StoredGroupName(name);
   int32_t found = 0;
   if (NumberCache* cache = Cache(CacheKind::Groups); cache && cache->Find(kurzBez, found)) return found;
   if (!qryGruppe_) {
@@ -220,13 +243,29 @@ void InvoicingImport::ExecuteSQL(const std::vector<std::string>& statements) {
 }
 
 namespace {
+// Key columns by which the old records are told apart: never cut, so two old
+// records never merge into one (an over-long key refuses its row).
+struct KeyColumn {
+  const char* table;
+  const char* column;
+};
+constexpr KeyColumn kKeyColumns[] = {
+    {"ADRESSEN", "NR"},
+    {"ARTIKEL", "ARTIKELNR"},
+    {"AUFTRAG", "AUFTRAGNR"},
+};
+
 template <class Open>
 std::unique_ptr<TRQClientDataSet> WithCutReports(Open open, InvoicingImport& imp, const std::string& table) {
   auto ds = open();
   const std::string name = ds->TableName().empty() ? table : ds->TableName();
   ds->SetTruncationHandler([&imp, name](const std::string& column, const std::string& full, int width) {
-    imp.Logs().Cut(name, imp.KeyValue(), column, full.size(), width);
+    imp.Logs().Cut(name, imp.LogKey(), column, full.size(), width);
   });
+  std::vector<std::string> whole;
+  for (const KeyColumn& k : kKeyColumns)
+    if (UpperIso8859_1(name) == k.table) whole.emplace_back(k.column);
+  ds->SetWholeColumns(std::move(whole));
   return ds;
 }
 }  // namespace
@@ -262,6 +301,7 @@ void InvoicingImport::ReopenTable(std::unique_ptr<paradox::Table>& table, const 
 
 bool InvoicingImport::CopyFields(paradox::Table& source, DataSet& target) {
   bool unreadable = false;
+  const std::string table = source.Path().filename().string();
   for (int i = 0; i < source.FieldCount(); ++i) {
     paradox::Field& src = source.FieldAt(i);
     DataField* dst = target.FindField(src.Name());
@@ -270,34 +310,35 @@ bool InvoicingImport::CopyFields(paradox::Table& source, DataSet& target) {
       switch (dst->Type()) {
         case FieldType::Date:
         case FieldType::DateTime: {
-          std::string text;
-          TDateTime value = 0;
-          try {
-            text = src.AsString();
-            value = src.AsDateTime();
-          } catch (const std::exception&) {
-            unreadable = true;
-            continue;
-          }
-          if (!ParsesAsDateTime(text)) continue;
-          const int year = DecodeDateTime(value).year;
+          // Dates are copied when their text is a date of the system's format
+          // with a year from 1900 to 2500; a text field holding such a date
+          // counts as well.
+          std::optional<TDateTime> value = ParseSystemDateTime(src.AsString());
+          if (!value) continue;
+          const int year = DecodeDateTime(*value).year;
           if (year < 1900 || year > 2500) continue;
-          dst->SetAsDateTime(value);
+          const bool text = src.Type() == paradox::FieldType::Alpha || src.Type() == paradox::FieldType::Memo;
+          dst->SetAsDateTime(text ? *value : src.AsDateTime());
           break;
         }
         default: {
-          paradox::FieldValue v;
-          try {
-            v = src.Value();
-          } catch (const std::exception&) {
-            unreadable = true;
+          const Value v = SourceValue(src.Value(), dst->Type());
+          if (const std::string why = WhyColumnCannotHold(v, dst->Def()); !why.empty()) {
+            Logs().Warning(table, LogKey(), src.Name(), why + "; der Wert wurde nicht übernommen");
             continue;
           }
-          dst->SetValue(SourceValue(v, dst->Type()));
+          dst->SetValue(v);
         }
       }
-    } catch (const std::exception&) {
-      // A value the column refuses is left out; the next field follows.
+    } catch (const paradox::ParadoxError& e) {
+      // A value that cannot be read leaves its field out; the record is
+      // imported and the value named in the warning log.
+      unreadable = true;
+      Logs().Unreadable(table, LogKey(), src.Name(), e.what());
+    } catch (const ELogWrite&) {
+      throw;
+    } catch (const std::exception& e) {
+      Logs().Warning(table, LogKey(), src.Name(), std::string(e.what()) + "; der Wert wurde nicht übernommen");
     }
   }
   return unreadable;

@@ -68,6 +68,23 @@ class InvoicingImport {
   // Writes "KeyValue: %s" lines when the debug log is switched on.
   std::function<void(const std::string& line)> DebugLog;
   const std::string& KeyValue() const { return keyValue_; }
+  // The key the logs name: the record being written (a group's name while
+  // the group is made), else the key shown.
+  const std::string& LogKey() const { return logKey_.empty() ? keyValue_ : logKey_; }
+  // Names `key` in the logs while it lives.
+  class LogKeyScope {
+   public:
+    LogKeyScope(InvoicingImport& imp, std::string key) : imp_(imp), previous_(std::move(imp.logKey_)) {
+      imp_.logKey_ = std::move(key);
+    }
+    ~LogKeyScope() { imp_.logKey_ = std::move(previous_); }
+    LogKeyScope(const LogKeyScope&) = delete;
+    LogKeyScope& operator=(const LogKeyScope&) = delete;
+
+   private:
+    InvoicingImport& imp_;
+    std::string previous_;
+  };
   // Shows the current key (empty clears it).
   void ImportKeyProgress(const std::string& key);
 
@@ -95,7 +112,9 @@ class InvoicingImport {
   int KundeLfdnr(const std::string& nr);
   int LieferantLfdnr(const std::string& nr);
   int MitarbeiterLfdnr(const std::string& nr);
-  int GruppeLfdnr(const std::string& kurzBez);
+  int GruppeLfdnr(const std::string& name);
+  // A group name as GRUPPEN.KURZBEZ stores it (cut to the column).
+  std::string StoredGroupName(const std::string& name) const;
   bool GrZuordExists(int kundenLfdnr, int gruppeLfdnr);
   // Runs a prepared check with its parameters by position: true when it
   // returns a row. The query is closed again.
@@ -164,6 +183,8 @@ class InvoicingImport {
   void ImportContactPersons(paradox::Table& ansprech, const std::string& art, const std::string& nr, int key,
                             struct AddressStepState& st);
   void AssignGroups(const std::string& list, int key, struct AddressStepState& st);
+  void DiscardDependents(paradox::Table& ansprech, const std::string& art, const std::string& nr,
+                         const std::string& groups);
   std::pair<bool, int> EnsureGroup(const std::string& name, paradox::Table& gruppen, TRQClientDataSet& target);
   struct DocumentKind;
   void ImportDocuments(const DocumentKind& kind, paradox::Table& headers, paradox::Table& positions,
@@ -174,6 +195,7 @@ class InvoicingImport {
   ImportSettings settings_;
   RunLogs* logs_ = nullptr;
   std::string keyValue_;
+  std::string logKey_;
 
   std::unique_ptr<TRQDBQuery> qryArtikel_, qryAuftrag_, qryBestellung_, qryKunde_, qryMitarbeiter_, qryLieferant_;
   std::unique_ptr<TRQDBQuery> qryAdressenRow_, qryArtikelRow_, qryAuftragRow_;

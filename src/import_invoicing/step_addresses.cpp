@@ -1,6 +1,9 @@
 // "ImportKunLfrMab": employees, customers and suppliers into ADRESSEN, with
 // their contact persons (ANSPRECH) and group memberships (GRUPPEN, GRZUORD).
+#include <unordered_set>
+
 #include "db/client_data_set.h"
+#include "import_common/run_logs.h"
 #include "import_invoicing/address_rules.h"
 #include "import_invoicing/invoicing_import.h"
 #include "import_invoicing/source_value.h"
@@ -127,10 +130,14 @@ void InvoicingImport::ImportAddressTable(paradox::Table& table, const AddressKin
 
   TRQClientDataSet& adr = *st.adressen;
   int64_t counted = 0;
+  std::unordered_set<std::string> seen;
   for (table.First(); !table.Eof(); table.Next()) {
     StepCounter();
     const std::string nr = Text(table, "Nr");
     if (Trim(nr).empty()) continue;
+    // Both records are imported as before, but the administrator learns of it.
+    if (!seen.insert(Trim(nr)).second)
+      Logs().Warning(kind.file, nr, "Nr", "die Nummer kommt in der Tabelle mehrfach vor; jeder Datensatz wird importiert");
 
     int existingKey = 0;
     if (st.check) existingKey = LookupLfdnr(nr, lookup, nullptr, NrWidth());
@@ -169,13 +176,25 @@ void InvoicingImport::ImportAddressTable(paradox::Table& table, const AddressKin
       if (customers) {
         const std::string vertreter = Trim(Text(table, "VertreterNr"));
         if (!vertreter.empty()) {
-          if (const int v = MitarbeiterLfdnr(vertreter)) adr.FieldByName("VERTRETERLFDNR").SetAsInteger(v);
+          if (const int v = MitarbeiterLfdnr(vertreter))
+            adr.FieldByName("VERTRETERLFDNR").SetAsInteger(v);
+          else
+            Logs().Unresolved("ADRESSEN", nr, "VertreterNr", vertreter);
         }
       }
       const std::string method = PaymentMethodFor(ColumnText(adr, "ZAHLBEDINGUNGEN"), st.paymentMethods);
       if (!method.empty()) adr.FieldByName("ZAHLWEISE").SetAsString(method);
       adr.Post();
-      adr.ApplyUpdates();
+      if (adr.ApplyUpdates() > 0) {
+        // The address was refused (it is in the reject log): what hangs on
+        // it has nothing to point to and is named instead of written.
+        DiscardDependents(*st.ansprechTable, kind.art, nr, Text(table, "Gruppe"));
+        if (++counted % 100 == 0) {
+          ProcessMessages();
+          adr.EmptyDataSet();
+        }
+        continue;
+      }
 
       ImportContactPersons(*st.ansprechTable, kind.art, nr, key, st);
       AssignGroups(Text(table, "Gruppe"), key, st);
@@ -194,7 +213,10 @@ void InvoicingImport::ImportAddressTable(paradox::Table& table, const AddressKin
     const std::string second = Trim(Text(table, "NrZweitadresse"));
     if (second.empty()) continue;
     const int z = KundeLfdnr(second);
-    if (z == 0) continue;
+    if (z == 0) {
+      Logs().Unresolved("ADRESSEN", Text(table, "Nr"), "NrZweitadresse", second);
+      continue;
+    }
     DataSet& ds = row.GetDataSet();
     ds.Close();
     row.Params()[0].SetAsInteger(KundeLfdnr(Text(table, "Nr")));
@@ -207,6 +229,15 @@ void InvoicingImport::ImportAddressTable(paradox::Table& table, const AddressKin
     }
     ds.Close();
   }
+}
+
+void InvoicingImport::DiscardDependents(paradox::Table& ansprech, const std::string& art, const std::string& nr,
+                                        const std::string& groups) {
+  const std::string reason = "die Adresse " + std::string(art) + " " + Trim(nr) + " wurde abgewiesen";
+  ansprech.SetRange({paradox::FieldValue(art), paradox::FieldValue(nr)});
+  for (; !ansprech.Eof(); ansprech.Next())
+    Logs().Discarded("ANSPRECH", art + " " + Trim(nr) + " " + Text(ansprech, "Name"), reason);
+  for (const std::string& name : GroupNames(groups)) Logs().Discarded("GRZUORD", Trim(nr) + ";" + name, reason);
 }
 
 void InvoicingImport::ImportContactPersons(paradox::Table& ansprech, const std::string& art, const std::string& nr,
@@ -266,6 +297,7 @@ void InvoicingImport::AssignGroups(const std::string& list, int key, AddressStep
   for (const std::string& name : GroupNames(list)) {
     int g = GruppeLfdnr(name);
     if (g == 0) {
+      const LogKeyScope named(*this, name);
       TRQClientDataSet& gr = *st.gruppen;
       gr.Append();
       if (st.gruppenTable && st.gruppenTable->FindKey({paradox::FieldValue(name)})) CopyFields(*st.gruppenTable, gr);
@@ -275,7 +307,7 @@ void InvoicingImport::AssignGroups(const std::string& list, int key, AddressStep
       gr.Post();
       gr.ApplyUpdates();
       gr.EmptyDataSet();
-      if (NumberCache* cache = Cache(CacheKind::Groups)) cache->Add(name, g);
+      if (NumberCache* cache = Cache(CacheKind::Groups)) cache->Add(StoredGroupName(name), g);
       StepCounter(Panel::panGrp);
     }
     if (st.check && GrZuordExists(key, g)) continue;

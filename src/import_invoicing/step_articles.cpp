@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "db/client_data_set.h"
+#include "import_common/run_logs.h"
 #include "import_invoicing/invoicing_import.h"
 #include "platform/cp1252.h"
 #include "platform/windows_paths.h"
@@ -167,13 +168,28 @@ void InvoicingImport::ImportArtikel() {
     const std::string supplierNr = source->FieldByName("LieferantNr").AsString();
     if (!Trim(supplierNr).empty()) {
       supplier = LieferantLfdnr(supplierNr);
-      if (supplier != 0) artikel->FieldByName("LIEFERANTLFDNR").SetAsInteger(supplier);
+      if (supplier != 0)
+        artikel->FieldByName("LIEFERANTLFDNR").SetAsInteger(supplier);
+      else
+        Logs().Unresolved("ARTIKEL", nr, "LieferantNr", supplierNr);
     }
     const Value ekpreis = artikel->FieldByName("EKPREIS").AsValue();
     const Value bestand = artikel->FieldByName("BESTAND").AsValue();
     const bool keepsStock = ColumnText(*artikel, "BESTANDFUEHREN") == "J";
     artikel->Post();
-    artikel->ApplyUpdates();
+    if (artikel->ApplyUpdates() > 0) {
+      // The article was refused (it is in the reject log): its prices and
+      // stock have nothing to point to and are named instead of written.
+      const std::string reason = "der Artikel " + TrimNumber(nr) + " wurde abgewiesen";
+      if (supplier != 0) Logs().Discarded("ARTIKELPREISE", TrimNumber(nr) + ";" + supplierNr, reason);
+      if (keepsStock && !bestand.IsNull() && bestand.AsFloat() != 0) Logs().Discarded("ARTBUCH", TrimNumber(nr), reason);
+      for (kunpreis->SetRange({paradox::FieldValue(nr)}); !kunpreis->Eof(); kunpreis->Next()) {
+        StepCounter(Panel::panArtPreis);
+        Logs().Discarded("ARTIKELPREISE", TrimNumber(nr) + ";" + kunpreis->FieldByName("Kundennr").AsString(), reason);
+      }
+      if (++counted % 100 == 0) ProcessMessages();
+      continue;
+    }
 
     if (supplier != 0) {
       preise->Append();
@@ -211,7 +227,10 @@ void InvoicingImport::ImportArtikel() {
       const std::string kunde = kunpreis->FieldByName("Kundennr").AsString();
       if (kunde.empty()) continue;
       const int customer = KundeLfdnr(kunde);
-      if (customer == 0) continue;
+      if (customer == 0) {
+        Logs().Unresolved("ARTIKELPREISE", TrimNumber(nr) + ";" + kunde, "Kundennr", kunde);
+        continue;
+      }
       preise->Append();
       CopyFields(*kunpreis, *preise);
       NormaliseFlag(*preise, "ARTIKELSPERRE");
@@ -248,8 +267,13 @@ void InvoicingImport::ImportArtstlst() {
 
   int64_t written = 0;
   for (source->First(); !source->Eof(); source->Next()) {
-    const int component = ArtikelLfdnr(source->FieldByName("ArtikelNr").AsString());
-    const int main = ArtikelLfdnr(source->FieldByName("OArtikelNr").AsString());
+    const std::string componentNr = source->FieldByName("ArtikelNr").AsString();
+    const std::string mainNr = source->FieldByName("OArtikelNr").AsString();
+    const int component = ArtikelLfdnr(componentNr);
+    const int main = ArtikelLfdnr(mainNr);
+    if (main == 0) Logs().Unresolved("ARTSTLST", TrimNumber(mainNr) + ";" + TrimNumber(componentNr), "OArtikelNr", mainNr);
+    if (component == 0)
+      Logs().Unresolved("ARTSTLST", TrimNumber(mainNr) + ";" + TrimNumber(componentNr), "ArtikelNr", componentNr);
     if (component != 0 && main != 0) {
       AppendWithLfdnr(*artstlst);
       const Value key = artstlst->FieldByName("LFDNR").AsValue();

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "db/client_data_set.h"
+#include "import_common/run_logs.h"
 #include "import_invoicing/invoicing_import.h"
 #include "platform/date_format.h"
 #include "platform/windows_paths.h"
@@ -14,6 +15,7 @@ namespace nv {
 std::pair<bool, int> InvoicingImport::EnsureGroup(const std::string& name, paradox::Table& gruppen,
                                                   TRQClientDataSet& target) {
   if (const int g = GruppeLfdnr(name)) return {false, g};
+  const LogKeyScope named(*this, name);
   target.Append();
   if (gruppen.FindKey({paradox::FieldValue(name)}))
     CopyFields(gruppen, target);
@@ -24,7 +26,7 @@ std::pair<bool, int> InvoicingImport::EnsureGroup(const std::string& name, parad
   target.Post();
   target.ApplyUpdates();
   target.EmptyDataSet();
-  if (NumberCache* cache = Cache(CacheKind::Groups)) cache->Add(name, key);
+  if (NumberCache* cache = Cache(CacheKind::Groups)) cache->Add(StoredGroupName(name), key);
   StepCounter(Panel::panGrp);
   return {true, key};
 }
@@ -45,10 +47,13 @@ void InvoicingImport::ImportKunGrZuord() {
     const std::string nr = source->FieldByName("Nr").AsString();
     const std::string group = source->FieldByName("Gruppe").AsString();
     ImportKeyProgress(nr + ";" + group);
-    const int k = KundeLfdnr(nr);
-    if (k == 0) continue;
     // An empty group name would make a nameless group; such records are skipped.
     if (Trim(group).empty()) continue;
+    const int k = KundeLfdnr(nr);
+    if (k == 0) {
+      Logs().Unresolved("GRZUORD", nr + ";" + group, "Nr", nr);
+      continue;
+    }
     const auto [created, g] = EnsureGroup(group, *gruppen, *gruppenTarget);
     if (!created && GrZuordExists(k, g)) continue;
 
@@ -89,6 +94,8 @@ void InvoicingImport::ImportKunLief() {
     if (kunde.empty() || zweit.empty()) continue;
     const int k = KundeLfdnr(kunde);
     const int z = KundeLfdnr(zweit);
+    if (k == 0) Logs().Unresolved("KUNLIEF", kunde + ";" + zweit, "Kundennr", kunde);
+    if (z == 0) Logs().Unresolved("KUNLIEF", kunde + ";" + zweit, "NrZweitAdresse", zweit);
     if (k == 0 || z == 0) continue;
     if (!AddressesDeleted && KunLiefExists(k, z)) continue;
     AppendWithLfdnr(*kunlief);
@@ -154,6 +161,7 @@ void InvoicingImport::ImportKontakte() {
       if (letter == 'K') a = KundeLfdnr(nr);
       else if (letter == 'L') a = LieferantLfdnr(nr);
       else if (letter == 'M') a = MitarbeiterLfdnr(nr);
+      if (a == 0) Logs().Unresolved("KONTAKTE", kind + " " + Trim(nr), "Nr", nr);
       if (existing >= 1 && a != 0 && artFits &&
           RowExists(*byAddress, {Value::Integer(a), Value::DateTime(when), Value::Text(art)}))
         continue;

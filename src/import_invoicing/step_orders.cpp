@@ -3,6 +3,7 @@
 // links between documents of one kind; "ImportArtikelBestellung": each
 // article's last purchase order.
 #include "db/client_data_set.h"
+#include "import_common/run_logs.h"
 #include "import_invoicing/calendar_columns.h"
 #include "import_invoicing/invoicing_import.h"
 #include "platform/windows_paths.h"
@@ -97,6 +98,8 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
     const std::string nr = Trim(nrAsRead);
     if (nr.empty()) continue;
     ImportKeyProgress(nr);
+    // Sales and purchase documents share AUFTRAG: the logs name the kind too.
+    const std::string docKey = kind.art + (" " + nr);
 
     auftrag.Append();
     CopyFields(headers, auftrag);
@@ -128,7 +131,9 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
 
     const std::string partnerNr = headers.FieldByName("Kundennr").AsString();
     if (!partnerNr.empty()) {
-      if (const int partner = partnerLookup(partnerNr)) {
+      const int partner = partnerLookup(partnerNr);
+      if (partner == 0) Logs().Unresolved("AUFTRAG", docKey, "Kundennr", partnerNr);
+      if (partner != 0) {
         auftrag.FieldByName("KUNDENLFDNR").SetAsInteger(partner);
         DataSet& adr = AdressenRow().GetDataSet();
         adr.Close();
@@ -142,13 +147,37 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
     if (sales) {
       const std::string second = headers.FieldByName("NrZweitAdresse").AsString();
       if (!Trim(second).empty())
-        if (const int z = KundeLfdnr(second)) auftrag.FieldByName("LFDNRZWEITADRESSE").SetAsInteger(z);
+        if (const int z = KundeLfdnr(second))
+          auftrag.FieldByName("LFDNRZWEITADRESSE").SetAsInteger(z);
+        else
+          Logs().Unresolved("AUFTRAG", docKey, "NrZweitAdresse", second);
     }
     const std::string rep = headers.FieldByName("Vertreternr").AsString();
     if (!Trim(rep).empty())
-      if (const int v = MitarbeiterLfdnr(rep)) auftrag.FieldByName("VERTRETERLFDNR").SetAsInteger(v);
+      if (const int v = MitarbeiterLfdnr(rep))
+        auftrag.FieldByName("VERTRETERLFDNR").SetAsInteger(v);
+      else
+        Logs().Unresolved("AUFTRAG", docKey, "Vertreternr", rep);
     if (cache) cache->Add(auftrag.FieldByName("AUFTRAGNR").AsString(), key);
     auftrag.Post();
+
+    // A number longer than its column refuses the header when it is written
+    // (two documents must not merge); its positions have nothing to point to.
+    if (static_cast<int>(AlignNumber(nr, AuftragNrWidth()).size()) > AuftragNrWidth()) {
+      for (positions.SetRange({paradox::FieldValue(nrAsRead)}); !positions.Eof(); positions.Next()) {
+        Logs().Discarded("ATRPOS", docKey + ";" + positions.FieldByName("Pos").AsString(),
+                         "der Beleg " + nr + " ist länger als die Spalte AUFTRAGNR und wurde abgewiesen");
+        StepCounter(kind.positionPanel);
+      }
+      if (++st.headerCount % 100 == 0) {
+        auftrag.ApplyUpdates();
+        auftrag.EmptyDataSet();
+        atrpos.ApplyUpdates();
+        atrpos.EmptyDataSet();
+        ProcessMessages();
+      }
+      continue;
+    }
 
     // Positions: the range of this document on the position table's key.
     positions.SetRange({paradox::FieldValue(nrAsRead)});
@@ -160,8 +189,13 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
       if (pos.IsNull() || Trim(pos.AsString()).empty()) pos.SetAsInteger(0);
       const std::string artikelnr = AlignNumber(positions.FieldByName("Artikelnr").AsString(), ArtikelNrWidth());
       atrpos.FieldByName("ARTIKELNR").SetAsString(artikelnr);
-      if (!artikelnr.empty())
-        if (const int a = ArtikelLfdnr(artikelnr)) atrpos.FieldByName("ARTIKELLFDNR").SetAsInteger(a);
+      if (!artikelnr.empty()) {
+        if (const int a = ArtikelLfdnr(artikelnr))
+          atrpos.FieldByName("ARTIKELLFDNR").SetAsInteger(a);
+        else
+          Logs().Unresolved("ATRPOS", docKey + ";" + positions.FieldByName("Pos").AsString(), "Artikelnr",
+                            positions.FieldByName("Artikelnr").AsString());
+      }
       atrpos.FieldByName("LFDNR").SetAsInteger(sgenLfdnr.NextValue());
       atrpos.FieldByName("AUFTRAGLFDNR").SetAsInteger(key);
       SetCalendar(atrpos, calendar);
@@ -205,10 +239,18 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
       ds.Open();
       if (!ds.Eof()) {
         ds.Edit();
-        if (!origin.empty())
-          if (const int o = numberLookup(origin)) ds.FieldByName("URSPRUNGLFDNR").SetAsInteger(o);
-        if (!continued.empty())
-          if (const int c = numberLookup(continued)) ds.FieldByName("FORTGEFUEHRTLFDNR").SetAsInteger(c);
+        if (!origin.empty()) {
+          if (const int o = numberLookup(origin))
+            ds.FieldByName("URSPRUNGLFDNR").SetAsInteger(o);
+          else
+            Logs().Unresolved("AUFTRAG", kind.art + (" " + Trim(n)), "UrsprungNr", origin);
+        }
+        if (!continued.empty()) {
+          if (const int c = numberLookup(continued))
+            ds.FieldByName("FORTGEFUEHRTLFDNR").SetAsInteger(c);
+          else
+            Logs().Unresolved("AUFTRAG", kind.art + (" " + Trim(n)), "FortgefuehrtNr", continued);
+        }
         ds.Post();
         row.ApplyUpdates();
       }
@@ -238,7 +280,9 @@ void InvoicingImport::ImportArtikelBestellung() {
     row.Params()[0].SetAsInteger(ArtikelLfdnr(nr));
     ds.Open();
     if (!ds.Eof()) {
-      if (const int order = BestellungLfdnr(last)) {
+      const int order = BestellungLfdnr(last);
+      if (order == 0) Logs().Unresolved("ARTIKEL", nr, "LetzteBestellungNr", last);
+      if (order != 0) {
         ds.Edit();
         ds.FieldByName("LETZTEBESTELLUNGLFDNR").SetAsInteger(order);
         ds.Post();

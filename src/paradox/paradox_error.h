@@ -12,6 +12,15 @@ class ParadoxError : public nv::Error {
   using nv::Error::Error;
 };
 
+// A single value of a record that cannot be read (its memo or blob file
+// damaged, cut or missing, a date outside the format's range, a number that
+// does not decode). The table itself stays readable: the caller may go on
+// with the other fields and records.
+class ParadoxValueError : public ParadoxError {
+ public:
+  using ParadoxError::ParadoxError;
+};
+
 // "Die Datei <path> ist beschädigt: <what>"
 [[noreturn]] void ThrowCorrupt(const std::string& path, const std::string& what);
 

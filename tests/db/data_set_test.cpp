@@ -56,7 +56,7 @@ TEST_F(PendingRowsTest, AppliedBatchKeepsGoodRowsAndLogsTheRefusedOne) {
     ds->FieldByName("LFDNR").SetAsInteger(i == 3 ? 1 : i);  // row 3 repeats key 1
     ds->FieldByName("NR").SetAsString("  " + std::to_string(1000 + i));
     ds->FieldByName("NAME").SetAsString("M\xFCller " + std::to_string(i));
-    ds->FieldByName("BETRAG").SetAsFloat(12.345);
+    ds->FieldByName("BETRAG").SetAsFloat(12.35);
     ds->FieldByName("SEIT").SetAsDateTime(EncodeDate(2021, 1, 1));
     ds->Post();
   }

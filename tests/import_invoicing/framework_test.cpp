@@ -4,9 +4,13 @@
 
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "db/client_data_set.h"
 #include "import_common/run_logs.h"
 #include "import_invoicing/invoicing_import.h"
+#include "platform/date_format.h"
 #include "paradox/table_writer.h"
 #include "scripted_ui.h"
 #include "temp_database.h"
@@ -102,6 +106,219 @@ TEST_F(FrameworkTest, CopyFieldsTakesDatesFrom1900To2500Only) {
     ds->Cancel();
   }
   EXPECT_EQ(dates, (std::vector<std::string>{"-", "01.01.1900", "31.12.2500", "-", "-"}));
+}
+
+// The warning log's lines of this run (header left out).
+std::vector<std::string> WarningLines(const RunLogs& logs) {
+  std::ifstream in(logs.PathOf(RunLogKind::Warning), std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("=== ", 0) != 0) lines.push_back(line);
+  return lines;
+}
+
+// A number a column cannot hold is left out with a warning line, never
+// wrapped into the column's range or rounded to its scale.
+TEST_F(FrameworkTest, CopyFieldsLeavesOutNumbersTheColumnCannotHold) {
+  provider_->ExecSQL(
+      "RECREATE TABLE ZAHLEN (LFDNR INTEGER, KLEIN SMALLINT, GANZ INTEGER, GROSS BIGINT, BETRAG NUMERIC(15,2), "
+      "MENGE NUMERIC(9,4))");
+  struct Case {
+    const char* column;
+    double value;
+    const char* stored;  // "-": left out with a warning
+  };
+  const Case cases[] = {
+      {"GANZ", 3000000000.0, "-"},   {"GANZ", 2147483647.0, "2147483647"}, {"GANZ", -2147483648.0, "-2147483648"},
+      {"GANZ", -2147483649.0, "-"},  {"GANZ", 2.5, "-"},                   {"GANZ", 7.0, "7"},
+      {"KLEIN", 40000.0, "-"},       {"KLEIN", -32768.0, "-32768"},        {"KLEIN", -3.5, "-"},
+      {"GROSS", 1e19, "-"},          {"GROSS", 4e15, "4000000000000000"},  {"BETRAG", 19.99, "19,99"},
+      {"BETRAG", 1.005, "-"},        {"BETRAG", 1e17, "-"},                {"BETRAG", -0.5, "-0,5"},
+      {"MENGE", 214748.3647, "214748,3647"}, {"MENGE", 300000.0, "-"},     {"MENGE", 0.00005, "-"},
+  };
+  {
+    px::TableWriter w(dir_, "Zahlen.db",
+                      {{"NR", px::FieldType::Alpha, 8}, {"KLEIN", px::FieldType::Number}, {"GANZ", px::FieldType::Number},
+                       {"GROSS", px::FieldType::Number}, {"BETRAG", px::FieldType::Number},
+                       {"MENGE", px::FieldType::Number}});
+    int n = 0;
+    for (const Case& c : cases) {
+      std::vector<px::FieldValue> row(6, px::FieldValue::Null());
+      row[0] = std::to_string(++n);
+      const char* names[] = {"NR", "KLEIN", "GANZ", "GROSS", "BETRAG", "MENGE"};
+      for (int i = 1; i < 6; ++i)
+        if (std::string(names[i]) == c.column) row[static_cast<size_t>(i)] = c.value;
+      w.Append(row);
+    }
+    w.Close();
+  }
+  auto table = engine_->OpenTable(dir_, "Zahlen.db");
+  auto ds = engine_->OpenAppendTable("ZAHLEN");
+  size_t i = 0, leftOut = 0;
+  for (table->First(); !table->Eof(); table->Next(), ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::string(c.column) + " " + std::to_string(c.value));
+    engine_->ImportKeyProgress(table->FieldByName("NR").AsString());
+    ds->Append();
+    EXPECT_FALSE(engine_->CopyFields(*table, *ds));
+    const DataField& f = ds->FieldByName(c.column);
+    EXPECT_EQ(f.IsNull() ? "-" : f.AsString(), c.stored);
+    if (std::string(c.stored) == "-") {
+      ++leftOut;
+      ASSERT_EQ(WarningLines(*logs_).size(), leftOut);
+      const std::string line = WarningLines(*logs_).back();
+      EXPECT_EQ(line.rfind("Zahlen.db (" + std::to_string(i + 1) + "): " + c.column + ": Der Wert ", 0), 0u) << line;
+      EXPECT_NE(line.find("passt nicht in die Spalte " + std::string(c.column)), std::string::npos) << line;
+    }
+    ds->Post();
+  }
+  EXPECT_EQ(ds->ApplyUpdates(), 0) << "what was copied fits";
+  EXPECT_EQ(logs_->Total(RunCount::Refused), 0);
+}
+
+// A column the step sets itself refuses the whole row: it goes to the
+// reject log with its values, the other rows are written.
+TEST_F(FrameworkTest, AnExplicitValueTheColumnCannotHoldRefusesTheRow) {
+  struct Case {
+    const char* column;
+    Value value;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"VERTRETERLFDNR", Value::Integer(3000000000LL), true},
+      {"VERTRETERLFDNR", Value::Integer(-2147483648LL), false},
+      {"VERTRETERLFDNR", Value::Float(2.5), true},
+      {"RABATT", Value::Float(12.5), false},
+      {"RABATT", Value::Float(0.00005), true},
+      {"RABATT", Value::Float(1e15), true},
+  };
+  auto ds = engine_->OpenAppendTable("ADRESSEN");
+  int key = 100;
+  for (const Case& c : cases) {
+    ds->Append();
+    ds->FieldByName("LFDNR").SetAsInteger(++key);
+    ds->FieldByName(c.column).SetValue(c.value);
+    ds->Post();
+  }
+  EXPECT_EQ(ds->ApplyUpdates(), 4);
+  EXPECT_EQ(logs_->CountOf("ADRESSEN", RunCount::Refused), 4);
+  EXPECT_EQ(logs_->CountOf("ADRESSEN", RunCount::Inserted), 2);
+  auto q = provider_->CreateQuery("SELECT LFDNR FROM ADRESSEN ORDER BY LFDNR");
+  std::vector<int64_t> written;
+  for (q->Open(); !q->GetDataSet().Eof(); q->GetDataSet().Next()) written.push_back(q->GetDataSet().Field(0).AsInteger());
+  std::vector<int64_t> expected;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    if (!cases[i].refused) expected.push_back(101 + static_cast<int64_t>(i));
+  EXPECT_EQ(written, expected);
+  std::ifstream in(logs_->PathOf(RunLogKind::Refused), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("Der Wert 3000000000 passt nicht in die Spalte VERTRETERLFDNR"), std::string::npos)
+      << text.str();
+  EXPECT_NE(text.str().find("  VERTRETERLFDNR = 3000000000"), std::string::npos) << text.str();
+}
+
+// Dates kept in text fields are copied when they read as dates of the
+// system's format with a year from 1900 to 2500.
+TEST_F(FrameworkTest, CopyFieldsTakesDatesFromTextFields) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"15.03.2001", "15.03.2001 00:00:00"},
+      {"15.03.2001 10:30:00", "15.03.2001 10:30:00"},
+      {" 1.2.2003 7:05", "01.02.2003 07:05:00"},
+      {"01.01.1900", "01.01.1900 00:00:00"},
+      {"31.12.1899", "-"},
+      {"01.01.2501", "-"},
+      {"31.02.2001", "-"},
+      {"2001-03-15", "-"},
+      {"15.03.2001 25:00", "-"},
+      {"15.03.2001x", "-"},
+      {"", "-"},
+  };
+  {
+    px::TableWriter w(dir_, "Texte.db", {{"NR", px::FieldType::Alpha, 8}, {"ANGELEGTAM", px::FieldType::Alpha, 30}});
+    int n = 0;
+    for (const auto& [text, stored] : cases) w.Append({std::to_string(++n), text});
+    w.Close();
+  }
+  auto table = engine_->OpenTable(dir_, "Texte.db");
+  auto ds = engine_->OpenAppendTable("ADRESSEN");
+  size_t i = 0;
+  for (table->First(); !table->Eof(); table->Next(), ++i) {
+    ds->Append();
+    EXPECT_FALSE(engine_->CopyFields(*table, *ds));
+    const DataField& f = ds->FieldByName("ANGELEGTAM");
+    EXPECT_EQ(f.IsNull() ? "-" : FormatDateTime("dd.mm.yyyy hh:nn:ss", f.AsDateTime()), cases[i].second)
+        << cases[i].first;
+    ds->Cancel();
+  }
+  EXPECT_EQ(i, std::size(cases));
+}
+
+// A value that cannot be read leaves its field out; the record is copied
+// and table, key, field and reason reach the warning log and the counts.
+TEST_F(FrameworkTest, UnreadableValuesAreLeftOutAndNamed) {
+  enum class Damage { None, MissingMemoFile, CutMemoFile, OverwrittenMemoFile, DayZero, NegativeDay };
+  struct Case {
+    const char* name;
+    Damage damage;
+    const char* field;  // the field named, or "" when all is read
+  };
+  const Case cases[] = {
+      {"intact", Damage::None, ""},
+      {"memo file missing", Damage::MissingMemoFile, "BEMERKUNG"},
+      {"memo file cut", Damage::CutMemoFile, "BEMERKUNG"},
+      {"memo file overwritten", Damage::OverwrittenMemoFile, "BEMERKUNG"},
+      {"day 0", Damage::DayZero, "GEAENDERTAM"},
+      {"negative day", Damage::NegativeDay, "GEAENDERTAM"},
+  };
+  const std::string memo(3000, 'm');
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto dir = dir_ / ("case" + std::to_string(++n));
+    std::filesystem::create_directories(dir);
+    TDateTime day = EncodeDate(2001, 3, 15);
+    if (c.damage == Damage::DayZero) day = -693594.0;
+    if (c.damage == Damage::NegativeDay) day = -693594.0 - 40;
+    {
+      px::TableWriter w(dir, "Notiz.db",
+                        {{"NR", px::FieldType::Alpha, 8}, {"NAME", px::FieldType::Alpha, 20},
+                         {"BEMERKUNG", px::FieldType::Memo, 10}, {"GEAENDERTAM", px::FieldType::Date}});
+      w.Append({"K-7", "Meyer", memo, px::FieldValue::DateTime(day)});
+      w.Close();
+    }
+    const auto mb = dir / "Notiz.MB";
+    ASSERT_TRUE(std::filesystem::exists(mb));
+    if (c.damage == Damage::MissingMemoFile) std::filesystem::remove(mb);
+    if (c.damage == Damage::CutMemoFile) std::filesystem::resize_file(mb, 4096 + 100);
+    if (c.damage == Damage::OverwrittenMemoFile) {
+      std::fstream f(mb, std::ios::binary | std::ios::in | std::ios::out);
+      f.seekp(4096);
+      const std::string junk(64, '\x7F');
+      f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+    auto table = engine_->OpenTable(dir, "Notiz.db");
+    auto ds = engine_->OpenAppendTable("ADRESSEN");
+    const size_t before = WarningLines(*logs_).size();
+    const int64_t unreadableBefore = logs_->Total(RunCount::Unreadable);
+    table->First();
+    engine_->ImportKeyProgress(table->FieldByName("NR").AsString());
+    ds->Append();
+    EXPECT_EQ(engine_->CopyFields(*table, *ds), *c.field != '\0');
+    EXPECT_EQ(ds->FieldByName("NAME").AsString(), "Meyer") << "the record's other fields arrive";
+    if (*c.field == '\0') {
+      EXPECT_EQ(ds->FieldByName("BEMERKUNG").AsString(), memo);
+      EXPECT_EQ(WarningLines(*logs_).size(), before);
+    } else {
+      EXPECT_TRUE(ds->FieldByName(c.field).IsNull());
+      const auto lines = WarningLines(*logs_);
+      ASSERT_EQ(lines.size(), before + 1);
+      EXPECT_EQ(lines.back().rfind("Notiz.db (K-7): " + std::string(c.field) + " nicht lesbar: ", 0), 0u)
+          << lines.back();
+      EXPECT_EQ(logs_->Total(RunCount::Unreadable), unreadableBefore + 1);
+    }
+    ds->Cancel();
+  }
 }
 
 TEST_F(FrameworkTest, LookupsUseTheCacheAndAlignedNumbers) {

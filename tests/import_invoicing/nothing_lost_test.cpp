@@ -1,0 +1,172 @@
+// Every value of the old data arrives or is named: references that find
+// nothing, duplicate and over-long numbers, over-long group names, with the
+// small sample installation and copies of it changed by the Paradox writer.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+
+#include "paradox/table.h"
+#include "paradox/table_writer.h"
+#include "small_target.h"
+
+namespace nv {
+namespace {
+
+namespace px = nv::paradox;
+namespace fs = std::filesystem;
+
+class NothingLostTest : public testing::SmallTargetTest {
+ protected:
+  // A copy of the small installation's data folder.
+  fs::path CopyOfData(const std::string& name) {
+    const fs::path dir = db_->folder() / name;
+    fs::create_directories(dir);
+    fs::copy(report_->DataDirectory, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    return dir;
+  }
+
+  // Rewrites `file` in `dir` unkeyed with its records plus `extra` (field
+  // name -> value; fields not named are NULL).
+  static void AppendRecords(const fs::path& dir, const std::string& file,
+                            const std::vector<std::map<std::string, px::FieldValue>>& extra,
+                            const std::map<std::string, int>& widths = {}) {
+    std::vector<px::FieldDef> defs;
+    std::vector<std::vector<px::FieldValue>> rows;
+    {
+      px::Table t(dir, file);
+      for (int i = 0; i < t.FieldCount(); ++i) {
+        const auto w = widths.find(t.FieldAt(i).Name());
+        defs.push_back({t.FieldAt(i).Name(), t.FieldAt(i).Type(), w == widths.end() ? t.FieldAt(i).Size() : w->second});
+      }
+      for (t.First(); !t.Eof(); t.Next()) {
+        std::vector<px::FieldValue> row;
+        for (int i = 0; i < t.FieldCount(); ++i) row.push_back(t.FieldAt(i).Value());
+        rows.push_back(std::move(row));
+      }
+    }
+    for (const auto& e : extra) {
+      std::vector<px::FieldValue> row;
+      for (const auto& d : defs) {
+        const auto it = e.find(d.name);
+        row.push_back(it == e.end() ? px::FieldValue::Null() : it->second);
+      }
+      rows.push_back(std::move(row));
+    }
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string stem = entry.path().stem().string(), want = fs::path(file).stem().string();
+      if (std::equal(stem.begin(), stem.end(), want.begin(), want.end(),
+                     [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+        fs::remove(entry.path());
+    }
+    px::TableWriter w(dir, file, defs);
+    for (const auto& r : rows) w.Append(r);
+    w.Close();
+  }
+
+  ImportRun::Outcome RunOn(const fs::path& dataDir, int mode, bool cache) {
+    Engine(mode, cache);
+    engine_->MutableSettings().dataDir = dataDir;
+    ImportRun run(*engine_, ui_);
+    run.ReportError = [](const std::string& m) { ADD_FAILURE() << m; };
+    return run.RunFull();
+  }
+};
+
+// On the small installation every reference that finds nothing is named
+// with table, the record's key, field and value, and counted per table;
+// what is written stays as it was.
+TEST_F(NothingLostTest, UnresolvedReferencesAreNamedAndCounted) {
+  ASSERT_EQ(RunFull(17), ImportRun::Outcome::Done);
+  std::vector<std::string> lines = LogLines(RunLogKind::Unresolved);
+  std::sort(lines.begin(), lines.end());
+  // Numbers stored unaligned ("2", "102") are not found by the aligned
+  // lookups; unknown numbers (99, 999, 998, ...) are not found at all.
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "ADRESSEN (102): NrZweitadresse = \"999\" nicht gefunden",
+                       "ADRESSEN (102): VertreterNr = \"2\" nicht gefunden",
+                       "ADRESSEN (103): VertreterNr = \"99\" nicht gefunden",
+                       "ARTIKEL (A-100): LetzteBestellungNr = \"10001\" nicht gefunden",
+                       "ARTIKEL (K-7): LetzteBestellungNr = \"9999\" nicht gefunden",
+                       "ARTIKEL (K-7): LieferantNr = \"999\" nicht gefunden",
+                       "ARTIKELPREISE (42;     999): Kundennr = \"     999\" nicht gefunden",
+                       "ARTSTLST (0815;K-7): OArtikelNr = \"0815\" nicht gefunden",
+                       "ARTSTLST (42;4711): ArtikelNr = \"4711\" nicht gefunden",
+                       "ATRPOS (A 10001;4): Artikelnr = \"4711\" nicht gefunden",
+                       "AUFTRAG (A 10002): Kundennr = \"999\" nicht gefunden",
+                       "AUFTRAG (A 10005): FortgefuehrtNr = \"5001\" nicht gefunden",
+                       "AUFTRAG (B 10002): Kundennr = \"203\" nicht gefunden",
+                       "AUFTRAG (B 5001): UrsprungNr = \"10001\" nicht gefunden",
+                       "GRZUORD (102;Newsletter): Nr = \"102\" nicht gefunden",
+                       "GRZUORD (999;VIP): Nr = \"     999\" nicht gefunden",
+                       "KONTAKTE (K 998): Nr = \"     998\" nicht gefunden",
+                       "KONTAKTE (X 101): Nr = \"     101\" nicht gefunden",
+                       "KONTAKTE (l 101): Nr = \"     101\" nicht gefunden",
+                       "KUNLIEF (103;999): NrZweitAdresse = \"999\" nicht gefunden",
+                   }));
+  const std::map<std::string, int64_t> perTable = {{"ADRESSEN", 3}, {"ARTIKEL", 3},  {"ARTIKELPREISE", 1},
+                                                   {"ARTSTLST", 2}, {"ATRPOS", 1},   {"AUFTRAG", 4},
+                                                   {"GRZUORD", 2},  {"KONTAKTE", 3}, {"KUNLIEF", 1}};
+  for (const auto& [table, n] : perTable) EXPECT_EQ(logs_->CountOf(table, RunCount::Unresolved), n) << table;
+  EXPECT_EQ(logs_->Total(RunCount::Unresolved), 20);
+}
+
+// Two customers with one number are both imported and named; a number longer
+// than ADRESSEN.NR refuses its row instead of merging with another customer,
+// and its group assignment is named as discarded; a group name longer than
+// KURZBEZ gives one group, with the cache on or off.
+TEST_F(NothingLostTest, DuplicateAndOverLongNumbersAndGroupNames) {
+  const std::string longGroup = "Teilnehmer der Hausmesse im Fruehjahr 2009 (Stand B)";  // 52 characters
+  ASSERT_GT(longGroup.size(), 40u);
+  for (bool cache : {true, false}) {
+    SCOPED_TRACE(cache ? "cache on" : "cache off");
+    SetUp();
+    const fs::path data = CopyOfData(cache ? "mit" : "ohne");
+    AppendRecords(data, "Kunden.db",
+                  {{{"Nr", "     106"}, {"NAME", "Zweite Gemeinde"}},
+                   {{"Nr", "123456789"}, {"NAME", "Zu lange Nummer"}, {"Gruppe", "VIP"}},
+                   {{"Nr", "12345678"}, {"NAME", "Passt genau"}},
+                   {{"Nr", "     120"}, {"NAME", "Erster Messegast"}, {"Gruppe", longGroup}},
+                   {{"Nr", "     121"}, {"NAME", "Zweiter Messegast"}, {"Gruppe", longGroup}}},
+                  {{"Nr", 12}});
+    ASSERT_EQ(RunOn(data, 17, cache), ImportRun::Outcome::Done);
+
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ADRESSEN WHERE ART = 'K' AND NR = '     106'"), 2) << "both are imported";
+    const auto warnings = LogLines(RunLogKind::Warning);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(),
+                         "Kunden.db (106): Nr: die Nummer kommt in der Tabelle mehrfach vor; jeder Datensatz wird "
+                         "importiert"),
+              1);
+
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ADRESSEN WHERE NAME = 'Zu lange Nummer'"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ADRESSEN WHERE NR = '12345678'"), 1);
+    EXPECT_EQ(logs_->CountOf("ADRESSEN", RunCount::Refused), 1);
+    const auto refused = LogLines(RunLogKind::Refused);
+    ASSERT_FALSE(refused.empty());
+    EXPECT_EQ(refused[0].rfind("Abgewiesen: ADRESSEN (LFDNR=", 0), 0u) << refused[0];
+    EXPECT_NE(refused[0].find("NR=123456789): Der Wert \"123456789\" ist länger als die Spalte NR (8 Zeichen)"),
+              std::string::npos)
+        << refused[0];
+    EXPECT_EQ(LogLines(RunLogKind::Discarded),
+              (std::vector<std::string>{"GRZUORD (123456789;VIP): die Adresse K 123456789 wurde abgewiesen"}));
+    const auto cuts = LogLines(RunLogKind::Cut);
+    EXPECT_TRUE(std::none_of(cuts.begin(), cuts.end(),
+                             [](const std::string& l) { return l.find(": NR auf") != std::string::npos; }))
+        << "a key is never cut";
+
+    const std::string stored = longGroup.substr(0, 40);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM GRUPPEN WHERE KURZBEZ = '" + stored + "'"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM GRZUORD Z JOIN GRUPPEN G ON G.LFDNR = Z.GRUPPELFDNR WHERE G.KURZBEZ = '" +
+                    stored + "'"),
+              2);
+    EXPECT_EQ(std::count(cuts.begin(), cuts.end(),
+                         "GRUPPEN (" + longGroup + "): KURZBEZ auf 40 Zeichen gekürzt, Länge 52"),
+              1)
+        << "named by the group's own name, once";
+  }
+}
+
+}  // namespace
+}  // namespace nv
