@@ -34,7 +34,7 @@ class MailStepsTest : public ::testing::Test {
 
   static void SetUpTestSuite() {
     source_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
-                                        ("nv-small-mail-" + std::to_string(::getpid())));
+                                        ("nv-small-mail-content-" + std::to_string(::getpid())));
     std::filesystem::create_directories(*source_ / "data");
     std::filesystem::create_directories(*source_ / "mail");
     sample::SampleReport report;

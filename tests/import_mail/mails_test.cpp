@@ -50,6 +50,8 @@ TEST_F(MailsTest, RowsOfTheThreeMailTablesWithEveryColumn) {
                 "|17.03.2009 10:15:30|<null>|17.03.2009 10:00:00|18.03.2009 08:00:00|ADM|ADM|J|Preis 1.250 €|1|J|N|"
                 "N|<null>|<null>|<null>|<null>|<null>");
   EXPECT_EQ(sent.at("STAMMLFDNR"), Value("SELECT IPARENTLFDNR FROM PRC_MAILBAUM_STAMM(3)"));
+  // Folders the e-mails made after the folder step have their root too.
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM MAILBAUM WHERE STAMMLFDNR IS NULL"), 0);
 
   // Address, contact and task: three links, the first the master.
   const std::string task = Value("SELECT LFDNR FROM EVENTDETAILS WHERE SUBJECT = 'Angebot nachfassen'");
