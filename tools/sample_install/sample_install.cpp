@@ -81,7 +81,7 @@ MailContentGenerator MailGenerator(const SampleOptions& options, const Generator
   auto account = [&base](int nr) {
     for (const auto& a : base.Accounts)
       if (a.Benutzer == nr) return a.Kontoname;
-    return std::string("Unbekannt");
+    return std::string();  // a user without an account sends without naming one
   };
   auto customer = [&g](int i) {
     return g.Count(AddressKind::Customer) > 0 ? g.StoredNumber(AddressKind::Customer, (i - 1) % g.Count(AddressKind::Customer))
