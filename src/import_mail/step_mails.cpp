@@ -297,19 +297,20 @@ void MailStep::Body(int type, const BoundFields& f, const std::string& key) {
   PartTwoState::ConversionStats& stats = state_.conversion;
   ++stats.bodies;
   stats.bodyBytes += text ? static_cast<int64_t>(text->size()) : 0;
-  const auto started = std::chrono::steady_clock::now();
-  struct Timer {
-    PartTwoState::ConversionStats& stats;
-    std::chrono::steady_clock::time_point started;
-    ~Timer() { stats.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); }
-  } timer{stats, started};
+  // Only the conversions themselves are timed.
+  auto timed = [&stats](auto&& convert) {
+    const auto started = std::chrono::steady_clock::now();
+    auto result = convert();
+    stats.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return result;
+  };
   if (EqualsIgnoringCase(format, "RTF")) {
     if (!text || text->empty()) {
       ds.FieldByName("FORMAT").SetAsString("TXT");
       return;
     }
     ds.FieldByName("FORMAT").SetAsString("HTM");
-    text = RtfBodyToHtml(m_, *text, "EMAILS", key, "TEXT");
+    text = timed([&] { return RtfBodyToHtml(m_, *text, "EMAILS", key, "TEXT"); });
   } else {
     SetText(ds, "FORMAT", TextOrNull(f, "Format"));
   }
@@ -317,7 +318,7 @@ void MailStep::Body(int type, const BoundFields& f, const std::string& key) {
   if (type == kOutbox || !EqualsIgnoringCase(ds.FieldByName("FORMAT").AsString(), "HTM") || !text) return;
   // The plain-text alternative is derived; a failure leaves it empty.
   try {
-    SetTextOrNull(ds, "TEXTALTERN", HtmlToPlainText(*text));
+    SetTextOrNull(ds, "TEXTALTERN", timed([&] { return HtmlToPlainText(*text); }));
   } catch (const std::exception& e) {
     if (m_.Logs()) m_.Logs()->Warning("EMAILS", key, "TEXTALTERN", std::string("kein Textteil: ") + e.what());
   }
