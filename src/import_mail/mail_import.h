@@ -219,6 +219,8 @@ class TdmMailImport {
 
  private:
   void CloseStepQueries();
+  // The folders of every imported user's old mail rows (first `tables` mail tables).
+  void ResolveUserFolders(int tables);
 
   MailImportSecrets secrets_;
   TRQDBIBOProvider provider_;

@@ -144,6 +144,28 @@ void TdmMailImport::ImportFolders() {
   KeyProgress("");
   PrepareSystemFolders();
   const int tables = ImportMailArchive ? 5 : 3;
+  // One transaction for the lookups and inserts of the step: each lookup
+  // sees the folders made before it, and what was made stays also when a
+  // later path fails.
+  provider_.StartTransaction();
+  try {
+    ResolveUserFolders(tables);
+  } catch (...) {
+    try {
+      provider_.Commit();
+    } catch (const std::exception&) {
+      // the step's error is the one to report
+    }
+    throw;
+  }
+  provider_.Commit();
+  KeyProgress("");
+  ExecImportSQL(0,
+                "UPDATE MAILBAUM M\r\nSET M.STAMMLFDNR = (SELECT P.iParentLfdnr FROM PRC_MAILBAUM_STAMM(M.LFDNR) P)\r\n"
+                "WHERE M.STAMMLFDNR IS NULL");
+}
+
+void TdmMailImport::ResolveUserFolders(int tables) {
   for (int i = 0; i < LnkUserImport.Count(); ++i) {
     const std::string oldUser = LnkUserImport.Names(i);
     const int userKey = static_cast<int>(LnkUserImport.IntValueFromIndex(i));
@@ -172,10 +194,6 @@ void TdmMailImport::ImportFolders() {
       }
     }
   }
-  KeyProgress("");
-  ExecImportSQL(0,
-                "UPDATE MAILBAUM M\r\nSET M.STAMMLFDNR = (SELECT P.iParentLfdnr FROM PRC_MAILBAUM_STAMM(M.LFDNR) P)\r\n"
-                "WHERE M.STAMMLFDNR IS NULL");
 }
 
 }  // namespace nv
