@@ -274,10 +274,13 @@ void Tr2hWriter::Append(std::string_view text) {
   if (keepBefore) before = pending_;
 
   AppendCleaned(text);
-  // Earlier text held no cut, so a cut ends in the part that changed.
+  // Earlier text held no cut, so a cut ends in the part that changed; and
+  // as a cut ends with ">", text without one adds none.
+  bool mayCut = false;
+  for (char c : text) mayCut = mayCut || c == '>';
   const size_t from = minLength_ >= 3 ? minLength_ - 3 : 0;
-  size_t pPos = pending_.find("<P>", from);
-  size_t brPos = pending_.find("<BR>", from);
+  size_t pPos = mayCut ? pending_.find("<P>", from) : std::string::npos;
+  size_t brPos = mayCut ? pending_.find("<BR>", from) : std::string::npos;
   if (pPos == std::string::npos && brPos == std::string::npos && pending_.size() <= kLongPending) {
     // Short and without a cut: the line waits; the uncleaned text is what the
     // tail would write if nothing follows.
@@ -339,6 +342,18 @@ void Tr2hWriter::ScanForBlanks() {
     } else if (c == ' ' && !inTag_) {
       lastBlank_ = scanned_;
     }
+  }
+}
+
+void Tr2hWriter::AppendPlain(std::string_view run) {
+  // Plain characters hold neither a cut nor a cleaning pattern, so only the
+  // moment the pending text grows past the line length matters: the run is
+  // appended in pieces that end there.
+  while (!run.empty()) {
+    const size_t room = pending_.size() <= kLongPending ? kLongPending + 1 - pending_.size() : 1;
+    const size_t n = std::min(room, run.size());
+    Append(run.substr(0, n));
+    run.remove_prefix(n);
   }
 }
 

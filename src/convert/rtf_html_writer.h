@@ -56,6 +56,10 @@ class Tr2hWriter {
 
   // Adds text to the pending output and writes every complete line.
   void Append(std::string_view text);
+  // The same for a run of plain characters (no markup characters, no line
+  // ends): the lines come out exactly as if each character were appended on
+  // its own, at a fraction of the work.
+  void AppendPlain(std::string_view run);
 
   void WriteHead();
   // Closes what is open and writes the rest and the frame's tail.

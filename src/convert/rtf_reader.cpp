@@ -349,6 +349,26 @@ bool Tr2hReader::ResolveUnicode(std::string_view w, const Tr2hFormat& f, Tr2hTok
   return true;
 }
 
+// After a character token, the plain characters that follow it owe no tags,
+// anchors, links or numbers and are written as they stand: they go to the
+// writer as one run.
+void Tr2hReader::AppendPlainRun(const Tr2hFormat& f) {
+  const Tr2hState& s = state_;
+  if (s.FormatChanged || s.NewParagraph || s.HeadingAnchorPending || (s.TocEntry && s.TocLinkPending) ||
+      s.ListItemPending || f.Hidden || f.Caps || skipFallback_ > 0) {
+    return;
+  }
+  size_t end = pos_;
+  while (end < buf_.size()) {
+    const char c = buf_[end];
+    if (c == '\\' || c == '{' || c == '}' || c == '<' || c == '>' || c == '&' || IsLineEnd(c)) break;
+    ++end;
+  }
+  if (end == pos_) return;
+  writer_.AppendPlain(std::string_view(buf_).substr(pos_, end - pos_));
+  pos_ = end;
+}
+
 void Tr2hReader::CloseTocLink() {
   if (state_.TocLinkOpen) {
     writer_.Append("</A>");
@@ -416,6 +436,7 @@ void Tr2hReader::Read(Tr2hFormat& f) {
     } else {
       if (!SkipFallback()) TextToken(Tr2hToken{Tr2hToken::Char, std::string_view(&buf_[pos_], 1)}, f);
       ++pos_;
+      AppendPlainRun(f);
     }
   }
   --depth_;
