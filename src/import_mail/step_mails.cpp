@@ -1,9 +1,407 @@
 // E-mails: the rows of the mail tables, the second pass over their
 // references and the root numbers of their folders.
+//
+// Every imported e-mail leaves one entry in the internal link table (table
+// type, old number, new key and its four references as the old row holds
+// them). The second pass translates the references through that table and
+// updates only the rows that reference something; a reference that finds
+// nothing goes to the link log "Log.txt". Nothing else of an e-mail stays in
+// memory, so memory grows with the number of e-mails by this table only.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <vector>
+
+#include "convert/html_to_text.h"
+#include "import_common/run_logs.h"
+#include "import_mail/mail_codes.h"
 #include "import_mail/mail_import.h"
+#include "import_mail/mail_texts.h"
+#include "import_mail/part_two_helpers.h"
+#include "import_mail/part_two_state.h"
+#include "platform/cp1252.h"
+#include "platform/ini_file.h"
 
 namespace nv {
 
-void TdmMailImport::ImportMails() {}
+namespace {
+
+constexpr int kFlushEvery = 250;
+constexpr int kMailTableTypes = 5;
+constexpr int kOutbox = 1;
+constexpr int kFirstArchive = 3;
+// Folder of an e-mail whose path cannot be resolved; none for the archives.
+constexpr int kDefaultFolder[kMailTableTypes] = {3, 6, 7, 0, 0};
+
+const char* const kReferenceFields[] = {"LfdNrUrsprung", "LfdNrAntwort", "LfdNrWeiterleitung", "LfdNrUmleitung"};
+const char* const kReferenceColumns[] = {"LFDNRURSPRUNG", "LFDNRANTWORT", "LFDNRWEITERLEITUNG", "LFDNRUMLEITUNG"};
+const char* const kHiddenFolder = "\\\\hidden";
+
+const std::vector<FieldSpec> kMailFields = {
+    {"LfdNr"},          {"Ordner"},           {"Benutzer"},        {"GesendetAm"},      {"LfdNrUrsprung"},
+    {"LfdNrAntwort"},   {"LfdNrWeiterleitung"}, {"LfdNrUmleitung"}, {"DatumAntwort"},    {"DatumWeiterleitung"},
+    {"DatumUmleitung"}, {"AdressNr"},         {"Von"},             {"An"},              {"CC"},
+    {"BCC"},            {"AntwortSendenAn"},  {"Betreff"},         {"Gelesen"},         {"GelesenAm"},
+    {"GelesenVon"},     {"SendenAm"},         {"VerfaelltAm"},     {"Prioritaet"},      {"Vertraulichkeit"},
+    {"Oeffentlich"},    {"Kopfzeilen"},       {"Text"},            {"Format"},          {"Nachverfolgung"},
+    {"Bestaetigung"},   {"Anlagen"},          {"AngelegtVon"},     {"AngelegtAm"},      {"GeaendertVon"},
+    {"GeaendertAm"},    {"SendenUeberKto"},   {"SpeichInOrdner"},  {"LfdKontaktListe"}, {"LfdNrKontakt"},
+    {"LfdNrAufgabe"},   {"Fehler"},           {"Bemerkung"},       {"MailTyp"},         {"Gesperrt"},
+    {"ImageAddress", true}};
+
+struct MailLink {
+  int type = 0;
+  int64_t oldNumber = 0;
+  int newKey = 0;
+  std::array<std::optional<int64_t>, 4> references;
+};
+
+bool EqualsIgnoringCase(const std::string& a, const char* b) { return UpperIso8859_1(a) == UpperIso8859_1(b); }
+
+bool IsSkippedFolder(const std::string& folder) {
+  return EqualsIgnoringCase(folder, kCounterRowFolder) || folder.rfind("\\\\", 0) == 0;
+}
+
+std::optional<std::string> TextOrNull(const BoundFields& f, const char* name) {
+  if (f.IsNull(name)) return std::nullopt;
+  return f.Text(name);
+}
+
+// Rows whose first index field equals `folder`, without regard to case.
+int64_t CountFolder(paradox::Table& table, bool indexed, const char* folder) {
+  if (indexed) {
+    table.SetRange({paradox::FieldValue(std::string(folder))});
+    const int64_t n = table.RecordCount();
+    table.CancelRange();
+    return n;
+  }
+  // Without the index file the rows are looked at one by one.
+  paradox::Field& ordner = table.FieldByName("Ordner");
+  int64_t n = 0;
+  for (table.First(); !table.Eof(); table.Next())
+    if (!ordner.IsNull() && EqualsIgnoringCase(ordner.AsString(), folder)) ++n;
+  return n;
+}
+
+bool HasIndex(const paradox::Table& table, const char* name) {
+  for (const auto& index : table.SecondaryIndexes())
+    if (NamesEqualIgnoringCase(index.name, name)) return true;
+  return false;
+}
+
+// A date column from an old date field: left out with a warning when the
+// target cannot hold it.
+void CopyDate(TdmMailImport& m, TRQClientDataSet& ds, const BoundFields& f, const char* field, const char* column,
+              const std::string& key) {
+  if (f.IsNull(field)) return;
+  const TDateTime value = f[field].AsDateTime();
+  if (IsStorableDateTime(value)) {
+    ds.FieldByName(column).SetAsDateTime(value);
+  } else if (m.Logs()) {
+    m.Logs()->Warning("EMAILS", key, column, "Datum außerhalb des speicherbaren Bereichs, ausgelassen");
+  }
+}
+
+// The text of a memo column with its sort copy cut to the sort column's
+// width (a cut the sort copy makes on purpose, not a loss).
+void SetAddresses(TRQClientDataSet& ds, const char* column, const char* sortColumn,
+                  const std::optional<std::string>& text) {
+  SetText(ds, column, text);
+  if (!text) return;
+  DataField& sort = ds.FieldByName(sortColumn);
+  const size_t width = sort.Size() > 0 ? static_cast<size_t>(sort.Size()) : text->size();
+  sort.SetAsString(text->substr(0, std::min(width, text->size())));
+}
+
+class MailStep {
+ public:
+  explicit MailStep(TdmMailImport& m) : m_(m), state_(m.PartTwo()) {}
+
+  void Run();
+
+ private:
+  int64_t Estimate();
+  void ImportTable(int type);
+  int ImportMail(int type, const BoundFields& f, const std::string& key);
+  void Body(int type, const BoundFields& f, const std::string& key);
+  void Links(int newKey, const BoundFields& f, const std::string& key, const std::string& addressNumber);
+  void SecondPass();
+  void WriteMissingLink(const std::string& table, int64_t oldNumber, int64_t reference, const char* field);
+
+  TdmMailImport& m_;
+  PartTwoState& state_;
+  std::unique_ptr<TRQClientDataSet> emails_;
+  std::vector<MailLink> links_;
+};
+
+void MailStep::Run() {
+  m_.KeyProgress("");
+  if (m_.OnMaxProgress) m_.MaxProgress(TImportCounter::imcEMail, Estimate());
+  emails_ = m_.OpenAppend("EMAILS");
+  for (int type = 0; type < kMailTableTypes; ++type) {
+    m_.KeyProgress("");
+    if (type == kFirstArchive && !m_.ImportMailArchive) break;
+    if (!TdmMailImport::SourceExists(m_.PdxConnectionProp().MailDir(), kMailTableFiles[type])) continue;
+    ImportTable(type);
+  }
+  m_.FlushRows(*emails_);
+  emails_.reset();
+  UpdateFolderRoots(m_);
+  m_.ExecImportSQL(0,
+                   "UPDATE EMAILS E\r\nSET E.STAMMLFDNR = (SELECT P.iParentLfdnr\r\n"
+                   "                    FROM PRC_MAILBAUM_STAMM(E.ORDNERLFDNR) P)\r\n"
+                   "WHERE E.STAMMLFDNR IS NULL");
+  m_.KeyProgress("");
+  SecondPass();
+  links_.clear();
+  links_.shrink_to_fit();
+  m_.KeyProgress("");
+}
+
+int64_t MailStep::Estimate() {
+  int64_t estimate = 0;
+  const std::string& dir = m_.PdxConnectionProp().MailDir();
+  for (int type = 0; type < kMailTableTypes; ++type) {
+    if (type == kFirstArchive && !m_.ImportMailArchive) break;
+    if (!TdmMailImport::SourceExists(dir, kMailTableFiles[type])) continue;
+    auto table = m_.OpenSource(dir, kMailTableFiles[type]);
+    const bool indexed = HasIndex(*table, "SORTVON");
+    if (indexed) table->SetIndexName("SORTVON");
+    const int64_t counterRows = CountFolder(*table, indexed, kCounterRowFolder);
+    const int64_t hiddenRows = CountFolder(*table, indexed, kHiddenFolder);
+    if (indexed) table->SetIndexName("");
+    estimate += table->RecordCount() - counterRows - hiddenRows;
+  }
+  return estimate;
+}
+
+void MailStep::ImportTable(int type) {
+  SourceTable src = m_.OpenSource(m_.PdxConnectionProp().MailDir(), kMailTableFiles[type], kMailFields);
+  const BoundFields& f = src.fields;
+  for (src->First(); !src->Eof(); src->Next()) {
+    const std::string key = f.Text("LfdNr");
+    const std::string user = f.Text("Benutzer");
+    if (m_.LnkUserImport.IndexOfName(user) < 0) {
+      m_.ReportUnresolved("EMAILS", key, "Benutzer", user);
+      continue;
+    }
+    const std::string folder = f.Text("Ordner");
+    if (IsSkippedFolder(folder)) {
+      m_.ReportDiscarded("EMAILS", key,
+                         EqualsIgnoringCase(folder, kCounterRowFolder)
+                             ? "Zählerzeile der alten Mailtabelle, keine E-Mail"
+                             : "verborgene Zeile (Ordner \"" + Cp1252ToUtf8(folder) + "\")");
+      continue;
+    }
+    m_.KeyProgress(key);
+    MailLink link;
+    link.type = type;
+    link.oldNumber = f.Int("LfdNr");
+    link.newKey = ImportMail(type, f, key);
+    for (size_t i = 0; i < std::size(kReferenceFields); ++i)
+      if (!f.IsNull(kReferenceFields[i])) link.references[i] = f.Int(kReferenceFields[i]);
+    links_.push_back(link);
+  }
+}
+
+int MailStep::ImportMail(int type, const BoundFields& f, const std::string& key) {
+  TRQClientDataSet& ds = *emails_;
+  const int newKey = m_.AppendRow(ds);
+  const int userKey = static_cast<int>(m_.LnkUserImport.GetIntValue(f.Text("Benutzer")));
+  ds.FieldByName("BENUTZERLFDNR").SetAsInteger(userKey);
+
+  const std::string folder = f.Text("Ordner");
+  int folderKey = m_.ResolveFolder(folder, userKey, true);
+  if (folderKey == 0) {
+    if (!folder.empty()) m_.ReportUnresolved("EMAILS", key, "Ordner", folder);
+    folderKey = kDefaultFolder[type];
+  }
+  ds.FieldByName("ORDNERLFDNR").SetAsInteger(folderKey);
+
+  TosEMailAddressList& list = state_.addressList;
+  SetText(ds, "VON", ConvertAddresses(list, f.Text("Von")));
+  SetText(ds, "ANTWORTADRESSE", ConvertAddresses(list, f.Text("AntwortSendenAn")));
+  SetAddresses(ds, "AN", "SORTAN", ConvertAddresses(list, f.Text("An")));
+  SetAddresses(ds, "CC", "SORTCC", ConvertAddresses(list, f.Text("CC")));
+  SetAddresses(ds, "BCC", "SORTBCC", ConvertAddresses(list, f.Text("BCC")));
+  if (!f.IsNull("Betreff")) ds.FieldByName("BETREFF").SetAsString(SubjectOf(f.Text("Betreff")));
+  ds.FieldByName("PRIORITAET").SetAsString(PriorityCode(f.Text("Prioritaet")));
+  ds.FieldByName("VERTRAULICHKEIT").SetAsString(ConfidentialityCode(f.Text("Vertraulichkeit")));
+
+  const std::optional<std::string> headers = ConvertHeaders(f.Text("Kopfzeilen"));
+  SetText(ds, "KOPFZEILEN", headers);
+  if (headers) {
+    const std::string messageId = MessageIdOf(*headers);
+    if (!messageId.empty()) ds.FieldByName("MESSAGEID").SetAsString(messageId);
+  }
+  Body(type, f, key);
+
+  if (!f.IsNull("Nachverfolgung")) SetTextOrNull(ds, "FLAG", FollowUpText(f.Text("Nachverfolgung")));
+  SetText(ds, "BESTAETIGUNG", TextOrNull(f, "Bestaetigung"));
+  CopyDate(m_, ds, f, "SendenAm", "SENDENAM", key);
+  SetText(ds, "GELESEN", TextOrNull(f, "Gelesen"));
+  const std::optional<std::string> attachments = TextOrNull(f, "Anlagen");
+  SetText(ds, "ANLAGEN", attachments);
+  ds.FieldByName("ANLAGENFLAG").SetAsString(attachments && !attachments->empty() ? "J" : "N");
+
+  const std::string account = f.Text("SendenUeberKto");
+  if (!account.empty()) {
+    if (const int64_t accountKey = m_.AccountMap.GetIntValue(account))
+      ds.FieldByName("KONTOLFDNR").SetAsInteger(accountKey);
+    else
+      m_.ReportUnresolved("EMAILS", key, "SendenUeberKto", account);
+  }
+  const std::string saveIn = f.Text("SpeichInOrdner");
+  if (!saveIn.empty()) {
+    const int saveKey = m_.ResolveFolder(saveIn, userKey, true);
+    if (saveKey == 0) m_.ReportUnresolved("EMAILS", key, "SpeichInOrdner", saveIn);
+    ds.FieldByName("SPEICHERNINORDNER").SetAsInteger(saveKey);
+  }
+
+  if (!f.IsNull("GesendetAm")) {
+    const TDateTime sent = f["GesendetAm"].AsDateTime();
+    if (IsKeptSendingDate(sent))
+      ds.FieldByName("GESENDETAM").SetAsDateTime(sent);
+    else if (m_.Logs())
+      m_.Logs()->Warning("EMAILS", key, "GESENDETAM",
+                         "Sendedatum " + Cp1252ToUtf8(f.Text("GesendetAm")) + " nicht nach dem 1.1.1900, ausgelassen");
+  }
+  CopyDate(m_, ds, f, "AngelegtAm", "ANGELEGTAM", key);
+  CopyDate(m_, ds, f, "GeaendertAm", "GEAENDERTAM", key);
+  ds.FieldByName("ANGELEGTVON").SetAsString("ADM");
+  ds.FieldByName("GEAENDERTVON").SetAsString("ADM");
+  CopyDate(m_, ds, f, "DatumAntwort", "DATUMANTWORT", key);
+  CopyDate(m_, ds, f, "DatumWeiterleitung", "DATUMWEITERLEITUNG", key);
+  CopyDate(m_, ds, f, "DatumUmleitung", "DATUMUMLEITUNG", key);
+
+  const std::string addressNumber = f.Text("AdressNr");
+  const int addressKey = FindCustomerAddress(m_, addressNumber);
+  ds.FieldByName("ADRESSENFLAG").SetAsString(addressKey != 0 ? "J" : "N");
+  SetText(ds, "BEMERKUNG", TextOrNull(f, "Bemerkung"));
+  if (!f.IsNull("MailTyp")) ds.FieldByName("MAILTYP").SetAsInteger(f.Int("MailTyp"));
+  ds.FieldByName("PRIVAT").SetAsString(f.Int("Oeffentlich") == 0 ? "J" : "N");
+  ds.FieldByName("GESPERRT").SetAsString("N");
+  ds.FieldByName("SPAM").SetAsString("N");
+
+  m_.PostRow(ds, TImportCounter::imcEMail);
+  Links(newKey, f, key, addressNumber);
+  return newKey;
+}
+
+void MailStep::Body(int type, const BoundFields& f, const std::string& key) {
+  TRQClientDataSet& ds = *emails_;
+  const std::string format = f.Text("Format");
+  std::optional<std::string> text = TextOrNull(f, "Text");
+  PartTwoState::ConversionStats& stats = state_.conversion;
+  ++stats.bodies;
+  stats.bodyBytes += text ? static_cast<int64_t>(text->size()) : 0;
+  // Only the conversions themselves are timed.
+  auto timed = [&stats](auto&& convert) {
+    const auto started = std::chrono::steady_clock::now();
+    auto result = convert();
+    stats.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return result;
+  };
+  if (EqualsIgnoringCase(format, "RTF")) {
+    if (!text || text->empty()) {
+      ds.FieldByName("FORMAT").SetAsString("TXT");
+      return;
+    }
+    ds.FieldByName("FORMAT").SetAsString("HTM");
+    text = timed([&] { return RtfBodyToHtml(m_, *text, "EMAILS", key, "TEXT"); });
+  } else {
+    SetText(ds, "FORMAT", TextOrNull(f, "Format"));
+  }
+  SetText(ds, "TEXT", text);
+  if (type == kOutbox || !EqualsIgnoringCase(ds.FieldByName("FORMAT").AsString(), "HTM") || !text) return;
+  // The plain-text alternative is derived; a failure leaves it empty.
+  try {
+    SetTextOrNull(ds, "TEXTALTERN", timed([&] { return HtmlToPlainText(*text); }));
+  } catch (const std::exception& e) {
+    if (m_.Logs()) m_.Logs()->Warning("EMAILS", key, "TEXTALTERN", std::string("kein Textteil: ") + e.what());
+  }
+}
+
+void MailStep::Links(int newKey, const BoundFields& f, const std::string& key, const std::string& addressNumber) {
+  if (const int address = FindCustomerAddress(m_, addressNumber))
+    AddLink(m_, newKey, kLinkEMail, address, kLinkAddress);
+  else if (!addressNumber.empty())
+    m_.ReportUnresolved("EMAILS", key, "AdressNr", addressNumber);
+  if (!f.IsNull("LfdNrKontakt")) {
+    const std::string contact = f.Text("LfdNrKontakt");
+    if (const int64_t target = m_.LnkContacts.GetIntValue(contact))
+      AddLink(m_, newKey, kLinkEMail, static_cast<int>(target), kLinkContact);
+    else
+      m_.ReportUnresolved("EMAILS", key, "LfdNrKontakt", contact);
+  }
+  if (!f.IsNull("LfdNrAufgabe")) {
+    const std::string task = f.Text("LfdNrAufgabe");
+    if (const int64_t target = m_.TaskMap.GetIntValue(task))
+      AddLink(m_, newKey, kLinkEMail, static_cast<int>(target), kLinkTask);
+    else
+      m_.ReportUnresolved("EMAILS", key, "LfdNrAufgabe", task);
+  }
+}
+
+void MailStep::SecondPass() {
+  // First table: in the order of type and old number; second: by old number,
+  // the first of equal numbers (lowest type) answering.
+  std::stable_sort(links_.begin(), links_.end(), [](const MailLink& a, const MailLink& b) {
+    return a.type != b.type ? a.type < b.type : a.oldNumber < b.oldNumber;
+  });
+  std::vector<std::pair<int64_t, int>> byNumber;
+  byNumber.reserve(links_.size());
+  for (const MailLink& l : links_) byNumber.emplace_back(l.oldNumber, l.newKey);
+  std::stable_sort(byNumber.begin(), byNumber.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+
+  auto update = m_.CreateImportQuery(
+      "UPDATE EMAILS SET LFDNRURSPRUNG = :LFDNRURSPRUNG, LFDNRANTWORT = :LFDNRANTWORT,\r\n"
+      "  LFDNRWEITERLEITUNG = :LFDNRWEITERLEITUNG, LFDNRUMLEITUNG = :LFDNRUMLEITUNG\r\nWHERE LFDNR = :LFDNR");
+  update->SetPrepared(true);
+  TRQDBProvider& db = m_.IBOProvider();
+  int pending = 0;
+  for (const MailLink& link : links_) {
+    bool any = false;
+    for (size_t i = 0; i < link.references.size(); ++i) {
+      TParam& param = update->Params().ParamByName(kReferenceColumns[i]);
+      param.Clear();
+      if (!link.references[i]) continue;
+      if (!any) m_.KeyProgress(std::to_string(link.newKey));
+      const int64_t reference = *link.references[i];
+      auto it = std::lower_bound(byNumber.begin(), byNumber.end(), reference,
+                                 [](const auto& e, int64_t n) { return e.first < n; });
+      if (it != byNumber.end() && it->first == reference) {
+        param.SetAsInteger(it->second);
+        any = true;
+      } else {
+        WriteMissingLink(kMailTableFiles[link.type], link.oldNumber, reference, kReferenceFields[i]);
+      }
+      m_.IncCounter(TImportCounter::imcEMail2);
+    }
+    if (!any) continue;
+    if (!db.InTransaction()) db.StartTransaction();
+    update->Params().ParamByName("LFDNR").SetAsInteger(link.newKey);
+    update->ExecSQL();
+    if (m_.Logs()) m_.Logs()->Updated("EMAILS", 1);
+    if (++pending % kFlushEvery == 0) db.Commit();
+  }
+  if (db.InTransaction()) db.Commit();
+  update->SetPrepared(false);
+}
+
+void MailStep::WriteMissingLink(const std::string& table, int64_t oldNumber, int64_t reference, const char* field) {
+  if (!state_.linkLog)
+    state_.linkLog = std::make_unique<LinkLogWriter>(m_.LogfileName.string(), m_.PdxConnectionProp().MailDir(),
+                                                     m_.PdxConnectionProp().UserDir());
+  state_.linkLog->Write(table, oldNumber, reference, field);
+  m_.ReportUnresolved("EMAILS", std::to_string(oldNumber), field, std::to_string(reference));
+}
+
+}  // namespace
+
+void TdmMailImport::ImportMails() { MailStep(*this).Run(); }
 
 }  // namespace nv

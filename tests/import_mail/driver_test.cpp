@@ -101,6 +101,7 @@ TEST_F(DriverTest, AnOlderAccountTableWithoutOutgoingNameUsesTheIncomingOne) {
   TdmMailImport& m = OnSmallInstallation();
   m.Pdx().SetMailDir(dir.string());
   m.IgnoreTree = true;
+  m.IgnoreMailRules = m.IgnoreBPlates = true;  // their tables are not in this mail folder
   m.RunImport();
   const auto rows = Rows("SELECT AUSGANGKTONAME, EMAILADRESSE, LFDNRORDNEREINGANG FROM MAILKONTEN");
   ASSERT_EQ(rows.size(), 1u);
@@ -158,6 +159,7 @@ TEST_F(DriverTest, AnAbbreviationTooLongForItsColumnNeverMergesTwoUsers) {
   TdmMailImport& m = OnSmallInstallation();
   m.Pdx().SetDataDir(dir.string());
   m.IgnoreTree = m.IgnoreAccounts = true;
+  m.IgnoreTask = m.IgnoreSalut = true;  // their tables are not in this data folder
   m.RunImport();
   EXPECT_EQ(Value("SELECT LIST(KUERZEL) FROM BENUTZER"), "ABC");
   EXPECT_EQ(m.LnkUserImport.Count(), 1);

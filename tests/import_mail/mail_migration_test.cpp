@@ -121,12 +121,14 @@ TEST_F(MailMigrationTest, ModeSixteenWritesUsersRightsFoldersAndAccounts) {
   EXPECT_EQ(logs_->CountOf("MAILKONTEN", RunCount::Inserted), 3);
   EXPECT_EQ(logs_->CountOf("BENRECHT", RunCount::Inserted), 633);
   EXPECT_EQ(logs_->CountOf("MAILBAUM", RunCount::Inserted), 17);
-  const auto discarded = LogLines(RunLogKind::Discarded);
+  std::vector<std::string> discarded;
+  for (const std::string& line : LogLines(RunLogKind::Discarded))
+    if (line.find("MAILKONTEN") != std::string::npos) discarded.push_back(line);
   ASSERT_EQ(discarded.size(), 1u);
   EXPECT_NE(discarded[0].find("Ehemalige"), std::string::npos) << discarded[0];
 
-  // Nothing in the link tables yet: users, folders and accounts write no links.
-  for (const char* t : {"EMAILSZUORD", "AUFGABENZUORD", "ADRESSENZUORD", "KONTAKTEZUORD"})
+  // Users, folders and accounts write no links (tasks and e-mails write theirs).
+  for (const char* t : {"ADRESSENZUORD", "KONTAKTEZUORD"})
     EXPECT_EQ(Count(std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
 
   // Page 3's mail lines.
@@ -136,7 +138,7 @@ TEST_F(MailMigrationTest, ModeSixteenWritesUsersRightsFoldersAndAccounts) {
   EXPECT_EQ(ui_.PanelText(Panel::panMailFolder), "9");
   EXPECT_EQ(ui_.PanelText(Panel::panAccounts), "3");
   EXPECT_EQ(ui_.PanelText(Panel::panAccountsTotal), "4");
-  EXPECT_EQ(ui_.PanelText(Panel::panEMails), "");
+  EXPECT_EQ(ui_.PanelText(Panel::panEMails), "9");
 }
 
 TEST_F(MailMigrationTest, ModeSeventeenWidensAnExistingUserAndAddsOnlyMissingRights) {
@@ -177,11 +179,13 @@ TEST_F(MailMigrationTest, ASecondRunOnTheSameTargetCreatesNoDuplicates) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM BENUTZER"), 3);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM BENRECHT"), 3 * 211);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM MAILKONTEN"), 3);
-  // Nothing was created or changed, so only the totals were shown.
+  // No user, right, folder or account was created or changed, so only their
+  // totals were shown; rules, tasks, e-mails, text modules and salutations
+  // have no key of the old product in the target and are written again.
   EXPECT_EQ(second.PanelText(Panel::panMailFolder), "");
   EXPECT_EQ(second.PanelText(Panel::panUser), "0");
   EXPECT_EQ(second.PanelText(Panel::panUserTotal), "3");
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[0].panel, Panel::panUser);
   EXPECT_EQ(lines[0].processed, 0);
 }

@@ -42,6 +42,11 @@ void PrintHelp() {
       "  --purchase-orders N              Einkaufsbelege in Bestell.db (100)\n"
       "  --positions-per-order N          Positionen je Beleg in AtrPos.db und BestPos.db (5)\n"
       "  --document-links-percent N       Anteil der Belege mit Ursprung und Fortführung (30)\n"
+      "  --emails N                       E-Mails in den fünf Mailtabellen (20000)\n"
+      "  --large-body-every N             jede N-te E-Mail mit über 1 MB Text (2000; 0: keine)\n"
+      "  --mail-rules N                   Mailregeln in MailRegeln.DB (40)\n"
+      "  --tasks N                        Aufgaben in Aufgaben.DB (2000)\n"
+      "  --boilerplates N                 Textbausteine in Texte.DB (60)\n"
       "  --no-optional-fields             ohne die Felder, die der Import nur liest, wenn es sie gibt\n"
       "  --separate-mail-data             Postkontor 2.0 mit eigenem Datenverzeichnis (C:\\Postkontor2\\Daten)\n"
       "  --target-server NAME             Server der neuen Produkte in der Registry (localhost)\n"
@@ -85,6 +90,11 @@ int main(int argc, char** argv) {
       {"--purchase-orders", &o.PurchaseDocuments},
       {"--positions-per-order", &o.PositionsPerDocument},
       {"--document-links-percent", &o.DocumentLinksPercent},
+      {"--emails", &o.EMails},
+      {"--large-body-every", &o.LargeBodyEvery},
+      {"--mail-rules", &o.MailRules},
+      {"--tasks", &o.Tasks},
+      {"--boilerplates", &o.Boilerplates},
   };
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];

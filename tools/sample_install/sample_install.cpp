@@ -6,6 +6,7 @@
 #include "sample_install/installation_files.h"
 #include "sample_install/ledger_tables.h"
 #include "sample_install/mail_base.h"
+#include "sample_install/mail_messages.h"
 #include "sample_install/small_fixture.h"
 #include "sample_install/source_schemas.h"
 
@@ -60,6 +61,35 @@ void WriteAll(const fs::path& dir, const TableSchema& schema, SampleReport& repo
   WriteTable(dir, schema, report, [&](TableOutput& out) {
     for (const auto& r : records) Append(out, r);
   });
+}
+
+// The generated mail content of the users and accounts of the mail base.
+MailContentGenerator MailGenerator(const SampleOptions& options, const Generator& g) {
+  const MailBase& base = SmallMailBase();
+  MailContentOptions o;
+  o.Seed = options.Seed;
+  o.Users = static_cast<int>(base.Users.size());
+  o.EMails = options.EMails;
+  o.LargeBodyEvery = options.LargeBodyEvery;
+  o.Rules = options.MailRules;
+  o.Tasks = options.Tasks;
+  o.Boilerplates = options.Boilerplates;
+  o.Customers = options.Customers;
+  auto abbreviation = [&base](int nr) {
+    for (const auto& u : base.Users)
+      if (u.Nr == nr) return u.Kuerzel;
+    return std::string("ZZ");
+  };
+  auto account = [&base](int nr) {
+    for (const auto& a : base.Accounts)
+      if (a.Benutzer == nr) return a.Kontoname;
+    return std::string();  // a user without an account sends without naming one
+  };
+  auto customer = [&g](int i) {
+    return g.Count(AddressKind::Customer) > 0 ? g.StoredNumber(AddressKind::Customer, (i - 1) % g.Count(AddressKind::Customer))
+                                             : std::string();
+  };
+  return MailContentGenerator(o, abbreviation, account, customer);
 }
 
 }  // namespace
@@ -119,6 +149,8 @@ SampleReport WriteSampleInstallation(const fs::path& root, const SampleOptions& 
   }
   WriteGeneratedLedgerTables(report.DataDirectory, report.FormDirectory, options, g, report);
   WriteMailBase(report, DataDirectories(report), SmallMailBase());
+  WriteGeneratedMailContent(MailGenerator(options, g), SmallMailBase(), DataDirectories(report),
+                            report.MailDataDirectory, report);
   return report;
 }
 
@@ -146,6 +178,7 @@ SampleReport WriteSmallInstallation(const fs::path& root, const SampleOptions& o
   WriteAll(data, PositionSchema(true), report, f.PurchasePositions);
   WriteSmallLedgerTables(data, report.FormDirectory, report);
   WriteMailBase(report, DataDirectories(report), SmallMailBase());
+  WriteSmallMailExtras(DataDirectories(report), report.MailDataDirectory, report);
   return report;
 }
 

@@ -49,6 +49,14 @@ struct SampleOptions {
   int PaymentsPercent = 40;
   int BookkeepingRecords = 1200;
   int ArchivedBookkeepingRecords = 300;
+  // The mail product's content: e-mails over the five mail tables (bodies
+  // from a few hundred bytes to over 1 MB, every `LargeBodyEvery`-th one
+  // larger), mail rules, tasks and text modules.
+  int EMails = 20000;
+  int LargeBodyEvery = 2000;  // 0: none over 1 MB
+  int MailRules = 40;
+  int Tasks = 2000;
+  int Boilerplates = 60;
   // The fields the import reads only when present ("Telefon2", "EMail",
   // "FreiFeld01", the two mailing blocks of "Ansprech.db"; "Zeit" and "ID"
   // of "Kontakte.db"). false leaves them out.

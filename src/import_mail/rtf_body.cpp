@@ -1,0 +1,13 @@
+#include "import_mail/rtf_body.h"
+
+#include "convert/rtf_to_html.h"
+
+namespace nv {
+
+RtfBody ConvertRtfBody(RichEditRoundTrip& richEdit, std::string_view rtf) {
+  const std::string normalised = richEdit.Normalise(rtf);
+  RtfBodyResult result = RtfToHtmlSalvaged(normalised);
+  return {std::move(result.html), std::move(result.error)};
+}
+
+}  // namespace nv
