@@ -623,6 +623,8 @@ void TfrmImport::PrepareRun() {
       MakeRunLogHeader(settings.importMode, {settings.dataDir, settings.mailDataDir}, loc.DBServer, loc.DBName),
       kProgramVersion);
   reporter_->DeletedRows = [this] { return engine_->DeletedRows(); };
+  mailLines_.clear();
+  reporter_->ExtraSteps = [this] { return ReportStepsOf(mailLines_); };
   engine_->DebugLog = [this](const std::string& line) {
     if (debugLog_) debugLog_->Log(line);
   };
@@ -648,7 +650,8 @@ void TfrmImport::PrepareRun() {
     h.contactLinks = engine_->ContactLinks.get();
     h.importMailArchive = run_->ImportMailArchive();
     h.logs = logs_.get();
-    RunMailImport(h, *pageThreeUi_, [this](const std::string& key) { engine_->ImportKeyProgress(key); });
+    h.stopRequested = [] { return StopRequested(); };
+    mailLines_ = RunMailImport(h, *pageThreeUi_, [this](const std::string& key) { engine_->ImportKeyProgress(key); });
   };
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "import_mail/mail_hand_over.h"
 #include "wizard/wizard_state.h"
 
 class QCheckBox;
@@ -165,6 +166,7 @@ class TfrmImport : public QWidget {
   std::unique_ptr<InvoicingImport> engine_;
   std::unique_ptr<ImportRun> run_;
   std::unique_ptr<RunReporter> reporter_;
+  std::vector<MailCounterLine> mailLines_;
   std::filesystem::path lastReport_;
   // Runs one kind of run with its migration report.
   template <typename F>

@@ -109,19 +109,21 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
     engine.DebugLog = [&debugLog](const std::string& line) { debugLog->Log(line); };
   }
 
+  std::vector<MailCounterLine> mailLines;
   RunReporter reporter(provider, *logs,
                        MakeRunLogHeader(options.mode, {settings.dataDir, settings.mailDataDir}, loc.DBServer, loc.DBName),
                        kProgramVersion);
   reporter.DeletedRows = [&engine] { return engine.DeletedRows(); };
+  reporter.ExtraSteps = [&mailLines] { return ReportStepsOf(mailLines); };
   reporter.Started();
 
   ImportRun run(engine, ui);
-  std::vector<MailCounterLine> mailLines;
   run.MailImport = [&] {
     MailHandOver h = HandOverFromWizard(state, session);
     h.contactLinks = engine.ContactLinks.get();
     h.importMailArchive = run.ImportMailArchive();
     h.logs = logs.get();
+    h.stopRequested = [] { return StopRequested(); };
     mailLines = RunMailImport(h, ui, [&engine](const std::string& key) { engine.ImportKeyProgress(key); });
   };
   run.SaveSettings = [&] { state.SaveSettings(ini); };

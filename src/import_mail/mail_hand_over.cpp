@@ -167,12 +167,21 @@ void ConfigureMailImport(TdmMailImport& mail, const MailHandOver& h) {
   mail.ImportMailArchive = h.importMailArchive;
 }
 
+std::vector<ReportStep> ReportStepsOf(const std::vector<MailCounterLine>& lines) {
+  std::vector<ReportStep> steps;
+  for (const auto& l : lines) steps.push_back({PanelCaption(l.panel), l.total, l.processed, 0.0});
+  return steps;
+}
+
 std::vector<MailCounterLine> RunMailImport(const MailHandOver& h, ImportUi& ui,
                                            const std::function<void(const std::string&)>& keyProgress) {
   if (keyProgress) keyProgress("");
   TdmMailImport mail(h.secrets);
   MailProgressPanels panels(ui);
-  mail.OnProgress = [&panels](TdmMailImport&, TImportCounter c, int v) { panels.Progress(c, v); };
+  mail.OnProgress = [&panels, &h](TdmMailImport&, TImportCounter c, int v) {
+    if (h.stopRequested && h.stopRequested()) throw EImportStopped();
+    panels.Progress(c, v);
+  };
   mail.OnMaxProgress = [&panels](TdmMailImport&, TImportCounter c, int v) { panels.MaxProgress(c, v); };
   mail.OnKeyProgress = [&keyProgress](TdmMailImport&, const std::string& key) {
     if (keyProgress) keyProgress(key);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "import_common/migration_report.h"
 #include "import_invoicing/import_ui.h"
 #include "import_invoicing/link_list.h"
 #include "import_mail/mail_import.h"
@@ -32,6 +33,9 @@ struct MailHandOver {
   std::filesystem::path logfileName;        // the link log ("Log.txt")
   MailImportSecrets secrets;
   RunLogs* logs = nullptr;
+  // Asked at every counted row; true stops the mail import there as an
+  // error would (a signal asked the program to end).
+  std::function<bool()> stopRequested;
 };
 
 // The hand-over as page 2 of the wizard (or the command line) gives it: the
@@ -63,6 +67,9 @@ class MailProgressPanels {
   std::vector<MailCounterLine> lines_;
   MailCounterLine& LineOf(Panel panel);
 };
+
+// The mail counter lines as steps of the migration report.
+std::vector<ReportStep> ReportStepsOf(const std::vector<MailCounterLine>& lines);
 
 // Deletes the link log of an earlier run; a file that cannot be deleted is
 // no error. Returns the file name.

@@ -55,15 +55,15 @@ std::vector<SourceTable> AllTables() {
       {"Setup2.DB", SourceDir::Data, "ImportSetup", kInvoicing, {}, "", ""},
       {"NV-Benutzer.DB", SourceDir::Data, "ImportUsers", kMail, {"Kuerzel", "Nr", "Name"}, "", "Kuerzel"},
       {"MailKonten", SourceDir::MailData, "ImportAccounts", kMail, {}, "", ""},
-      {"MailRegeln.DB", SourceDir::MailData, "ImportMailRules", kMail, {}, "", "", true},
-      {"Aufgaben.DB", SourceDir::Data, "ImportTasks", kMail, {}, "", "", true},
+      {"MailRegeln.DB", SourceDir::MailData, "ImportMailRules", kMail, {}, "", ""},
+      {"Aufgaben.DB", SourceDir::Data, "ImportTasks", kMail, {}, "", ""},
       {"MailGesendet.DB", SourceDir::MailData, "ImportMails", kMail, {"LfdNr"}, "", "LfdNr", true},
       {"MailAusgang.DB", SourceDir::MailData, "ImportMails", kMail, {"LfdNr"}, "", "LfdNr", true},
       {"MailEingang.DB", SourceDir::MailData, "ImportMails", kMail, {"LfdNr"}, "", "LfdNr"},
       {"MailGesendetArchiv.DB", SourceDir::MailData, "ImportMails", kMail, {"LfdNr"}, "", "LfdNr", true},
       {"MailEingangArchiv.DB", SourceDir::MailData, "ImportMails", kMail, {"LfdNr"}, "", "LfdNr", true},
-      {"Texte.DB", SourceDir::MailData, "ImportBoilerplates", kMail, {}, "", "", true},
-      {"BrAnrede.DB", SourceDir::Data, "ImportSalutations", kMail, {}, "", "", true},
+      {"Texte.DB", SourceDir::MailData, "ImportBoilerplates", kMail, {}, "", ""},
+      {"BrAnrede.DB", SourceDir::Data, "ImportSalutations", kMail, {}, "", ""},
   };
 }
 
