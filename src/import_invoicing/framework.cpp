@@ -315,6 +315,12 @@ void InvoicingImport::ReopenTable(std::unique_ptr<paradox::Table>& table, const 
   table.reset();
   try {
     table = std::make_unique<paradox::Table>(dir, file);
+    // Once per table and field: characters the target's windows-1252 lacks.
+    table->SetLossyFieldHandler([this, file](const std::string& field) {
+      if (logs_)
+        logs_->Warning(file, LogKey(), field,
+                       "Zeichen ohne Entsprechung in windows-1252 wurden durch \"?\" ersetzt");
+    });
   } catch (const std::exception& e) {
     std::string folder = dir.string();
     if (folder.empty() || folder.back() != '/') folder += '/';

@@ -1,5 +1,6 @@
 #include "paradox/table.h"
 
+#include <functional>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -40,6 +41,7 @@ struct TableState {
   std::shared_ptr<const CodePage> codePage;
   // Per field: a value read so far held characters windows-1252 lacks.
   std::vector<bool> lossy;
+  std::function<void(const std::string& field)> onLossy;
   uint32_t blocksInFile = 0;
   std::optional<uint32_t> cryptKey;
 
@@ -552,6 +554,10 @@ void Table::CancelRange() {
   First();
 }
 
+void Table::SetLossyFieldHandler(std::function<void(const std::string& field)> handler) {
+  state_->onLossy = std::move(handler);
+}
+
 std::vector<std::string> Table::LossyFields() const {
   std::vector<std::string> names;
   for (size_t i = 0; i < state_->lossy.size(); ++i)
@@ -566,7 +572,10 @@ const CodePage& Table::TextCodePage() const { return *state_->codePage; }
 std::string Field::TextFromTable(std::string_view raw) const {
   bool lossy = false;
   std::string text = state_->codePage->ToCp1252(raw, &lossy);
-  if (lossy) state_->lossy[static_cast<size_t>(index_)] = true;
+  if (lossy && !state_->lossy[static_cast<size_t>(index_)]) {
+    state_->lossy[static_cast<size_t>(index_)] = true;
+    if (state_->onLossy) state_->onLossy(info_.name);
+  }
   return text;
 }
 

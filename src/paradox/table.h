@@ -12,6 +12,7 @@
 // intact.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -99,6 +100,9 @@ class Table {
   // windows-1252 lacks (each became '?'), in field order, so that a caller
   // can report each such field once.
   std::vector<std::string> LossyFields() const;
+  // Called once per field, the first time one of its values held characters
+  // windows-1252 lacks (they were read as "?").
+  void SetLossyFieldHandler(std::function<void(const std::string& field)> handler);
 
   void First();
   void Next();

@@ -277,6 +277,40 @@ TEST_F(FrameworkTest, CopyFieldsTakesDatesFromTextFields) {
   EXPECT_EQ(i, std::size(cases));
 }
 
+// Text from a table of another code page: a character windows-1252 lacks
+// becomes "?", and the warning log names the table and field once.
+TEST_F(FrameworkTest, CharactersWithoutWindows1252AreNamedOncePerField) {
+  {
+    px::WriterOptions o;
+    o.codePage = 866;
+    px::TableWriter w(dir_, "Kyrill.db", {{"NR", px::FieldType::Alpha, 8}, {"NAME", px::FieldType::Alpha, 30}}, o);
+    w.Append({"1", "\x8F\xE0\xA8\xA2\xA5\xE2"});  // "Привет"
+    w.Append({"2", "\x8F\xA0\xA2\xA5\xAB"});
+    w.Append({"3", "Meyer"});
+    w.Close();
+  }
+  auto table = engine_->OpenTable(dir_, "Kyrill.db");
+  auto ds = engine_->OpenAppendTable("ADRESSEN");
+  std::vector<std::string> names;
+  for (table->First(); !table->Eof(); table->Next()) {
+    ds->Append();
+    engine_->CopyFields(*table, *ds);
+    names.push_back(ds->FieldByName("NAME").AsString());
+    ds->Cancel();
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"??????", "?????", "Meyer"}));
+  std::ifstream in(dir_ / "logs" / "Warnungen.log");
+  std::string line;
+  int lines = 0;
+  while (std::getline(in, line))
+    if (line.find("durch \"?\" ersetzt") != std::string::npos) {
+      ++lines;
+      EXPECT_NE(line.find("Kyrill.db"), std::string::npos) << line;
+      EXPECT_NE(line.find("NAME"), std::string::npos) << line;
+    }
+  EXPECT_EQ(lines, 1);
+}
+
 // A value that cannot be read leaves its field out; the record is copied
 // and table, key, field and reason reach the warning log and the counts.
 TEST_F(FrameworkTest, UnreadableValuesAreLeftOutAndNamed) {
