@@ -150,6 +150,7 @@ void TdmMailImport::SetLnkContacts(const TLinkList* list) {
 void TdmMailImport::SetLogs(RunLogs* logs) {
   logs_ = logs;
   provider_.SetRejectSink(logs);
+  if (auto* linker = dynamic_cast<TosPkLinker*>(linker_.get())) linker->SetLogs(logs);
 }
 
 PartTwoState& TdmMailImport::PartTwo() {

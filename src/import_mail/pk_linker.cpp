@@ -1,5 +1,7 @@
 #include "import_mail/pk_linker.h"
 
+#include "import_common/run_logs.h"
+
 #include "db/provider.h"
 #include "db/query.h"
 #include "platform/windows_paths.h"
@@ -105,6 +107,8 @@ bool TosPkLinker::Add() {
     else
       insert.Params().ParamByName("TEXT").SetAsString(text_);
     insert.ExecSQL();
+    // Outside a transaction the statement committed on its own.
+    if (logs_) logs_->Applied(table, 1, 0, !provider_.InTransaction());
   } catch (const std::exception& e) {
     lastError_ = e.what();
     return false;

@@ -11,6 +11,8 @@
 
 namespace nv {
 
+class RunLogs;
+
 class TRQDBProvider;
 class TRQDBQuery;
 
@@ -79,8 +81,11 @@ class TosPkLinker : public IosPkLinker {
   void Delete() override;
   int Count(int targetType) override;
   void FreeQueries() override;
+  // Where the rows written count for the run's summary and report.
+  void SetLogs(RunLogs* logs) { logs_ = logs; }
 
  private:
+  RunLogs* logs_ = nullptr;
   // The cached query for one operation, made on first use.
   TRQDBQuery& Cached(std::unique_ptr<TRQDBQuery>& slot, const std::string& sql);
   int Scalar(TRQDBQuery& query);

@@ -70,12 +70,6 @@ class PreflightRun : public ::testing::Test {
     env->ipv4 = "127.0.0.1";
     return RunPreflightHeadless(ParseCliOptions(args), out_, err_, std::move(env));
   }
-  // The verdicts below expect an installation that holds every table a run
-  // reads; older fixtures without the bookkeeping tables cannot give them.
-  bool Complete() {
-    return FindFileIgnoringCase(report_.DataDirectory, "Offpos.db").has_value() &&
-           FindFileIgnoringCase(report_.DataDirectory, "NV-Benutzer.DB").has_value();
-  }
   fs::path Data(const std::string& file) {
     auto p = FindFileIgnoringCase(report_.DataDirectory, file);
     EXPECT_TRUE(p) << file;
@@ -111,7 +105,6 @@ class PreflightRun : public ::testing::Test {
 };
 
 TEST_F(PreflightRun, ReadsEverythingWritesOnlyItsReport) {
-  if (!Complete()) GTEST_SKIP() << "the small installation lacks tables a run reads";
   auto p = db_->MakeDbxProvider();
   for (int i = 1; i <= 8; ++i)
     p->ExecSQL("INSERT INTO ADRESSEN (LFDNR, ART, NR) VALUES (" + std::to_string(i) + ", 'K', '" + std::to_string(i) + "')");
@@ -142,7 +135,6 @@ TEST_F(PreflightRun, ReadsEverythingWritesOnlyItsReport) {
 }
 
 TEST_F(PreflightRun, DamagedAndMissingSourcesGiveTheirVerdicts) {
-  if (!Complete()) GTEST_SKIP() << "the small installation lacks tables a run reads";
   struct Case {
     const char* what;
     std::function<void()> damage;

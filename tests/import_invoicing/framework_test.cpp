@@ -11,6 +11,7 @@
 #include "import_common/run_logs.h"
 #include "import_invoicing/invoicing_import.h"
 #include "platform/date_format.h"
+#include "paradox/table_header.h"
 #include "paradox/table_writer.h"
 #include "scripted_ui.h"
 #include "temp_database.h"
@@ -281,13 +282,16 @@ TEST_F(FrameworkTest, CopyFieldsTakesDatesFromTextFields) {
 // becomes "?", and the warning log names the table and field once.
 TEST_F(FrameworkTest, CharactersWithoutWindows1252AreNamedOncePerField) {
   {
-    px::WriterOptions o;
-    o.codePage = 866;
-    px::TableWriter w(dir_, "Kyrill.db", {{"NR", px::FieldType::Alpha, 8}, {"NAME", px::FieldType::Alpha, 30}}, o);
-    w.Append({"1", "\x8F\xE0\xA8\xA2\xA5\xE2"});  // "Привет"
+    // Bytes as a code page 866 table holds them ("Привет", "Павел"), written
+    // as they stand; the header then names code page 866.
+    px::TableWriter w(dir_, "Kyrill.db", {{"NR", px::FieldType::Alpha, 8}, {"NAME", px::FieldType::Alpha, 30}});
+    w.Append({"1", "\x8F\xE0\xA8\xA2\xA5\xE2"});
     w.Append({"2", "\x8F\xA0\xA2\xA5\xAB"});
     w.Append({"3", "Meyer"});
     w.Close();
+    std::fstream f(dir_ / "Kyrill.db", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(px::hdr::kCodePage);
+    f.write("\x62\x03", 2);  // 866, little-endian
   }
   auto table = engine_->OpenTable(dir_, "Kyrill.db");
   auto ds = engine_->OpenAppendTable("ADRESSEN");
