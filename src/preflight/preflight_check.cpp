@@ -31,6 +31,20 @@ std::string Trimmed(const std::string& s) {
   return s.substr(b, e - b);
 }
 
+std::string RightTrimmed(const std::string& s) {
+  size_t e = s.size();
+  while (e > 0 && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(0, e);
+}
+
+// A number of digits right-aligned to `width`, as the lookups compare it.
+std::string Aligned(const std::string& trimmed, int width) {
+  if (trimmed.empty() || static_cast<int>(trimmed.size()) >= width) return trimmed;
+  for (char c : trimmed)
+    if (c < '0' || c > '9') return trimmed;
+  return std::string(static_cast<size_t>(width) - trimmed.size(), ' ') + trimmed;
+}
+
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
@@ -135,6 +149,7 @@ class Check {
     plan_ = PlanFor(in_.mode, !in_.formDir.empty(), archive);
     for (const auto& r2 : plan_.references) {
       wantedKeys_[Key(r2.refFile, r2.refField)];
+      if (r2.alignWidth > 0) wantedStoredKeys_[Key(r2.refFile, r2.refField)];
       wantedValues_[Key(r2.file, r2.field)];
     }
     for (const auto& t : plan_.tables) ReadSource(t);
@@ -201,9 +216,12 @@ class Check {
     std::unordered_map<std::string, int> keys;
     std::vector<std::pair<paradox::Field*, std::unordered_set<std::string>*>> keySets;
     std::vector<std::pair<paradox::Field*, std::unordered_map<std::string, int64_t>*>> valueSets;
+    std::vector<std::pair<paradox::Field*, std::unordered_set<std::string>*>> storedKeySets;
     for (int i = 0; i < table->FieldCount(); ++i) {
       auto& f = table->FieldAt(i);
       if (auto it = wantedKeys_.find(Key(t.file, f.Name())); it != wantedKeys_.end()) keySets.push_back({&f, &it->second});
+      if (auto it = wantedStoredKeys_.find(Key(t.file, f.Name())); it != wantedStoredKeys_.end())
+        storedKeySets.push_back({&f, &it->second});
       if (auto it = wantedValues_.find(Key(t.file, f.Name())); it != wantedValues_.end())
         valueSets.push_back({&f, &it->second});
     }
@@ -251,6 +269,12 @@ class Check {
           } catch (const std::exception&) {
           }
         }
+        for (auto& [f, set] : storedKeySets) {
+          try {
+            set->insert(RightTrimmed(f->AsString()));
+          } catch (const std::exception&) {
+          }
+        }
         for (auto& [f, values] : valueSets) {
           try {
             const std::string v = Trimmed(f->AsString());
@@ -289,12 +313,13 @@ class Check {
 
   void CheckReferences() {
     for (const auto& ref : plan_.references) {
-      const auto& keys = wantedKeys_[Key(ref.refFile, ref.refField)];
+      const auto& keys = ref.alignWidth > 0 ? wantedStoredKeys_[Key(ref.refFile, ref.refField)]
+                                            : wantedKeys_[Key(ref.refFile, ref.refField)];
       const auto& values = wantedValues_[Key(ref.file, ref.field)];
       int64_t missing = 0;
       std::string example;
       for (const auto& [v, n] : values)
-        if (!keys.count(v)) {
+        if (!keys.count(ref.alignWidth > 0 ? Aligned(v, ref.alignWidth) : v)) {
           missing += n;
           if (example.empty() || v < example) example = v;
         }
@@ -368,6 +393,9 @@ class Check {
   std::vector<ReportFinding> findings_;
   std::vector<ReportTable> targetRows_;
   std::unordered_map<std::string, std::unordered_set<std::string>> wantedKeys_;
+  // Keys as the old table stored them (right-trimmed only), for lookups that
+  // align the number they look for.
+  std::unordered_map<std::string, std::unordered_set<std::string>> wantedStoredKeys_;
   std::unordered_map<std::string, std::unordered_map<std::string, int64_t>> wantedValues_;
 };
 

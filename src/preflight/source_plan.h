@@ -25,6 +25,10 @@ struct SourceTable {
 struct SourceReference {
   std::string file, field;          // the referencing value (trimmed; empty values are not references)
   std::string refFile, refField;    // the table and field it must be found in (trimmed)
+  // Addresses keep their number as the old table stored it while lookups
+  // right-align a number of digits to this width: a number stored "123"
+  // is then not found for "123". 0: both sides compare trimmed.
+  int alignWidth = 0;
 };
 
 struct SourcePlan {
