@@ -84,6 +84,9 @@ void MailProgressPanels::Progress(TImportCounter counter, int value) {
   MailCounterLine& line = LineOf(*panel);
   ui_.SetPanelText(*panel, WithThousands(value));
   line.processed = value;
+  const auto now = std::chrono::steady_clock::now();
+  line.seconds += std::chrono::duration<double>(now - lastTick_).count();
+  lastTick_ = now;
   if (value % kPumpEvery == 0) ui_.ProcessMessages();
 }
 
@@ -169,7 +172,7 @@ void ConfigureMailImport(TdmMailImport& mail, const MailHandOver& h) {
 
 std::vector<ReportStep> ReportStepsOf(const std::vector<MailCounterLine>& lines) {
   std::vector<ReportStep> steps;
-  for (const auto& l : lines) steps.push_back({PanelCaption(l.panel), l.total, l.processed, 0.0});
+  for (const auto& l : lines) steps.push_back({PanelCaption(l.panel), l.total, l.processed, l.seconds});
   return steps;
 }
 

@@ -2,6 +2,7 @@
 // The last step of a run in modes 16 and 17 ("ImportPostkontor"): the mail
 // import is created, given the run's settings and started, and its three
 // events drive the mail counter lines of page 3 (or the command line).
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -51,6 +52,9 @@ struct MailCounterLine {
   Panel panel;
   int64_t total = -1;
   int64_t processed = 0;
+  // Time between the previous counted row of any mail line and this line's
+  // rows, so the lines add up to the mail import's counted time.
+  double seconds = 0;
 };
 
 // Turns the mail import's events into page 3's counter lines.
@@ -65,6 +69,7 @@ class MailProgressPanels {
  private:
   ImportUi& ui_;
   std::vector<MailCounterLine> lines_;
+  std::chrono::steady_clock::time_point lastTick_ = std::chrono::steady_clock::now();
   MailCounterLine& LineOf(Panel panel);
 };
 
