@@ -16,6 +16,7 @@
 
 #include <stdlib.h>
 
+#include "scratch_target.h"
 #include "db/provider.h"
 #include "import_invoicing/invoicing_import.h"
 #include "platform/error.h"
@@ -60,13 +61,7 @@ StepRates RunSteps(const fs::path& folder, const fs::path& dataDir, const std::s
                    int64_t records) {
   const fs::path target = nv::bench::CreateScratchDatabase(folder, name, schema);
   nv::TRQDBDBXProvider provider;
-  auto& params = provider.SQLConnection().Params;
-  params.SetValue("ServerCharSet", "ISO8859_1");
-  params.SetValue("SQLDialect", "3");
-  params.SetValue("Trim Char", "True");
-  provider.SetDatabase(target.string());
-  provider.SetUserName("NORVANE03");
-  provider.Open();
+  nv::bench::OpenEmbeddedTarget(provider, target);
   nv::bench::QuietUi ui;
   nv::ImportSettings settings;
   settings.importMode = 1;
@@ -128,9 +123,7 @@ int main(int argc, char** argv) {
   int status = 0;
   try {
     const auto report = nv::sample::WriteSampleInstallation(folder / "c", o);
-    std::ifstream in(fs::path(NV_SOURCE_DIR) / "schema" / "target.sql", std::ios::binary);
-    std::stringstream schema;
-    schema << in.rdbuf();
+    const std::string schema = nv::bench::TargetSchema();
     const int64_t records = report.RecordsOf("Mitarbei.db") + report.RecordsOf("Kunden.db") +
                             report.RecordsOf("Liefer.db") + report.RecordsOf("ArtGrup.db") +
                             report.RecordsOf("Artikel.db") + report.RecordsOf("KunPreis.db") +
@@ -143,7 +136,7 @@ int main(int argc, char** argv) {
       const bool tracking = round % 2 == 1;
       nv::SetThrowTracking(tracking);
       const std::string name = "TARGET" + std::to_string(round) + ".FDB";
-      const StepRates r = RunSteps(folder, report.DataDirectory, schema.str(), name.c_str(), records);
+      const StepRates r = RunSteps(folder, report.DataDirectory, schema, name.c_str(), records);
       if (best[tracking].seconds == 0 || r.seconds < best[tracking].seconds) best[tracking] = r;
       nv::SetThrowTracking(false);
     }

@@ -24,6 +24,7 @@
 
 #include <stdlib.h>
 
+#include "scratch_target.h"
 #include "db/provider.h"
 #include "db/sql_script.h"
 #include "import_common/run_logs.h"
@@ -94,19 +95,10 @@ int main(int argc, char** argv) {
                 "%d customers; written in %.1f s\n",
                 o.Articles, o.SalesDocuments, o.PositionsPerDocument, o.PurchaseDocuments, o.Customers, Seconds(start));
 
-    std::ifstream in(fs::path(NV_SOURCE_DIR) / "schema" / "target.sql", std::ios::binary);
-    std::stringstream schema;
-    schema << in.rdbuf();
-    const fs::path target = nv::bench::CreateScratchDatabase(folder, "TARGET.FDB", schema.str());
+    const fs::path target = nv::bench::CreateScratchTarget(folder, "TARGET.FDB");
 
     nv::TRQDBDBXProvider provider;
-    auto& params = provider.SQLConnection().Params;
-    params.SetValue("ServerCharSet", "ISO8859_1");
-    params.SetValue("SQLDialect", "3");
-    params.SetValue("Trim Char", "True");
-    provider.SetDatabase(target.string());
-    provider.SetUserName("NORVANE03");
-    provider.Open();
+    nv::bench::OpenEmbeddedTarget(provider, target);
 
     nv::bench::QuietUi ui;
     nv::ImportSettings settings;

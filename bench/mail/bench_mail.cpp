@@ -18,6 +18,7 @@
 
 #include <stdlib.h>
 
+#include "scratch_target.h"
 #include "import_common/run_logs.h"
 #include "import_mail/mail_import.h"
 #include "import_mail/part_two_state.h"
@@ -65,10 +66,7 @@ int main(int argc, char** argv) {
                 "%d text modules; written in %.1f s\n",
                 o.EMails, o.LargeBodyEvery, o.Tasks, o.MailRules, o.Boilerplates, Seconds(start));
 
-    std::ifstream in(fs::path(NV_SOURCE_DIR) / "schema" / "target.sql", std::ios::binary);
-    std::stringstream schema;
-    schema << in.rdbuf();
-    const fs::path target = nv::bench::CreateScratchDatabase(folder, "TARGET.FDB", schema.str());
+    const fs::path target = nv::bench::CreateScratchTarget(folder, "TARGET.FDB");
 
     nv::RunLogs logs(folder / "logs", nv::RunLogHeader{"16", report.MailDataDirectory.string(), target.string()});
     nv::TdmMailImport m;

@@ -17,6 +17,7 @@
 
 #include <stdlib.h>
 
+#include "scratch_target.h"
 #include "import_mail/mail_import.h"
 #include "paradox/field_value.h"
 #include "raw_insert.h"
@@ -87,10 +88,7 @@ int main(int argc, char** argv) {
     fs::create_directories(data);
     fs::create_directories(mail);
     WriteSource(data, mail, users, foldersPerUser);
-    std::ifstream in(fs::path(NV_SOURCE_DIR) / "schema" / "target.sql", std::ios::binary);
-    std::stringstream schema;
-    schema << in.rdbuf();
-    const fs::path target = nv::bench::CreateScratchDatabase(folder, "TARGET.FDB", schema.str());
+    const fs::path target = nv::bench::CreateScratchTarget(folder, "TARGET.FDB");
 
     nv::TdmMailImport m;
     m.Pdx().SetDataDir(data.string());

@@ -28,6 +28,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "scratch_target.h"
 #include "cli/cli_options.h"
 #include "cli/headless_run.h"
 #include "db/fb_client.h"
@@ -46,12 +47,7 @@ struct Measured {
   int exitCode = 0;
 };
 
-std::string Schema() {
-  std::ifstream in(fs::path(NV_SOURCE_DIR) / "schema" / "target.sql", std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Schema() { return nv::bench::TargetSchema(); }
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
