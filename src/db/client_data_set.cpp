@@ -35,6 +35,7 @@ void TRQClientDataSet::LoadLayout() {
   RequireSqlIdentifier(table_);
   fb::Statement stmt(provider_.Attachment(), provider_.ReadTransaction(), "SELECT * FROM " + table_);
   SetColumns(ColumnDefsOf(stmt.output()));
+  columnsOf_ = 0;
 }
 
 void TRQClientDataSet::Fill() {
@@ -42,7 +43,12 @@ void TRQClientDataSet::Fill() {
   try {
     Firebird::ITransaction* tra = provider_.ReadTransaction();
     stmt = &source_->Bind(tra);
-    SetColumns(ColumnDefsOf(stmt->output()));
+    // A prepared source opened again has the same columns: the fields the
+    // caller holds stay valid and nothing is rebuilt per row looked up.
+    if (columnsOf_ != source_->Preparations()) {
+      SetColumns(ColumnDefsOf(stmt->output()));
+      columnsOf_ = source_->Preparations();
+    }
     auto cursor = stmt->OpenCursor(tra);
     while (fb::FetchNext(cursor.get(), stmt->output())) {
       Row row;

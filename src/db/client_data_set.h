@@ -109,6 +109,7 @@ class TRQClientDataSet : public DataSet {
   Row buffer_;          // the row being edited or inserted
   bool appending_ = false;
   std::vector<Value> nullRow_;
+  uint64_t columnsOf_ = 0;  // the source's preparation the columns were built from
   std::vector<std::string> keyFields_;
   // Prepared statements with their block shapes, by the columns they set.
   std::map<std::string, std::unique_ptr<StatementBatch>> inserts_;

@@ -85,7 +85,10 @@ void QueryStatement::Unprepare(bool force) {
 }
 
 fb::Statement& QueryStatement::Bind(Firebird::ITransaction* tra) {
-  if (!stmt_) stmt_ = std::make_unique<fb::Statement>(provider_.Attachment(), tra, parsed_.sql);
+  if (!stmt_) {
+    stmt_ = std::make_unique<fb::Statement>(provider_.Attachment(), tra, parsed_.sql);
+    ++preparations_;
+  }
   fb::MessageBuffer& in = stmt_->input();
   const bool byName = paramCheck_ && !positionToParam_.empty();
   if (!byName) params_.EnsureCount(in.count());
@@ -140,7 +143,10 @@ void SqlDataSet::Open() {
   displayName_ = statement_.SQL();
   tra_ = statement_.Provider().ReadTransaction();
   stmt_ = &statement_.Bind(tra_);
-  SetColumns(ColumnDefsOf(stmt_->output()));
+  if (columnsOf_ != statement_.Preparations()) {
+    SetColumns(ColumnDefsOf(stmt_->output()));
+    columnsOf_ = statement_.Preparations();
+  }
   row_.assign(stmt_->output().count(), Value());
   cursor_ = stmt_->OpenCursor(tra_);
   fetched_ = 0;
