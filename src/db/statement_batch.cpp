@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "db/db_error.h"
 #include "db/sql_params.h"
@@ -20,6 +21,10 @@ constexpr size_t kMaxRowsPerBlock = 64;
 constexpr size_t kMaxBlockMessageBytes = 32 * 1024;
 constexpr size_t kMaxBlockTextBytes = 32 * 1024;
 constexpr size_t kMaxBlockParams = 1024;
+
+// Widths a blob value may travel in as text ('a'..'e'); 'z': as a blob.
+constexpr size_t kInlineWidths[] = {128, 512, 2048, 8192, 32000};
+constexpr char kAsBlob = 'z';
 
 struct CharSet {
   unsigned id;
@@ -128,25 +133,86 @@ void StatementBatch::Prepare(Firebird::ITransaction* tra) {
   pieces_ = SplitAtPlaceholders(sql_);
   if (pieces_.size() != in.count() + 1) return;
   paramTypes_.clear();
-  size_t messageBytes = 0;
+  blobParams_.clear();
+  inlineCharSet_.clear();
+  plainRowBytes_ = 8;
   for (unsigned i = 0; i < in.count(); ++i) {
-    paramTypes_.push_back(DeclaredType(in.column(i)));
+    const fb::ColumnInfo& c = in.column(i);
+    paramTypes_.push_back(DeclaredType(c));
     if (paramTypes_.back().empty()) return;
-    messageBytes += in.column(i).length + 8;  // value, null flag, alignment
+    if (c.type == SQL_BLOB) {
+      blobParams_.push_back(i);
+      // Text of the blob's own character set (bytes for binary blobs)
+      // arrives in the blob unconverted.
+      const CharSet* cs = c.subType == 1 ? CharSetOf(c.charSet) : nullptr;
+      inlineCharSet_.push_back(c.subType != 1 ? "OCTETS" : cs && cs->bytesPerChar == 1 ? cs->name : "");
+    } else {
+      plainRowBytes_ += c.length + 8;  // value, null flag, alignment
+    }
   }
   size_t rows = kMaxRowsPerBlock;
-  rows = std::min(rows, kMaxBlockMessageBytes / std::max<size_t>(messageBytes, 1));
+  rows = std::min(rows, kMaxBlockMessageBytes / RowBytes(std::string(blobParams_.size(), kAsBlob)));
   rows = std::min(rows, kMaxBlockParams / std::max<size_t>(in.count(), 1));
-  rows = std::min(rows, kMaxBlockTextBytes / BlockSql(1).size());
+  rows = std::min(rows, kMaxBlockTextBytes / BlockSql(1, std::string(blobParams_.size(), 'e')).size());
   maxRows_ = std::max<size_t>(rows, 1);
 }
 
-std::string StatementBatch::BlockSql(size_t rows) const {
+std::string StatementBatch::BlobWaysOf(size_t row) const {
+  std::string ways(blobParams_.size(), kAsBlob);
+  if (!inlineBlobs_) return ways;
+  for (size_t b = 0; b < blobParams_.size(); ++b) {
+    if (inlineCharSet_[b].empty()) continue;
+    const Value& v = queued_[row * paramCount_ + blobParams_[b]];
+    const size_t size = v.IsNull() ? 0
+                        : v.kind() == Value::Kind::Text || v.kind() == Value::Kind::Bytes ? v.RawText().size()
+                                                                                          : v.AsString().size();
+    for (size_t w = 0; w < std::size(kInlineWidths); ++w)
+      if (size <= kInlineWidths[w]) {
+        ways[b] = static_cast<char>('a' + w);
+        break;
+      }
+  }
+  return ways;
+}
+
+std::string StatementBatch::BlobWaysOf(size_t first, size_t rows) const {
+  std::string ways(blobParams_.size(), 'a');
+  for (size_t r = first; r < first + rows; ++r) {
+    const std::string row = BlobWaysOf(r);
+    for (size_t b = 0; b < ways.size(); ++b) ways[b] = std::max(ways[b], row[b]);
+  }
+  FitBudget(ways);
+  return ways;
+}
+
+size_t StatementBatch::RowBytes(const std::string& blobWays) const {
+  size_t bytes = plainRowBytes_;
+  for (char w : blobWays) bytes += (w == kAsBlob ? 8 : kInlineWidths[w - 'a']) + 8;
+  return bytes;
+}
+
+void StatementBatch::FitBudget(std::string& blobWays) const {
+  // The widest inline blobs go as blobs until one row fits a block.
+  while (RowBytes(blobWays) > kMaxBlockMessageBytes) {
+    char* widest = nullptr;
+    for (char& w : blobWays)
+      if (w != kAsBlob && (!widest || w > *widest)) widest = &w;
+    if (!widest) return;
+    *widest = kAsBlob;
+  }
+}
+
+std::string StatementBatch::BlockSql(size_t rows, const std::string& blobWays) const {
   const size_t params = paramTypes_.size();
+  std::vector<std::string> types = paramTypes_;
+  for (size_t b = 0; b < blobParams_.size(); ++b)
+    if (blobWays[b] != kAsBlob)
+      types[blobParams_[b]] = "VARCHAR(" + std::to_string(kInlineWidths[blobWays[b] - 'a']) + ") CHARACTER SET " +
+                              inlineCharSet_[b];
   std::string sql = "EXECUTE BLOCK";
   for (size_t r = 0; r < rows; ++r)
     for (size_t k = 0; k < params; ++k)
-      sql += (r == 0 && k == 0 ? " (" : ", ") + ParamName(r, k) + " " + paramTypes_[k] + " = ?";
+      sql += (r == 0 && k == 0 ? " (" : ", ") + ParamName(r, k) + " " + types[k] + " = ?";
   if (params > 0) sql += ")";
   sql += "\nAS\n";
   // An execution that does not change exactly one row fails the block
@@ -172,18 +238,22 @@ size_t StatementBatch::ShapeFor(size_t remaining) const {
   return shape;
 }
 
-fb::Statement* StatementBatch::Block(size_t rows, Firebird::ITransaction* tra) {
-  auto& slot = blocks_[rows];
+fb::Statement* StatementBatch::Block(size_t rows, const std::string& blobWays, Firebird::ITransaction* tra) {
+  const std::string key = std::to_string(rows) + ":" + blobWays;
+  auto& slot = blocks_[key];
   if (slot) return slot.get();
   try {
-    slot = std::make_unique<fb::Statement>(attachment_, tra, BlockSql(rows));
+    slot = std::make_unique<fb::Statement>(attachment_, tra, BlockSql(rows, blobWays));
     return slot.get();
   } catch (const DbError&) {
-    // A shape the server will not compile (one of its limits): smaller
-    // blocks from now on, down to one execution at a time, where an error
-    // that is not about the block shows itself.
-    blocks_.erase(rows);
-    maxRows_ = std::max<size_t>(rows / 2, 1);
+    // A shape the server will not compile (one of its limits): blobs as
+    // blobs and smaller blocks from now on, down to one execution at a
+    // time, where an error that is not about the block shows itself.
+    blocks_.erase(key);
+    if (blobWays.find_first_not_of(kAsBlob) != std::string::npos)
+      inlineBlobs_ = false;
+    else
+      maxRows_ = std::max<size_t>(rows / 2, 1);
     return nullptr;
   }
 }
@@ -233,18 +303,44 @@ void StatementBatch::SendRange(size_t first, size_t count, size_t largest, Fireb
   const size_t end = first + count;
   size_t next = first;
   while (next < end) {
-    const size_t rows = ShapeFor(std::min(end - next, largest));
-    if (rows < 2) {
+    size_t rows = ShapeFor(std::min(end - next, largest));
+    std::string ways = BlobWaysOf(next, rows);
+    // A block holds rows whose blobs go the same way (inline or as blobs),
+    // so a blob too long to travel inline does not take the blobs of the
+    // rows around it along; wide inline blobs make fewer rows fit.
+    if (!blobParams_.empty()) {
+      const auto asBlob = [&](size_t row) {
+        std::string ways = BlobWaysOf(row, 1);
+        for (char& w : ways) w = w == kAsBlob ? kAsBlob : 'a';
+        return ways;
+      };
+      const std::string first = asBlob(next);
+      size_t alike = 1;
+      while (alike < rows && asBlob(next + alike) == first) ++alike;
+      if (alike < rows) rows = ShapeFor(alike);
+      ways = BlobWaysOf(next, rows);
+      while (rows > 1 && rows > kMaxBlockMessageBytes / RowBytes(ways)) {
+        rows = ShapeFor(rows / 2);
+        ways = BlobWaysOf(next, rows);
+      }
+    }
+    if (rows < 2 && ways.find_first_not_of(kAsBlob) == std::string::npos) {
       SendOne(next, tra, outcomes[next]);
       ++next;
       continue;
     }
-    fb::Statement* block = Block(rows, tra);
-    if (!block) continue;  // smaller shapes from now on
-    // The server undoes a refused block whole: its rows go again in halves,
-    // down to the refused row alone, so each refusal is one row's and the
-    // others are written, in their order.
-    if (!SendBlock(*block, next, rows, tra, outcomes)) SendRange(next, rows, rows / 2, tra, outcomes);
+    fb::Statement* block = Block(rows, ways, tra);
+    if (!block) continue;  // other shapes from now on
+    if (!SendBlock(*block, next, rows, tra, outcomes)) {
+      // The server undoes a refused block whole: its rows go again in
+      // halves, down to the refused row alone on the statement itself, so
+      // each refusal is one row's, with its own message, and the others
+      // are written, in their order.
+      if (rows == 1)
+        SendOne(next, tra, outcomes[next]);
+      else
+        SendRange(next, rows, rows / 2, tra, outcomes);
+    }
     next += rows;
   }
 }

@@ -5,6 +5,10 @@
 // round trip instead of one per execution. Each block shape (row count) is
 // prepared once and kept.
 //
+// Blob values up to 32000 bytes travel inside the block's message as text
+// the server turns into the blob, instead of each blob costing round trips of
+// its own; longer ones go as blobs.
+//
 // A refusal stays the refusal of one execution: the server undoes a failing
 // block whole, so its executions are then sent again in halves, down to the
 // refused one alone, which is reported by itself; the others are written. What is
@@ -71,8 +75,14 @@ class StatementBatch {
 
  private:
   void Prepare(Firebird::ITransaction* tra);
-  fb::Statement* Block(size_t rows, Firebird::ITransaction* tra);
-  std::string BlockSql(size_t rows) const;
+  // How each blob parameter of a block goes: one letter per blob parameter,
+  // 'a'..'e' inline as text of a width (see kInlineWidths), 'z' as a blob.
+  std::string BlobWaysOf(size_t row) const;
+  std::string BlobWaysOf(size_t first, size_t rows) const;
+  size_t RowBytes(const std::string& blobWays) const;
+  void FitBudget(std::string& blobWays) const;
+  fb::Statement* Block(size_t rows, const std::string& blobWays, Firebird::ITransaction* tra);
+  std::string BlockSql(size_t rows, const std::string& blobWays) const;
   size_t ShapeFor(size_t remaining) const;
   void SendRange(size_t first, size_t count, size_t largest, Firebird::ITransaction* tra,
                  std::vector<Outcome>& outcomes);
@@ -87,8 +97,12 @@ class StatementBatch {
   std::unique_ptr<fb::Statement> single_;
   std::vector<std::string> pieces_;      // the text around its "?"
   std::vector<std::string> paramTypes_;  // each "?" declared as in the statement
+  std::vector<unsigned> blobParams_;     // the "?" that take blobs
+  std::vector<std::string> inlineCharSet_;  // per blob parameter; empty: never inline
+  size_t plainRowBytes_ = 0;             // a row's message bytes without its blobs
   size_t maxRows_ = 0;                   // 0 until prepared
-  std::map<size_t, std::unique_ptr<fb::Statement>> blocks_;
+  bool inlineBlobs_ = true;
+  std::map<std::string, std::unique_ptr<fb::Statement>> blocks_;  // by rows and blob ways
   std::vector<Value> queued_;  // Pending() rows of paramCount values
   size_t paramCount_ = 0;
   size_t pending_ = 0;

@@ -110,8 +110,7 @@ TEST_F(BatchTest, RefusedRowsInsideBlocksAreLoggedAloneAndTheOthersArrive) {
   const uint64_t callsBefore = fb::ServerCalls();
   EXPECT_EQ(ds->ApplyUpdates(), static_cast<int>(refusals.size()));
   const uint64_t calls = fb::ServerCalls() - callsBefore;
-  // Rows 301..400 carry a blob each (created and closed: two calls).
-  EXPECT_LT(calls, 200u + 200u) << "one call per row would be 400 plus the blobs";
+  EXPECT_LT(calls, 200u) << "one call per row would be 400, and two more per blob";
 
   EXPECT_EQ(log_->Total(), static_cast<int>(refusals.size()));
   EXPECT_EQ(log_->WrittenPerTable().at("KUNDE"), 400 - static_cast<int>(refusals.size()));
@@ -184,7 +183,11 @@ TEST_F(BatchTest, ValuesOfEveryTypeArriveAsOneExecutionPerRowBringsThem) {
     v.push_back(orNull(Value::DateTime(EncodeDate(1999, 12, 31) + i)));
     v.push_back(orNull(Value::DateTime(0.5 + i / 1000.0)));
     v.push_back(orNull(Value::DateTime(EncodeDate(2020, 2, 29) + 0.75 + i)));
-    v.push_back(orNull(Value::Text(std::string(static_cast<size_t>(i * 40), '\xFC'))));
+    // Blobs small enough to travel inside the block, and now and then one
+    // too long for that.
+    std::string memo;
+    while (memo.size() < (i % 50 == 3 ? 40000u : static_cast<size_t>(i * 40))) memo += "\xFC\x80\x9A";
+    v.push_back(orNull(Value::Text(memo)));
     v.push_back(orNull(Value::Bytes(std::string("\0\x01\xFF", 3) + std::to_string(i))));
     return v;
   };
@@ -203,10 +206,9 @@ TEST_F(BatchTest, ValuesOfEveryTypeArriveAsOneExecutionPerRowBringsThem) {
     }
     const uint64_t before = fb::ServerCalls();
     for (const auto& o : batch.Flush(tra)) EXPECT_FALSE(o.refused) << o.message;
-    // Two blobs a row (each created and closed), and otherwise a few blocks
-    // and their preparation: no block was refused and sent again.
-    const uint64_t blobCalls = 4 * (kRows - kRows / 7);
-    EXPECT_LE(fb::ServerCalls() - before, blobCalls + 16);
+    // One execution per row would be 150 calls, and two more per blob: the
+    // blocks were taken, and the blobs travelled inside them.
+    EXPECT_LT(fb::ServerCalls() - before, static_cast<uint64_t>(kRows));
   });
 
   // Compared in the database, as stored: texts as their bytes.
@@ -214,18 +216,21 @@ TEST_F(BatchTest, ValuesOfEveryTypeArriveAsOneExecutionPerRowBringsThem) {
   for (const char* c : {"T", "C", "W", "N2", "N4", "D3", "S", "I", "B", "F", "DT", "TM", "TS", "M", "BIN"}) {
     const std::string col(c);
     const bool text = col == "T" || col == "C" || col == "W" || col == "M" || col == "BIN";
-    const std::string a = text ? "CAST(A." + col + " AS VARCHAR(8000) CHARACTER SET OCTETS)" : "A." + col;
-    const std::string b = text ? "CAST(B." + col + " AS VARCHAR(8000) CHARACTER SET OCTETS)" : "B." + col;
+    const std::string a = text ? "CAST(A." + col + " AS BLOB SUB_TYPE BINARY)" : "A." + col;
+    const std::string b = text ? "CAST(B." + col + " AS BLOB SUB_TYPE BINARY)" : "B." + col;
     differs += (differs.empty() ? "" : " OR ") + a + " IS DISTINCT FROM " + b;
   }
   const auto counts = Rows("SELECT (SELECT COUNT(*) FROM WERTE), (SELECT COUNT(*) FROM WERTE A JOIN WERTE_EINZELN B "
                            "ON A.ID = B.ID WHERE " + differs + ") FROM RDB$DATABASE");
   EXPECT_EQ(counts[0][0], std::to_string(kRows));
   EXPECT_EQ(counts[0][1], "0") << "rows whose values differ";
+  // The comparison sees a difference in a long blob.
+  provider_->ExecSQL("UPDATE WERTE_EINZELN SET M = M || 'x' WHERE ID = 3");
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM WERTE A JOIN WERTE_EINZELN B ON A.ID = B.ID WHERE " + differs)[0][0], "1");
 
   // And read back, the texts are the bytes that were sent.
-  const auto rows = Rows("SELECT ID, T, M, B, BIN FROM WERTE WHERE ID IN (1, 14, 149) ORDER BY ID");
-  ASSERT_EQ(rows.size(), 3u);
+  const auto rows = Rows("SELECT ID, T, M, B, BIN FROM WERTE WHERE ID IN (1, 3, 14, 149) ORDER BY ID");
+  ASSERT_EQ(rows.size(), 4u);
   for (const auto& r : rows) {
     const auto v = valuesOf(std::stoi(r[0]));
     EXPECT_EQ(r[1], v[1].IsNull() ? "<NULL>" : v[1].RawText());
