@@ -25,6 +25,8 @@ constexpr size_t kMaxBlockParams = 1024;
 // Widths a blob value may travel in as text ('a'..'e'); 'z': as a blob.
 constexpr size_t kInlineWidths[] = {128, 512, 2048, 8192, 32000};
 constexpr char kAsBlob = 'z';
+// Prepared block shapes kept per statement.
+constexpr size_t kMaxShapes = 24;
 
 struct CharSet {
   unsigned id;
@@ -238,18 +240,39 @@ size_t StatementBatch::ShapeFor(size_t remaining) const {
   return shape;
 }
 
-fb::Statement* StatementBatch::Block(size_t rows, const std::string& blobWays, Firebird::ITransaction* tra) {
+fb::Statement* StatementBatch::Block(size_t rows, std::string& blobWays, Firebird::ITransaction* tra) {
   const std::string key = std::to_string(rows) + ":" + blobWays;
-  auto& slot = blocks_[key];
-  if (slot) return slot.get();
+  auto found = blocks_.find(key);
+  if (found == blocks_.end() && !blobWays.empty()) {
+    // Blobs of many sizes would want a shape for every mix of widths: a
+    // kept shape of as many rows whose blobs are at least as wide (or go as
+    // blobs) serves as well.
+    for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
+      if (it->second.rows != rows) continue;
+      bool serves = true;
+      for (size_t b = 0; b < blobWays.size() && serves; ++b) serves = it->second.blobWays[b] >= blobWays[b];
+      if (serves && (found == blocks_.end() || it->second.blobWays < found->second.blobWays)) found = it;
+    }
+  }
+  if (found != blocks_.end()) {
+    found->second.lastUse = ++uses_;
+    blobWays = found->second.blobWays;
+    return found->second.statement.get();
+  }
+  if (blocks_.size() >= kMaxShapes) {
+    // The server keeps every prepared shape: the one unused longest goes.
+    auto oldest = blocks_.begin();
+    for (auto it = blocks_.begin(); it != blocks_.end(); ++it)
+      if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+    blocks_.erase(oldest);
+  }
   try {
-    slot = std::make_unique<fb::Statement>(attachment_, tra, BlockSql(rows, blobWays));
-    return slot.get();
+    Shape shape{rows, blobWays, std::make_unique<fb::Statement>(attachment_, tra, BlockSql(rows, blobWays)), ++uses_};
+    return blocks_.emplace(key, std::move(shape)).first->second.statement.get();
   } catch (const DbError&) {
     // A shape the server will not compile (one of its limits): blobs as
     // blobs and smaller blocks from now on, down to one execution at a
     // time, where an error that is not about the block shows itself.
-    blocks_.erase(key);
     if (blobWays.find_first_not_of(kAsBlob) != std::string::npos)
       inlineBlobs_ = false;
     else
@@ -309,14 +332,14 @@ void StatementBatch::SendRange(size_t first, size_t count, size_t largest, Fireb
     // so a blob too long to travel inline does not take the blobs of the
     // rows around it along; wide inline blobs make fewer rows fit.
     if (!blobParams_.empty()) {
-      const auto asBlob = [&](size_t row) {
-        std::string ways = BlobWaysOf(row, 1);
-        for (char& w : ways) w = w == kAsBlob ? kAsBlob : 'a';
-        return ways;
+      const auto asBlobs = [&](size_t row) {
+        std::string rowWays = BlobWaysOf(row, 1);
+        for (char& w : rowWays) w = w == kAsBlob ? kAsBlob : 'a';
+        return rowWays;
       };
-      const std::string first = asBlob(next);
+      const std::string leading = asBlobs(next);
       size_t alike = 1;
-      while (alike < rows && asBlob(next + alike) == first) ++alike;
+      while (alike < rows && asBlobs(next + alike) == leading) ++alike;
       if (alike < rows) rows = ShapeFor(alike);
       ways = BlobWaysOf(next, rows);
       while (rows > 1 && rows > kMaxBlockMessageBytes / RowBytes(ways)) {

@@ -81,7 +81,7 @@ class StatementBatch {
   std::string BlobWaysOf(size_t first, size_t rows) const;
   size_t RowBytes(const std::string& blobWays) const;
   void FitBudget(std::string& blobWays) const;
-  fb::Statement* Block(size_t rows, const std::string& blobWays, Firebird::ITransaction* tra);
+  fb::Statement* Block(size_t rows, std::string& blobWays, Firebird::ITransaction* tra);
   std::string BlockSql(size_t rows, const std::string& blobWays) const;
   size_t ShapeFor(size_t remaining) const;
   void SendRange(size_t first, size_t count, size_t largest, Firebird::ITransaction* tra,
@@ -102,7 +102,14 @@ class StatementBatch {
   size_t plainRowBytes_ = 0;             // a row's message bytes without its blobs
   size_t maxRows_ = 0;                   // 0 until prepared
   bool inlineBlobs_ = true;
-  std::map<std::string, std::unique_ptr<fb::Statement>> blocks_;  // by rows and blob ways
+  struct Shape {
+    size_t rows = 0;
+    std::string blobWays;
+    std::unique_ptr<fb::Statement> statement;
+    uint64_t lastUse = 0;
+  };
+  std::map<std::string, Shape> blocks_;  // by rows and blob ways
+  uint64_t uses_ = 0;
   std::vector<Value> queued_;  // Pending() rows of paramCount values
   size_t paramCount_ = 0;
   size_t pending_ = 0;
