@@ -2,33 +2,12 @@
 
 #include <algorithm>
 
-#include <ibase.h>
-
 #include "db/db_error.h"
 #include "db/provider.h"
 #include "db/query.h"
 #include "db/reject_log.h"
 
 namespace nv {
-
-namespace {
-
-// The database's refusal of one row (a key, check or foreign-key
-// constraint, a value it cannot store, a trigger's exception), as the
-// pending rows of a dataset are refused; any other error ends the pass.
-bool IsRowRefusal(const DbError& e) {
-  constexpr intptr_t kRowRefusals[] = {
-      isc_no_dup,        isc_unique_key_violation, isc_foreign_key,         isc_check_constraint,
-      isc_not_valid,     isc_not_valid_for_var,    isc_primary_key_notnull, isc_arith_except,
-      isc_convert_error, isc_string_truncation,    isc_numeric_out_of_range, isc_except,
-      isc_except2,       isc_read_only_field,
-  };
-  for (intptr_t code : kRowRefusals)
-    if (e.HasCode(code)) return true;
-  return false;
-}
-
-}  // namespace
 
 LinkUpdates::LinkUpdates(TRQDBProvider& provider, std::string table, std::vector<std::string> columns)
     : provider_(provider), table_(std::move(table)), columns_(std::move(columns)) {}
