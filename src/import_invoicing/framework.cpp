@@ -462,6 +462,10 @@ void InvoicingImport::EndBatch() {
 
 void InvoicingImport::ProcessMessages() {
   CommitBatch();
+  KeepResponsive();
+}
+
+void InvoicingImport::KeepResponsive() {
   ui_.ProcessMessages();
   if (StopRequested && StopRequested()) throw EImportStopped();
 }

@@ -182,7 +182,12 @@ class InvoicingImport {
   void StartCounter(std::optional<Panel> panel, std::optional<Panel> totalPanel, int64_t total);
   void StepCounter(std::optional<Panel> panel = std::nullopt);
   void ShowPassLabel(PassLabel label) { ui_.ShowPassLabel(label); }
+  // Commits what was written since the last flush point, then keeps the
+  // window responsive.
   void ProcessMessages();
+  // Keeps the window responsive without a commit (a commit waits for the
+  // disk where the database forces its writes).
+  void KeepResponsive();
 
   // The run's write transaction (see ImportSettings::commitInBatches).
   void BeginBatch();

@@ -6,6 +6,7 @@
 #include "import_common/run_logs.h"
 #include "import_invoicing/address_rules.h"
 #include "import_invoicing/invoicing_import.h"
+#include "import_invoicing/link_updates.h"
 #include "import_invoicing/source_value.h"
 #include "platform/delphi_format.h"
 #include "platform/windows_paths.h"
@@ -213,7 +214,7 @@ void InvoicingImport::ImportAddressTable(paradox::Table& table, const AddressKin
   if (!customers) return;
   // Second pass: each customer learns its delivery (second) address.
   ShowPassLabel(PassLabel::lblKunPass);
-  TRQDBQuery& row = AdressenRow();
+  LinkUpdates links(provider_, "ADRESSEN", {"LFDNRZWEITADRESSE"});
   for (table.First(); !table.Eof(); table.Next()) {
     const std::string second = Trim(Text(table, "NrZweitadresse"));
     if (second.empty()) continue;
@@ -222,18 +223,12 @@ void InvoicingImport::ImportAddressTable(paradox::Table& table, const AddressKin
       Logs().Unresolved("ADRESSEN", Text(table, "Nr"), "NrZweitadresse", second);
       continue;
     }
-    DataSet& ds = row.GetDataSet();
-    ds.Close();
-    row.Params()[0].SetAsInteger(KundeLfdnr(Text(table, "Nr")));
-    ds.Open();
-    if (!ds.Eof()) {
-      ds.Edit();
-      ds.FieldByName("LFDNRZWEITADRESSE").SetAsInteger(z);
-      ds.Post();
-      row.ApplyUpdates();
-    }
-    ds.Close();
+    // A customer that was refused has no row: its update changes nothing.
+    if (const int own = KundeLfdnr(Text(table, "Nr")))
+      links.Add(own, {z}, {{"NR", AlignNumber(Text(table, "Nr"), NrWidth())}, {"ART", kind.art}});
+    if (links.Pending() >= 100) links.Flush();
   }
+  links.Flush();
 }
 
 void InvoicingImport::DiscardDependents(paradox::Table& ansprech, const std::string& art, const std::string& nr,

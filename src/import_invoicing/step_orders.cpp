@@ -2,6 +2,7 @@
 // documents ("Bestell.db", "BestPos.db") into AUFTRAG and ATRPOS, with the
 // links between documents of one kind; "ImportArtikelBestellung": each
 // article's last purchase order.
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "import_common/run_logs.h"
 #include "import_invoicing/calendar_columns.h"
 #include "import_invoicing/invoicing_import.h"
+#include "import_invoicing/link_updates.h"
 #include "platform/windows_paths.h"
 
 namespace nv {
@@ -243,10 +245,14 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
   atrpos.EmptyDataSet();
 
   // Second pass: links to the document it came from and the one it was
-  // continued into, within this kind.
+  // continued into, within this kind. Only the columns a lookup found are
+  // set, on the header's own row; a header that was refused gets nothing
+  // and its links are not named.
   StartCounter(kind.headerPanel, kind.headerTotal, headers.RecordCount());
   ShowPassLabel(kind.passLabel);
-  TRQDBQuery& row = AuftragRow();
+  const WrittenKeys written(provider_, "AUFTRAG", std::string("ART = '") + kind.art + "'");
+  LinkUpdates links(provider_, "AUFTRAG", {"URSPRUNGLFDNR", "FORTGEFUEHRTLFDNR"});
+  int64_t visited = 0;
   for (headers.First(); !headers.Eof(); headers.Next()) {
     StepCounter();
     const std::string n = headers.FieldByName("AuftragNr").AsString();
@@ -255,32 +261,35 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
     const std::string continued = headers.FieldByName("FortgefuehrtNr").AsString();
     const bool needsLinks = (!Trim(origin).empty() && origin != n) || !Trim(continued).empty();
     const int own = needsLinks ? numberLookup(n) : 0;
-    if (own != 0) {
-      DataSet& ds = row.GetDataSet();
-      ds.Close();
-      row.Params()[0].SetAsInteger(own);
-      ds.Open();
-      if (!ds.Eof()) {
-        ds.Edit();
-        if (!origin.empty()) {
-          if (const int o = numberLookup(origin))
-            ds.FieldByName("URSPRUNGLFDNR").SetAsInteger(o);
-          else
-            Logs().Unresolved("AUFTRAG", kind.art + (" " + Trim(n)), "UrsprungNr", origin);
-        }
-        if (!continued.empty()) {
-          if (const int c = numberLookup(continued))
-            ds.FieldByName("FORTGEFUEHRTLFDNR").SetAsInteger(c);
-          else
-            Logs().Unresolved("AUFTRAG", kind.art + (" " + Trim(n)), "FortgefuehrtNr", continued);
-        }
-        ds.Post();
-        row.ApplyUpdates();
+    if (own != 0 && written.Contains(own)) {
+      const std::string docKey = kind.art + (" " + Trim(n));
+      std::optional<int64_t> originKey, continuedKey;
+      if (!origin.empty()) {
+        if (const int o = numberLookup(origin))
+          originKey = o;
+        else
+          Logs().Unresolved("AUFTRAG", docKey, "UrsprungNr", origin);
       }
-      ds.Close();
+      if (!continued.empty()) {
+        if (const int c = numberLookup(continued))
+          continuedKey = c;
+        else
+          Logs().Unresolved("AUFTRAG", docKey, "FortgefuehrtNr", continued);
+      }
+      links.Add(own, {originKey, continuedKey},
+                {{"ART", kind.art}, {"AUFTRAGNR", AlignNumber(Trim(n), AuftragNrWidth())}});
     }
-    ProcessMessages();
+    // The window stays responsive per header; the links reach the server
+    // and are committed every 100 headers.
+    if (++visited % 100 == 0) {
+      links.Flush();
+      ProcessMessages();
+    } else {
+      KeepResponsive();
+    }
   }
+  links.Flush();
+  ProcessMessages();
 }
 
 void InvoicingImport::ImportArtikelBestellung() {
@@ -291,29 +300,26 @@ void InvoicingImport::ImportArtikelBestellung() {
   auto source = OpenTable(settings_.dataDir, "Artikel.db");
   StartCounter(Panel::panArt, Panel::panArtAnz, source->RecordCount());
   ShowPassLabel(PassLabel::lblArtPass);
-  TRQDBQuery& row = ArtikelRow();
+  // Articles that were refused get nothing and their order is not named.
+  const WrittenKeys written(provider_, "ARTIKEL");
+  LinkUpdates links(provider_, "ARTIKEL", {"LETZTEBESTELLUNGLFDNR"});
   for (source->First(); !source->Eof(); source->Next()) {
     StepCounter();
     const std::string nr = source->FieldByName("Artikelnr").AsString();
     ImportKeyProgress(nr);
     const std::string last = source->FieldByName("LetzteBestellungNr").AsString();
     if (Trim(last).empty()) continue;
-    DataSet& ds = row.GetDataSet();
-    ds.Close();
-    row.Params()[0].SetAsInteger(ArtikelLfdnr(nr));
-    ds.Open();
-    if (!ds.Eof()) {
-      const int order = BestellungLfdnr(last);
-      if (order == 0) Logs().Unresolved("ARTIKEL", nr, "LetzteBestellungNr", last);
-      if (order != 0) {
-        ds.Edit();
-        ds.FieldByName("LETZTEBESTELLUNGLFDNR").SetAsInteger(order);
-        ds.Post();
-        row.ApplyUpdates();
-      }
+    const int article = ArtikelLfdnr(nr);
+    if (article == 0 || !written.Contains(article)) continue;
+    const int order = BestellungLfdnr(last);
+    if (order == 0) {
+      Logs().Unresolved("ARTIKEL", nr, "LetzteBestellungNr", last);
+      continue;
     }
-    ds.Close();
+    links.Add(article, {order}, {{"ARTIKELNR", AlignNumber(nr, ArtikelNrWidth())}});
+    if (links.Pending() >= 100) links.Flush();
   }
+  links.Flush();
 }
 
 }  // namespace nv
