@@ -10,6 +10,7 @@
 #include "paradox/blob_file.h"
 #include "paradox/code_pages.h"
 #include "paradox/crypt.h"
+#include "paradox/index_tree.h"
 #include "paradox/paradox_error.h"
 #include "paradox/read_only_file.h"
 #include "paradox/stored_values.h"
@@ -26,6 +27,44 @@ struct IndexEntry {
   std::string key;
   uint32_t block;
   uint32_t slot;
+};
+
+struct RecordRef {
+  uint32_t block;
+  uint32_t slot;
+};
+
+// The records of the table in the order of one index: position i holds the
+// i-th record; EqualRange gives the positions whose key starts with a prefix.
+class RecordOrder {
+ public:
+  virtual ~RecordOrder() = default;
+  virtual size_t Size() const = 0;
+  virtual RecordRef At(size_t i) const = 0;
+  virtual std::pair<size_t, size_t> EqualRange(const std::string& prefix, size_t from, size_t to) const = 0;
+};
+
+// The order built in memory from every record's key.
+class MemoryOrder : public RecordOrder {
+ public:
+  explicit MemoryOrder(std::vector<IndexEntry> entries) : entries_(std::move(entries)) {}
+  size_t Size() const override { return entries_.size(); }
+  RecordRef At(size_t i) const override { return {entries_[i].block, entries_[i].slot}; }
+  std::pair<size_t, size_t> EqualRange(const std::string& prefix, size_t from, size_t to) const override {
+    const auto begin = entries_.begin() + static_cast<std::ptrdiff_t>(from);
+    const auto end = entries_.begin() + static_cast<std::ptrdiff_t>(to);
+    const size_t n = prefix.size();
+    auto first = std::lower_bound(begin, end, prefix, [n](const IndexEntry& e, const std::string& p) {
+      return e.key.compare(0, n, p) < 0;
+    });
+    auto last = std::upper_bound(first, end, prefix, [n](const std::string& p, const IndexEntry& e) {
+      return e.key.compare(0, n, p) > 0;
+    });
+    return {static_cast<size_t>(first - entries_.begin()), static_cast<size_t>(last - entries_.begin())};
+  }
+
+ private:
+  std::vector<IndexEntry> entries_;
 };
 
 struct SecondaryIndexFile {
@@ -65,8 +104,8 @@ struct TableState {
   std::string indexName;
   std::vector<int> indexFields;
   bool caseInsensitive = false;
-  std::map<std::string, std::shared_ptr<const std::vector<IndexEntry>>> orders;
-  std::shared_ptr<const std::vector<IndexEntry>> order;
+  std::map<std::string, std::shared_ptr<const RecordOrder>> orders;
+  std::shared_ptr<const RecordOrder> order;
   size_t lo = 0, hi = 0, pos = 0;
   bool ranged = false;
 
@@ -74,23 +113,38 @@ struct TableState {
 
   const std::string& PathText() const { return file->path(); }
 
-  void LoadBlock(uint32_t n) {
-    if (n == loadedBlock) return;
+  // Reads data block `n` into `into` (one block long); gives its record count.
+  int ReadDataBlock(uint32_t n, std::vector<unsigned char>& into) const {
     if (n < 1 || n > blocksInFile)
       ThrowCorrupt(PathText(), Format("der Datenblock %d liegt außerhalb der Datei", {static_cast<int64_t>(n)}));
     const uint64_t offset = static_cast<uint64_t>(header.headerSize) + static_cast<uint64_t>(n - 1) * header.blockSize;
-    loadedBlock = 0;
     // The last block of a table may be cut short after its records.
-    const size_t available = static_cast<size_t>(std::min<uint64_t>(block.size(), file->size() - offset));
-    std::fill(block.begin() + static_cast<std::ptrdiff_t>(available), block.end(), 0);
-    file->ReadAt(offset, block.data(), available, "Ein Datenblock");
-    if (cryptKey) DecryptDataBlock(*cryptKey, block.data(), block.size(), n);
-    const auto add = static_cast<int16_t>(ReadLe16(block.data() + 4));
+    const size_t available = static_cast<size_t>(std::min<uint64_t>(into.size(), file->size() - offset));
+    std::fill(into.begin() + static_cast<std::ptrdiff_t>(available), into.end(), 0);
+    file->ReadAt(offset, into.data(), available, "Ein Datenblock");
+    if (cryptKey) DecryptDataBlock(*cryptKey, into.data(), into.size(), n);
+    const auto add = static_cast<int16_t>(ReadLe16(into.data() + 4));
     int records = add < 0 ? 0 : add / header.recordSize + 1;
     if (records * header.recordSize + 6 > static_cast<int>(available))
       ThrowCorrupt(PathText(), Format("der Datenblock %d gibt eine ungültige Satzanzahl an", {static_cast<int64_t>(n)}));
-    blockRecords = records;
+    return records;
+  }
+
+  void LoadBlock(uint32_t n) {
+    if (n == loadedBlock) return;
+    loadedBlock = 0;
+    blockRecords = ReadDataBlock(n, block);
     loadedBlock = n;
+  }
+
+  const unsigned char* RecordIn(const std::vector<unsigned char>& data, int slot) const {
+    return data.data() + 6 + static_cast<size_t>(slot) * header.recordSize;
+  }
+
+  std::string KeyOf(const unsigned char* rec, const std::vector<int>& fields, bool ci) const {
+    std::string key;
+    for (int f : fields) AppendKeyPart(key, rec, f, ci);
+    return key;
   }
 
   uint32_t NextInChain() const { return ReadLe16(block.data()); }
@@ -139,7 +193,7 @@ struct TableState {
       SetEof();
       return;
     }
-    const IndexEntry& e = (*order)[pos];
+    const RecordRef e = order->At(pos);
     LoadBlock(e.block);
     if (e.slot >= static_cast<uint32_t>(blockRecords))
       ThrowCorrupt(PathText(), "ein Datenblock hat sich beim Lesen verändert");
@@ -159,9 +213,9 @@ struct TableState {
     }
   }
 
-  std::shared_ptr<const std::vector<IndexEntry>> BuildOrder(const std::vector<int>& fields, bool ci) {
+  std::shared_ptr<const RecordOrder> BuildOrder(const std::vector<int>& fields, bool ci) {
     // Memory follows the records actually read: the header's count may be damaged.
-    auto entries = std::make_shared<std::vector<IndexEntry>>();
+    auto entries = std::make_unique<std::vector<IndexEntry>>();
     std::vector<bool> seen(static_cast<size_t>(blocksInFile) + 1, false);
     uint32_t b = header.fileBlocks == 0 ? 0 : header.firstBlock;
     while (b != 0) {
@@ -180,18 +234,25 @@ struct TableState {
     }
     std::stable_sort(entries->begin(), entries->end(),
                      [](const IndexEntry& a, const IndexEntry& c) { return a.key < c.key; });
-    return entries;
+    return std::make_shared<MemoryOrder>(std::move(*entries));
   }
+
+  std::shared_ptr<const RecordOrder> OpenPrimaryIndexFile();
 
   void EnsureOrder() {
     if (order) return;
     std::string id = indexName;
     for (char& c : id) c = UpperIso8859_1(c);
     auto it = orders.find(id);
-    if (it == orders.end()) it = orders.emplace(id, BuildOrder(indexFields, caseInsensitive)).first;
+    if (it == orders.end()) {
+      std::shared_ptr<const RecordOrder> built;
+      if (indexName.empty()) built = OpenPrimaryIndexFile();
+      if (!built) built = BuildOrder(indexFields, caseInsensitive);
+      it = orders.emplace(id, std::move(built)).first;
+    }
     order = it->second;
     lo = 0;
-    hi = order->size();
+    hi = order->Size();
     pos = 0;
     ranged = false;
   }
@@ -288,19 +349,6 @@ struct TableState {
     return prefix;
   }
 
-  std::pair<size_t, size_t> EqualRange(const std::string& prefix, size_t from, size_t to) const {
-    const auto begin = order->begin() + static_cast<std::ptrdiff_t>(from);
-    const auto end = order->begin() + static_cast<std::ptrdiff_t>(to);
-    const size_t n = prefix.size();
-    auto first = std::lower_bound(begin, end, prefix, [n](const IndexEntry& e, const std::string& p) {
-      return e.key.compare(0, n, p) < 0;
-    });
-    auto last = std::upper_bound(first, end, prefix, [n](const std::string& p, const IndexEntry& e) {
-      return e.key.compare(0, n, p) > 0;
-    });
-    return {static_cast<size_t>(first - order->begin()), static_cast<size_t>(last - order->begin())};
-  }
-
   const std::vector<SecondaryIndexFile>& Secondaries() const {
     if (secondaries) return *secondaries;
     secondaries.emplace();
@@ -379,6 +427,131 @@ struct TableState {
   }
 };
 
+
+// The primary order read from the table's .PX: the index's lowest level
+// lists the data blocks in key order; a key search descends the tree to its
+// data block and searches that block's records. Only the blocks' order and
+// record counts are held in memory.
+class PrimaryFileOrder : public RecordOrder {
+ public:
+  PrimaryFileOrder(const TableState& table, std::unique_ptr<IndexTree> tree, std::vector<uint32_t> leaves,
+                   std::vector<uint32_t> starts)
+      : table_(table), tree_(std::move(tree)), leaves_(std::move(leaves)), starts_(std::move(starts)),
+        buffer_(static_cast<size_t>(table.header.blockSize)) {
+    leafOf_.assign(static_cast<size_t>(table.blocksInFile) + 1, 0);
+    for (size_t i = 0; i < leaves_.size(); ++i) leafOf_[leaves_[i]] = static_cast<uint32_t>(i);
+  }
+
+  size_t Size() const override { return starts_.back(); }
+
+  RecordRef At(size_t i) const override {
+    const size_t leaf = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
+    return {leaves_[leaf], static_cast<uint32_t>(i - starts_[leaf])};
+  }
+
+  std::pair<size_t, size_t> EqualRange(const std::string& prefix, size_t from, size_t to) const override {
+    auto clamp = [&](size_t v) { return std::min(std::max(v, from), to); };
+    const size_t first = clamp(Bound(prefix, false));
+    const size_t last = clamp(Bound(prefix, true));
+    return {first, std::max(first, last)};
+  }
+
+ private:
+  // The first position whose key, cut to the prefix's length, is above the
+  // prefix (`upper`) or not below it.
+  size_t Bound(const std::string& prefix, bool upper) const {
+    const uint32_t block = tree_->Descend(prefix, upper);
+    const size_t leaf = leafOf_[block];
+    const int records = table_.ReadDataBlock(block, buffer_);
+    if (static_cast<uint32_t>(records) != starts_[leaf + 1] - starts_[leaf])
+      ThrowCorrupt(table_.PathText(), "ein Datenblock hat sich beim Lesen verändert");
+    const size_t n = prefix.size();
+    int below = 0;
+    while (below < records) {
+      const int c = table_.KeyOf(table_.RecordIn(buffer_, below), table_.indexFields, false).compare(0, n, prefix);
+      if (upper ? c > 0 : c >= 0) break;
+      ++below;
+    }
+    return starts_[leaf] + static_cast<size_t>(below);
+  }
+
+  const TableState& table_;
+  std::unique_ptr<IndexTree> tree_;
+  std::vector<uint32_t> leaves_;    // data blocks in key order
+  std::vector<uint32_t> starts_;    // position of each block's first record; one more at the end
+  std::vector<uint32_t> leafOf_;    // data block -> its place in leaves_
+  mutable std::vector<unsigned char> buffer_;
+};
+
+// Reads the .PX and checks it against the table before it is trusted: the
+// header fits the key, every block lies in its file and is met once, the
+// data blocks it lists are exactly those of the table's chain, their records
+// number as the header says and their keys rise strictly in that order, and
+// every entry's key lies between the records before and the first record
+// below it. Any doubt gives no order (the caller orders in memory).
+std::shared_ptr<const RecordOrder> TableState::OpenPrimaryIndexFile() {
+  if (header.primaryKeyFields <= 0 || cryptKey || header.fileBlocks == 0) return nullptr;
+  const auto px = FindFileIgnoringCase(dir, path.stem().string() + ".px");
+  if (!px) return nullptr;
+  try {
+    std::vector<std::pair<FieldType, int>> keyFields;
+    for (int i = 0; i < header.primaryKeyFields; ++i)
+      keyFields.emplace_back(header.fields[static_cast<size_t>(i)].type, header.fields[static_cast<size_t>(i)].declaredSize);
+    const std::vector<int> fields = indexFields;
+    auto tree = std::make_unique<IndexTree>(*px, static_cast<int>(FileKind::PrimaryIndex), keyFields,
+                                            [this, fields](const unsigned char* stored) { return KeyOf(stored, fields, false); });
+    std::vector<uint32_t> leaves, starts{0};
+    std::vector<bool> treeSeen(static_cast<size_t>(tree->Blocks()) + 1, false);
+    std::vector<bool> dataSeen(static_cast<size_t>(blocksInFile) + 1, false);
+    std::vector<unsigned char> data(static_cast<size_t>(header.blockSize));
+    std::string last;
+    bool any = false;
+    std::vector<std::string> pending;  // entry keys waiting for the first record below them
+    auto fail = [this](const char* what) { ThrowCorrupt(PathText(), what); };
+    std::function<void(uint32_t, int)> walk = [&](uint32_t n, int level) {
+      if (n > tree->Blocks() || treeSeen[n]) fail("der Primärindex verweist doppelt auf einen Block");
+      treeSeen[n] = true;
+      for (const auto& e : tree->Read(n)) {
+        if (any && !(last < e.key)) fail("der Primärindex ist nicht sortiert");
+        pending.push_back(e.key);
+        if (level + 1 < tree->Levels()) {
+          walk(e.child, level + 1);
+          continue;
+        }
+        if (e.child > blocksInFile || dataSeen[e.child]) fail("der Primärindex verweist auf einen ungültigen Datenblock");
+        dataSeen[e.child] = true;
+        const int records = ReadDataBlock(e.child, data);
+        if (records == 0) fail("der Primärindex verweist auf einen leeren Datenblock");
+        for (int r = 0; r < records; ++r) {
+          std::string key = KeyOf(RecordIn(data, r), fields, false);
+          if (any && !(last < key)) fail("die Schlüssel der Tabelle sind nicht sortiert");
+          for (const auto& p : pending)
+            if (key < p) fail("ein Schlüssel des Primärindex passt nicht zu seinem Datenblock");
+          pending.clear();
+          last = std::move(key);
+          any = true;
+        }
+        leaves.push_back(e.child);
+        starts.push_back(starts.back() + static_cast<uint32_t>(records));
+      }
+    };
+    walk(tree->Root(), 0);
+    if (!pending.empty() || starts.back() != header.recordCount) fail("der Primärindex zählt andere Sätze als die Tabelle");
+    // The chain must hold exactly the blocks the index lists.
+    size_t chained = 0;
+    for (uint32_t b = static_cast<uint32_t>(header.firstBlock); b != 0; b = ReadLe16(data.data())) {
+      if (b > blocksInFile || !dataSeen[b] || ++chained > leaves.size()) fail("die Kette der Datenblöcke passt nicht zum Primärindex");
+      dataSeen[b] = false;
+      file->ReadAt(static_cast<uint64_t>(header.headerSize) + static_cast<uint64_t>(b - 1) * header.blockSize, data.data(), 6,
+                   "Ein Datenblock");
+    }
+    if (chained != leaves.size()) fail("die Kette der Datenblöcke passt nicht zum Primärindex");
+    return std::make_shared<PrimaryFileOrder>(*this, std::move(tree), std::move(leaves), std::move(starts));
+  } catch (const ParadoxError&) {
+    return nullptr;
+  }
+}
+
 namespace {
 
 fs::path LocateTable(const fs::path& dir, std::string_view fileName) {
@@ -450,7 +623,7 @@ bool Table::Eof() const { return state_->eof; }
 int64_t Table::RecordCount() const {
   const TableState& s = *state_;
   if (s.order && s.ranged) return static_cast<int64_t>(s.hi - s.lo);
-  if (s.order) return static_cast<int64_t>(s.order->size());
+  if (s.order) return static_cast<int64_t>(s.order->Size());
   // The header's count, but never more than the file's blocks can hold: a
   // damaged count must not make callers reserve memory for it.
   const uint64_t fits = static_cast<uint64_t>(s.blocksInFile) * static_cast<uint64_t>((s.header.blockSize - 6) / s.header.recordSize);
@@ -521,7 +694,7 @@ bool Table::FindKey(const std::vector<FieldValue>& values) {
   const auto prefix = s.EncodePrefix(values);
   if (!prefix) return false;
   s.EnsureOrder();
-  const auto [first, last] = s.EqualRange(*prefix, s.lo, s.hi);
+  const auto [first, last] = s.order->EqualRange(*prefix, s.lo, s.hi);
   if (first == last) return false;
   s.pos = first;
   s.ShowOrdered();
@@ -537,7 +710,7 @@ void Table::SetRange(const std::vector<FieldValue>& values) {
   if (!prefix) {
     s.lo = s.hi = 0;
   } else {
-    const auto r = s.EqualRange(*prefix, 0, s.order->size());
+    const auto r = s.order->EqualRange(*prefix, 0, s.order->Size());
     s.lo = r.first;
     s.hi = r.second;
   }
@@ -549,7 +722,7 @@ void Table::CancelRange() {
   TableState& s = *state_;
   if (!s.order) return;
   s.lo = 0;
-  s.hi = s.order->size();
+  s.hi = s.order->Size();
   s.ranged = false;
   First();
 }
