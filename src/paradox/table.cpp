@@ -42,6 +42,7 @@ class RecordOrder {
   virtual size_t Size() const = 0;
   virtual RecordRef At(size_t i) const = 0;
   virtual std::pair<size_t, size_t> EqualRange(const std::string& prefix, size_t from, size_t to) const = 0;
+  virtual bool FromIndexFile() const { return false; }
 };
 
 // The order built in memory from every record's key.
@@ -443,6 +444,7 @@ class PrimaryFileOrder : public RecordOrder {
   }
 
   size_t Size() const override { return starts_.back(); }
+  bool FromIndexFile() const override { return true; }
 
   RecordRef At(size_t i) const override {
     const size_t leaf = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
@@ -725,6 +727,10 @@ void Table::CancelRange() {
   s.hi = s.order->Size();
   s.ranged = false;
   First();
+}
+
+bool Table::OrderFromIndexFile() const {
+  return state_->order != nullptr && state_->order->FromIndexFile();
 }
 
 void Table::SetLossyFieldHandler(std::function<void(const std::string& field)> handler) {

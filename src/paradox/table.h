@@ -5,11 +5,14 @@
 // to a range.
 //
 // A plain scan follows the table's chain of data blocks and holds one block
-// in memory at a time. Key searches, ranges and secondary indexes order the
-// table's record positions in memory by the index's fields on first use (the
+// in memory at a time. Key searches and ranges on the primary key read the
+// table's .PX when it is sound: the search descends the index to its data
+// block, and only the blocks' order is held in memory. Where the index file
+// is missing or in doubt, and for secondary indexes, the table's record
+// positions are ordered in memory by the index's fields on first use (the
 // stored keys sort as bytes; case-insensitive indexes compare upper-cased
-// text), so they give the same rows whether or not the index files are
-// intact.
+// text). Both give the same rows, so a damaged index file costs time, never
+// a row.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -134,6 +137,10 @@ class Table {
   // `values` and moves to the first of them.
   void SetRange(const std::vector<FieldValue>& values);
   void CancelRange();
+
+  // Whether the current index's order was read from its index file (false
+  // before the first key search or range, and where it was built in memory).
+  bool OrderFromIndexFile() const;
 
  private:
   std::unique_ptr<TableState> state_;

@@ -1,0 +1,219 @@
+// Keyed access through the table's index files gives exactly the rows of the
+// order built in memory (the same table without its index files), and a
+// damaged index file falls back to that order without a crash or a hang.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "paradox/stored_values.h"
+#include "paradox/table.h"
+#include "paradox/table_header.h"
+#include "paradox/table_writer.h"
+#include "platform/cp1252.h"
+#include "test_dir.h"
+
+namespace nv::paradox {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+// A record's values, memo texts cut short so that a difference stays readable.
+std::string Row(Table& t) {
+  std::string row;
+  for (int i = 0; i < t.FieldCount(); ++i) row += t.FieldAt(i).AsString().substr(0, 24) + "|";
+  return row;
+}
+
+// What the import steps can see of the primary index: key searches with the
+// rows that follow them, ranges with their rows and counts, and the whole
+// table in index order after a search.
+std::vector<std::string> Observe(Table& t, const std::vector<std::vector<FieldValue>>& keys) {
+  std::vector<std::string> seen;
+  for (const auto& key : keys) {
+    t.CancelRange();
+    const bool found = t.FindKey(key);
+    seen.push_back(found ? "found " + Row(t) : "missing");
+    if (found) {
+      t.Next();
+      seen.push_back(t.Eof() ? "end" : Row(t));
+    }
+    t.SetRange(key);
+    seen.push_back("range of " + std::to_string(t.RecordCount()));
+    for (; !t.Eof(); t.Next()) seen.push_back(Row(t));
+  }
+  t.CancelRange();
+  seen.push_back("all " + std::to_string(t.RecordCount()));
+  for (t.First(); !t.Eof(); t.Next()) seen.push_back(Row(t));
+  return seen;
+}
+
+// The table's .DB (and .MB) alone in a folder of their own.
+fs::path WithoutIndexFiles(const fs::path& from, const std::string& stem, const fs::path& to) {
+  fs::create_directories(to);
+  for (const auto& e : fs::directory_iterator(from)) {
+    std::string ext = e.path().extension().string();
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string name = e.path().stem().string();
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (name == stem && (ext == ".DB" || ext == ".MB")) fs::copy_file(e.path(), to / e.path().filename());
+  }
+  return to;
+}
+
+struct Compared {
+  std::vector<std::string> viaFiles, inMemory;
+  bool usedIndexFile = false;
+};
+
+Compared Compare(const fs::path& dir, const std::string& stem, const std::vector<std::vector<FieldValue>>& keys,
+                 const fs::path& scratch) {
+  Compared c;
+  Table indexed(dir, stem);
+  c.viaFiles = Observe(indexed, keys);
+  c.usedIndexFile = indexed.OrderFromIndexFile();
+  Table plain(WithoutIndexFiles(dir, stem, scratch), stem);
+  c.inMemory = Observe(plain, keys);
+  EXPECT_FALSE(plain.OrderFromIndexFile());
+  return c;
+}
+
+// A composite key (name with umlauts and blanks, then a number) over enough
+// records in 1 KB blocks for a three-level .PX.
+void WriteNames(const fs::path& dir, int records) {
+  TableWriter w(dir, "NAMEN.DB",
+                {{"Name", FieldType::Alpha, 24}, {"Lfd", FieldType::Long}, {"Ort", FieldType::Alpha, 20}},
+                {.primaryKeyFields = 2, .blockSizeKb = 1});
+  const char* names[] = {"Müller", "MÜLLER", "müller", "Zöllner", "Abel", "abel", "Ärger", "Özil", "Straße", ""};
+  for (int i = 0; i < records; ++i) {
+    const std::string name = Utf8ToCp1252(names[i % 10]);
+    w.Append({name.empty() ? FieldValue::Null() : FieldValue(name), FieldValue(int64_t{(i * 7919) % 100003}),
+              FieldValue(Utf8ToCp1252(i % 3 == 0 ? "Köln" : "Bonn"))});
+  }
+  w.Close();
+}
+
+std::vector<std::vector<FieldValue>> NameKeys() {
+  std::vector<std::vector<FieldValue>> keys;
+  for (const char* n : {"Müller", "MÜLLER", "müller", "Zöllner", "Abel", "Ärger", "Straße", "Nobody", "zzz"}) {
+    keys.push_back({FieldValue(Utf8ToCp1252(n))});
+  }
+  keys.push_back({FieldValue::Null()});
+  keys.push_back({FieldValue(Utf8ToCp1252("Müller")), FieldValue(int64_t{7919})});
+  keys.push_back({FieldValue(Utf8ToCp1252("Abel")), FieldValue(int64_t{4})});
+  keys.push_back({FieldValue(Utf8ToCp1252("Özil")), FieldValue(int64_t{-1})});
+  return keys;
+}
+
+int IndexLevels(const fs::path& px) {
+  std::ifstream in(px, std::ios::binary);
+  in.seekg(hdr::kIndexLevels);
+  return in.get();
+}
+
+TEST(IndexFiles, PrimaryIndexOfSeveralLevelsGivesTheRowsOfTheMemoryOrder) {
+  TempDir dir;
+  WriteNames(dir.path(), 20000);
+  ASSERT_EQ(IndexLevels(dir.path() / "NAMEN.PX"), 3);
+  const Compared c = Compare(dir.path(), "NAMEN", NameKeys(), dir.path() / "plain");
+  EXPECT_TRUE(c.usedIndexFile);
+  EXPECT_EQ(c.viaFiles, c.inMemory);
+  EXPECT_GT(c.viaFiles.size(), 20000u);
+}
+
+TEST(IndexFiles, SmallAndEmptyKeyedTables) {
+  for (const int records : {0, 1, 2, 40}) {
+    TempDir dir;
+    WriteNames(dir.path(), records);
+    const Compared c = Compare(dir.path(), "NAMEN", NameKeys(), dir.path() / "plain");
+    EXPECT_EQ(c.viaFiles, c.inMemory) << records << " records";
+  }
+}
+
+TEST(IndexFiles, CorpusPrimaryIndexes) {
+  const fs::path corpus = fs::path(NV_CORPUS_DIR) / "tables";
+  if (!fs::exists(corpus)) GTEST_SKIP() << "no corpus beside the project";
+  TempDir dir;
+  {
+    std::vector<std::vector<FieldValue>> keys;
+    for (int64_t n : {1, 2, 5, 6, 11, 20, 0, 99}) keys.push_back({FieldValue(n)});
+    const Compared c = Compare(corpus / "db", "CUSTOMER", keys, dir.path() / "customer");
+    EXPECT_TRUE(c.usedIndexFile);
+    EXPECT_EQ(c.viaFiles, c.inMemory);
+  }
+  {
+    std::vector<std::vector<FieldValue>> keys;
+    for (const char* zip : {"00401", "10001", "99950", "00000", "5", "60601", "99999"}) keys.push_back({FieldValue(zip)});
+    const Compared c = Compare(corpus / "areas", "ZIPCODES", keys, dir.path() / "zip");
+    EXPECT_TRUE(c.usedIndexFile);
+    EXPECT_EQ(c.viaFiles, c.inMemory);
+  }
+}
+
+// The .PX bytes after its header, by block.
+struct PxFile {
+  fs::path path;
+  std::string bytes;
+  int headerSize, blockSize, recordSize;
+
+  explicit PxFile(fs::path p) : path(std::move(p)) {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    auto* d = reinterpret_cast<const unsigned char*>(bytes.data());
+    headerSize = ReadLe16(d + hdr::kHeaderSize);
+    blockSize = d[hdr::kBlockSizeCode] * 1024;
+    recordSize = ReadLe16(d + hdr::kRecordSize);
+  }
+  // Offset of entry `i` of index block `n`.
+  size_t Entry(int n, int i) const {
+    return static_cast<size_t>(headerSize + (n - 1) * blockSize + 6 + i * recordSize);
+  }
+  void Save() const { std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes; }
+};
+
+TEST(IndexFiles, DamagedPrimaryIndexFallsBackToTheMemoryOrder) {
+  const struct {
+    const char* what;
+    void (*damage)(PxFile&);
+  } cases[] = {
+      {"cut after its first block", [](PxFile& px) { px.bytes.resize(static_cast<size_t>(px.headerSize + px.blockSize)); }},
+      {"cut inside its header", [](PxFile& px) { px.bytes.resize(0x40); }},
+      {"a data block number beyond the table",
+       [](PxFile& px) { EncodeInteger(reinterpret_cast<unsigned char*>(px.bytes.data()) + px.Entry(1, 3) + px.recordSize - 6, 2, 30000); }},
+      {"a data block listed twice",
+       [](PxFile& px) {
+         std::memcpy(px.bytes.data() + px.Entry(1, 4) + px.recordSize - 6, px.bytes.data() + px.Entry(1, 3) + px.recordSize - 6, 2);
+       }},
+      {"two entries swapped",
+       [](PxFile& px) {
+         std::string a = px.bytes.substr(px.Entry(1, 5), static_cast<size_t>(px.recordSize));
+         std::memcpy(px.bytes.data() + px.Entry(1, 5), px.bytes.data() + px.Entry(1, 6), static_cast<size_t>(px.recordSize));
+         std::memcpy(px.bytes.data() + px.Entry(1, 6), a.data(), a.size());
+       }},
+      {"a key that does not fit its block", [](PxFile& px) { px.bytes[px.Entry(1, 7)] = '\xFF'; }},
+      {"a tree block pointing at itself",
+       [](PxFile& px) {
+         auto* d = reinterpret_cast<unsigned char*>(px.bytes.data());
+         const int root = ReadLe16(d + hdr::kIndexRoot);
+         EncodeInteger(d + px.Entry(root, 0) + px.recordSize - 6, 2, root);
+       }},
+      {"a wrong number of levels", [](PxFile& px) { px.bytes[hdr::kIndexLevels] = 9; }},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteNames(dir.path(), 3000);
+    PxFile px(dir.path() / "NAMEN.PX");
+    c.damage(px);
+    px.Save();
+    const Compared result = Compare(dir.path(), "NAMEN", NameKeys(), dir.path() / "plain");
+    EXPECT_FALSE(result.usedIndexFile) << c.what;
+    EXPECT_EQ(result.viaFiles, result.inMemory) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace nv::paradox
