@@ -11,6 +11,8 @@
 #include "paradox/code_pages.h"
 #include "paradox/crypt.h"
 #include "paradox/index_tree.h"
+#include "paradox/record_order.h"
+#include "paradox/tree_order.h"
 #include "paradox/paradox_error.h"
 #include "paradox/read_only_file.h"
 #include "paradox/stored_values.h"
@@ -22,51 +24,6 @@
 namespace nv::paradox {
 
 namespace fs = std::filesystem;
-
-struct IndexEntry {
-  std::string key;
-  uint32_t block;
-  uint32_t slot;
-};
-
-struct RecordRef {
-  uint32_t block;
-  uint32_t slot;
-};
-
-// The records of the table in the order of one index: position i holds the
-// i-th record; EqualRange gives the positions whose key starts with a prefix.
-class RecordOrder {
- public:
-  virtual ~RecordOrder() = default;
-  virtual size_t Size() const = 0;
-  virtual RecordRef At(size_t i) const = 0;
-  virtual std::pair<size_t, size_t> EqualRange(const std::string& prefix, size_t from, size_t to) const = 0;
-  virtual bool FromIndexFile() const { return false; }
-};
-
-// The order built in memory from every record's key.
-class MemoryOrder : public RecordOrder {
- public:
-  explicit MemoryOrder(std::vector<IndexEntry> entries) : entries_(std::move(entries)) {}
-  size_t Size() const override { return entries_.size(); }
-  RecordRef At(size_t i) const override { return {entries_[i].block, entries_[i].slot}; }
-  std::pair<size_t, size_t> EqualRange(const std::string& prefix, size_t from, size_t to) const override {
-    const auto begin = entries_.begin() + static_cast<std::ptrdiff_t>(from);
-    const auto end = entries_.begin() + static_cast<std::ptrdiff_t>(to);
-    const size_t n = prefix.size();
-    auto first = std::lower_bound(begin, end, prefix, [n](const IndexEntry& e, const std::string& p) {
-      return e.key.compare(0, n, p) < 0;
-    });
-    auto last = std::upper_bound(first, end, prefix, [n](const std::string& p, const IndexEntry& e) {
-      return e.key.compare(0, n, p) > 0;
-    });
-    return {static_cast<size_t>(first - entries_.begin()), static_cast<size_t>(last - entries_.begin())};
-  }
-
- private:
-  std::vector<IndexEntry> entries_;
-};
 
 struct SecondaryIndexFile {
   IndexInfo info;
@@ -203,7 +160,10 @@ struct TableState {
   }
 
   void AppendKeyPart(std::string& key, const unsigned char* rec, int field, bool ci) const {
-    const FieldInfo& f = header.fields[static_cast<size_t>(field)];
+    AppendKeyPart(key, rec, header.fields[static_cast<size_t>(field)], ci);
+  }
+
+  void AppendKeyPart(std::string& key, const unsigned char* rec, const FieldInfo& f, bool ci) const {
     std::string_view raw(reinterpret_cast<const char*>(rec + f.offset), static_cast<size_t>(f.size));
     if (f.type == FieldType::Alpha) {
       std::string text = codePage->ToCp1252(raw);
@@ -239,19 +199,41 @@ struct TableState {
   }
 
   std::shared_ptr<const RecordOrder> OpenPrimaryIndexFile();
+  std::shared_ptr<const RecordOrder> OpenSecondaryIndexFile(const SecondaryIndexFile& sec,
+                                                            std::shared_ptr<const RecordOrder> primary);
+
+  // The order of an index (upper-cased name; "" is the primary index), read
+  // from its files where they are sound, else built in memory; kept for the
+  // table's life.
+  std::shared_ptr<const RecordOrder> OrderOf(const std::string& id, const std::vector<int>& fields, bool ci) {
+    auto it = orders.find(id);
+    if (it != orders.end()) return it->second;
+    std::shared_ptr<const RecordOrder> built;
+    if (id.empty()) {
+      built = OpenPrimaryIndexFile();
+    } else if (header.primaryKeyFields > 0) {
+      for (const auto& sec : Secondaries()) {
+        if (UpperIso8859_1(sec.info.name) != id) continue;
+        built = OpenSecondaryIndexFile(sec, OrderOf("", PrimaryFields(), false));
+        break;
+      }
+    }
+    if (!built) built = BuildOrder(fields, ci);
+    orders.emplace(id, built);
+    return built;
+  }
+
+  std::vector<int> PrimaryFields() const {
+    std::vector<int> fields;
+    for (int i = 0; i < header.primaryKeyFields; ++i) fields.push_back(i);
+    return fields;
+  }
 
   void EnsureOrder() {
     if (order) return;
     std::string id = indexName;
     for (char& c : id) c = UpperIso8859_1(c);
-    auto it = orders.find(id);
-    if (it == orders.end()) {
-      std::shared_ptr<const RecordOrder> built;
-      if (indexName.empty()) built = OpenPrimaryIndexFile();
-      if (!built) built = BuildOrder(indexFields, caseInsensitive);
-      it = orders.emplace(id, std::move(built)).first;
-    }
-    order = it->second;
+    order = OrderOf(id, indexFields, caseInsensitive);
     lo = 0;
     hi = order->Size();
     pos = 0;
@@ -429,126 +411,186 @@ struct TableState {
 };
 
 
-// The primary order read from the table's .PX: the index's lowest level
-// lists the data blocks in key order; a key search descends the tree to its
-// data block and searches that block's records. Only the blocks' order and
-// record counts are held in memory.
+// The primary order read from the table's .PX.
 class PrimaryFileOrder : public RecordOrder {
  public:
-  PrimaryFileOrder(const TableState& table, std::unique_ptr<IndexTree> tree, std::vector<uint32_t> leaves,
-                   std::vector<uint32_t> starts)
-      : table_(table), tree_(std::move(tree)), leaves_(std::move(leaves)), starts_(std::move(starts)),
-        buffer_(static_cast<size_t>(table.header.blockSize)) {
-    leafOf_.assign(static_cast<size_t>(table.blocksInFile) + 1, 0);
-    for (size_t i = 0; i < leaves_.size(); ++i) leafOf_[leaves_[i]] = static_cast<uint32_t>(i);
+  explicit PrimaryFileOrder(std::unique_ptr<TreeOrder> tree) : tree_(std::move(tree)) {}
+  size_t Size() const override { return tree_->Size(); }
+  RecordRef At(size_t i) const override { return tree_->Locate(i); }
+  std::pair<size_t, size_t> EqualRange(const std::string& prefix, size_t from, size_t to) const override {
+    return tree_->EqualRange(prefix, from, to);
   }
-
-  size_t Size() const override { return starts_.back(); }
   bool FromIndexFile() const override { return true; }
 
-  RecordRef At(size_t i) const override {
-    const size_t leaf = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
-    return {leaves_[leaf], static_cast<uint32_t>(i - starts_[leaf])};
-  }
-
-  std::pair<size_t, size_t> EqualRange(const std::string& prefix, size_t from, size_t to) const override {
-    auto clamp = [&](size_t v) { return std::min(std::max(v, from), to); };
-    const size_t first = clamp(Bound(prefix, false));
-    const size_t last = clamp(Bound(prefix, true));
-    return {first, std::max(first, last)};
-  }
-
  private:
-  // The first position whose key, cut to the prefix's length, is above the
-  // prefix (`upper`) or not below it.
-  size_t Bound(const std::string& prefix, bool upper) const {
-    const uint32_t block = tree_->Descend(prefix, upper);
-    const size_t leaf = leafOf_[block];
-    const int records = table_.ReadDataBlock(block, buffer_);
-    if (static_cast<uint32_t>(records) != starts_[leaf + 1] - starts_[leaf])
-      ThrowCorrupt(table_.PathText(), "ein Datenblock hat sich beim Lesen verändert");
-    const size_t n = prefix.size();
-    int below = 0;
-    while (below < records) {
-      const int c = table_.KeyOf(table_.RecordIn(buffer_, below), table_.indexFields, false).compare(0, n, prefix);
-      if (upper ? c > 0 : c >= 0) break;
-      ++below;
-    }
-    return starts_[leaf] + static_cast<size_t>(below);
-  }
-
-  const TableState& table_;
-  std::unique_ptr<IndexTree> tree_;
-  std::vector<uint32_t> leaves_;    // data blocks in key order
-  std::vector<uint32_t> starts_;    // position of each block's first record; one more at the end
-  std::vector<uint32_t> leafOf_;    // data block -> its place in leaves_
-  mutable std::vector<unsigned char> buffer_;
+  std::unique_ptr<TreeOrder> tree_;
 };
 
-// Reads the .PX and checks it against the table before it is trusted: the
-// header fits the key, every block lies in its file and is met once, the
-// data blocks it lists are exactly those of the table's chain, their records
-// number as the header says and their keys rise strictly in that order, and
-// every entry's key lies between the records before and the first record
-// below it. Any doubt gives no order (the caller orders in memory).
+// A secondary order read from the .Xnn/.XGn (the index fields, the primary
+// key and a hint per record, sorted by the index fields and then the primary
+// key) through its .Ynn/.YGn; each entry finds its record by the primary key.
+class SecondaryFileOrder : public RecordOrder {
+ public:
+  SecondaryFileOrder(std::unique_ptr<ReadOnlyFile> file, std::shared_ptr<const RecordOrder> primary,
+                     std::function<std::string(const unsigned char*)> primaryKeyOf)
+      : file_(std::move(file)), primary_(std::move(primary)), primaryKeyOf_(std::move(primaryKeyOf)) {}
+  void SetTree(std::unique_ptr<TreeOrder> tree, IndexedFile indexed) {
+    tree_ = std::move(tree);
+    indexed_ = std::move(indexed);
+    buffer_.resize(static_cast<size_t>(indexed_.blockSize));
+  }
+  size_t Size() const override { return tree_->Size(); }
+  RecordRef At(size_t i) const override {
+    const RecordRef x = tree_->Locate(i);
+    if (x.block != bufferBlock_) {
+      bufferBlock_ = 0;
+      indexed_.read(x.block, buffer_);
+      bufferBlock_ = x.block;
+    }
+    const unsigned char* rec = buffer_.data() + 6 + static_cast<size_t>(x.slot) * static_cast<size_t>(indexed_.recordSize);
+    const auto found = primary_->EqualRange(primaryKeyOf_(rec), 0, primary_->Size());
+    if (found.second != found.first + 1) ThrowCorrupt(indexed_.path, "ein Eintrag des Index findet seinen Satz nicht mehr");
+    return primary_->At(found.first);
+  }
+  std::pair<size_t, size_t> EqualRange(const std::string& prefix, size_t from, size_t to) const override {
+    return tree_->EqualRange(prefix, from, to);
+  }
+  bool FromIndexFile() const override { return true; }
+
+ private:
+  std::unique_ptr<ReadOnlyFile> file_;
+  std::shared_ptr<const RecordOrder> primary_;
+  std::function<std::string(const unsigned char*)> primaryKeyOf_;
+  std::unique_ptr<TreeOrder> tree_;
+  IndexedFile indexed_;
+  mutable std::vector<unsigned char> buffer_;
+  mutable uint32_t bufferBlock_ = 0;
+};
+
+// Reads the .PX and checks it against the table before it is trusted (see
+// TreeOrder); besides, the data blocks it lists must be exactly those of the
+// table's chain and hold as many records as the header counts. Any doubt
+// gives no order (the caller orders in memory).
 std::shared_ptr<const RecordOrder> TableState::OpenPrimaryIndexFile() {
   if (header.primaryKeyFields <= 0 || cryptKey || header.fileBlocks == 0) return nullptr;
   const auto px = FindFileIgnoringCase(dir, path.stem().string() + ".px");
   if (!px) return nullptr;
   try {
     std::vector<std::pair<FieldType, int>> keyFields;
-    for (int i = 0; i < header.primaryKeyFields; ++i)
+    std::vector<int> fields;
+    for (int i = 0; i < header.primaryKeyFields; ++i) {
       keyFields.emplace_back(header.fields[static_cast<size_t>(i)].type, header.fields[static_cast<size_t>(i)].declaredSize);
-    const std::vector<int> fields = indexFields;
-    auto tree = std::make_unique<IndexTree>(*px, static_cast<int>(FileKind::PrimaryIndex), keyFields,
-                                            [this, fields](const unsigned char* stored) { return KeyOf(stored, fields, false); });
-    std::vector<uint32_t> leaves, starts{0};
-    std::vector<bool> treeSeen(static_cast<size_t>(tree->Blocks()) + 1, false);
-    std::vector<bool> dataSeen(static_cast<size_t>(blocksInFile) + 1, false);
-    std::vector<unsigned char> data(static_cast<size_t>(header.blockSize));
-    std::string last;
-    bool any = false;
-    std::vector<std::string> pending;  // entry keys waiting for the first record below them
-    auto fail = [this](const char* what) { ThrowCorrupt(PathText(), what); };
-    std::function<void(uint32_t, int)> walk = [&](uint32_t n, int level) {
-      if (n > tree->Blocks() || treeSeen[n]) fail("der Primärindex verweist doppelt auf einen Block");
-      treeSeen[n] = true;
-      for (const auto& e : tree->Read(n)) {
-        if (any && !(last < e.key)) fail("der Primärindex ist nicht sortiert");
-        pending.push_back(e.key);
-        if (level + 1 < tree->Levels()) {
-          walk(e.child, level + 1);
-          continue;
-        }
-        if (e.child > blocksInFile || dataSeen[e.child]) fail("der Primärindex verweist auf einen ungültigen Datenblock");
-        dataSeen[e.child] = true;
-        const int records = ReadDataBlock(e.child, data);
-        if (records == 0) fail("der Primärindex verweist auf einen leeren Datenblock");
-        for (int r = 0; r < records; ++r) {
-          std::string key = KeyOf(RecordIn(data, r), fields, false);
-          if (any && !(last < key)) fail("die Schlüssel der Tabelle sind nicht sortiert");
-          for (const auto& p : pending)
-            if (key < p) fail("ein Schlüssel des Primärindex passt nicht zu seinem Datenblock");
-          pending.clear();
-          last = std::move(key);
-          any = true;
-        }
-        leaves.push_back(e.child);
-        starts.push_back(starts.back() + static_cast<uint32_t>(records));
-      }
-    };
-    walk(tree->Root(), 0);
-    if (!pending.empty() || starts.back() != header.recordCount) fail("der Primärindex zählt andere Sätze als die Tabelle");
-    // The chain must hold exactly the blocks the index lists.
-    size_t chained = 0;
-    for (uint32_t b = static_cast<uint32_t>(header.firstBlock); b != 0; b = ReadLe16(data.data())) {
-      if (b > blocksInFile || !dataSeen[b] || ++chained > leaves.size()) fail("die Kette der Datenblöcke passt nicht zum Primärindex");
-      dataSeen[b] = false;
-      file->ReadAt(static_cast<uint64_t>(header.headerSize) + static_cast<uint64_t>(b - 1) * header.blockSize, data.data(), 6,
+      fields.push_back(i);
+    }
+    // The key fields lead the table's records, so an entry's key lies where a record's does.
+    auto keyOf = [this, fields](const unsigned char* stored) { return KeyOf(stored, fields, false); };
+    auto tree = std::make_unique<IndexTree>(*px, static_cast<int>(FileKind::PrimaryIndex), keyFields, keyOf);
+    IndexedFile data{PathText(), blocksInFile, header.blockSize, header.recordSize,
+                     [this](uint32_t n, std::vector<unsigned char>& into) { return ReadDataBlock(n, into); }, keyOf};
+    auto order = std::make_unique<TreeOrder>(std::move(tree), std::move(data), [](const unsigned char*) {});
+    if (order->Size() != header.recordCount) ThrowCorrupt(PathText(), "der Primärindex zählt andere Sätze als die Tabelle");
+    // The chain must hold exactly the blocks the index lists, in its order,
+    // so that records of equal keys in a secondary index follow each other
+    // as they do in the table.
+    size_t count = 0;
+    unsigned char head[6];
+    for (uint32_t b = static_cast<uint32_t>(header.firstBlock); b != 0; b = ReadLe16(head)) {
+      if (count >= order->ListedBlocks() || b != order->ListedBlock(count++))
+        ThrowCorrupt(PathText(), "die Kette der Datenblöcke passt nicht zum Primärindex");
+      file->ReadAt(static_cast<uint64_t>(header.headerSize) + static_cast<uint64_t>(b - 1) * header.blockSize, head, 6,
                    "Ein Datenblock");
     }
-    if (chained != leaves.size()) fail("die Kette der Datenblöcke passt nicht zum Primärindex");
-    return std::make_shared<PrimaryFileOrder>(*this, std::move(tree), std::move(leaves), std::move(starts));
+    if (count != order->ListedBlocks()) ThrowCorrupt(PathText(), "die Kette der Datenblöcke passt nicht zum Primärindex");
+    return std::make_shared<PrimaryFileOrder>(std::move(order));
+  } catch (const ParadoxError&) {
+    return nullptr;
+  }
+}
+
+// Reads a secondary index's .Xnn/.XGn through its .Ynn/.YGn and checks it
+// before it is trusted: the tree as TreeOrder checks it, its fields those of
+// the index and the primary key, its entries sorted by the index fields (as
+// the index compares them) and then the primary key, and every entry finding
+// its own record, whose index fields it holds, so that each record of the
+// table is met exactly once. Only with a sound primary index: its order is
+// what breaks ties between equal keys.
+std::shared_ptr<const RecordOrder> TableState::OpenSecondaryIndexFile(const SecondaryIndexFile& sec,
+                                                                     std::shared_ptr<const RecordOrder> primary) {
+  if (!primary || !primary->FromIndexFile() || cryptKey) return nullptr;
+  try {
+    std::string ext = sec.file.extension().string();
+    if (ext.size() < 2) return nullptr;
+    const auto y = FindFileIgnoringCase(dir, sec.file.stem().string() + ".Y" + ext.substr(2));
+    if (!y) return nullptr;
+    auto xFile = std::make_unique<ReadOnlyFile>(sec.file);
+    std::vector<unsigned char> head(static_cast<size_t>(std::min<uint64_t>(xFile->size(), 65536)));
+    xFile->ReadAt(0, head.data(), head.size(), "Der Dateikopf");
+    const TableHeader x = ParseHeader(head.data(), head.size(), xFile->size(), xFile->path());
+    const size_t count = sec.info.fields.size();
+    const size_t keys = static_cast<size_t>(header.primaryKeyFields);
+    if (x.fields.size() != count + keys + 1 || x.recordSize > x.blockSize - 6 || x.encryption != 0)
+      ThrowCorrupt(xFile->path(), "die Felder passen nicht zur Tabelle");
+    auto same = [](const FieldInfo& a, const FieldInfo& b) { return a.type == b.type && a.size == b.size; };
+    for (size_t i = 0; i < count + keys; ++i) {
+      const FieldInfo& t = header.fields[static_cast<size_t>(i < count ? sec.info.fields[i] : static_cast<int>(i - count))];
+      if (!same(x.fields[i], t)) ThrowCorrupt(xFile->path(), "die Felder passen nicht zur Tabelle");
+    }
+    const bool ci = sec.info.caseInsensitive;
+    auto keyOf = [this, x, count, keys, ci](const unsigned char* rec) {
+      std::string key;
+      for (size_t i = 0; i < count + keys; ++i) AppendKeyPart(key, rec, x.fields[i], i < count && ci);
+      return key;
+    };
+    auto pkOf = [this, x, count, keys](const unsigned char* rec) {
+      std::string key;
+      for (size_t i = count; i < count + keys; ++i) AppendKeyPart(key, rec, x.fields[i], false);
+      return key;
+    };
+    std::vector<std::pair<FieldType, int>> keyFields;
+    for (size_t i = 0; i < count + keys; ++i) keyFields.emplace_back(x.fields[i].type, x.fields[i].declaredSize);
+    const bool single = x.kind == FileKind::SecondaryData || x.kind == FileKind::SecondaryDataInc;
+    auto tree = std::make_unique<IndexTree>(
+        *y, static_cast<int>(single ? FileKind::SecondaryIndex : FileKind::GroupSecondaryIndex), keyFields, keyOf);
+    const ReadOnlyFile& xf = *xFile;
+    const uint32_t xBlocks = static_cast<uint32_t>((xf.size() - static_cast<uint64_t>(x.headerSize)) / static_cast<uint64_t>(x.blockSize));
+    IndexedFile indexed{xf.path(), xBlocks, x.blockSize, x.recordSize,
+                        [&xf, x](uint32_t n, std::vector<unsigned char>& into) {
+                          xf.ReadAt(static_cast<uint64_t>(x.headerSize) + static_cast<uint64_t>(n - 1) * x.blockSize,
+                                    into.data(), into.size(), "Ein Indexblock");
+                          const auto add = static_cast<int16_t>(ReadLe16(into.data() + 4));
+                          const int records = add < 0 ? 0 : add / x.recordSize + 1;
+                          if (records * x.recordSize + 6 > x.blockSize)
+                            ThrowCorrupt(xf.path(), "ein Block gibt eine ungültige Satzanzahl an");
+                          return records;
+                        },
+                        keyOf};
+    // Every entry must find its own record, and each record be found once.
+    std::vector<bool> met(primary->Size(), false);
+    std::vector<unsigned char> data(static_cast<size_t>(header.blockSize));
+    uint32_t dataBlock = 0;
+    auto check = [&](const unsigned char* rec) {
+      const auto found = primary->EqualRange(pkOf(rec), 0, primary->Size());
+      if (found.second != found.first + 1 || met[found.first])
+        ThrowCorrupt(xf.path(), "ein Eintrag findet seinen Satz nicht");
+      met[found.first] = true;
+      const RecordRef r = primary->At(found.first);
+      if (r.block != dataBlock) {
+        dataBlock = 0;
+        ReadDataBlock(r.block, data);
+        dataBlock = r.block;
+      }
+      const unsigned char* row = RecordIn(data, static_cast<int>(r.slot));
+      for (size_t i = 0; i < count; ++i) {
+        const FieldInfo& t = header.fields[static_cast<size_t>(sec.info.fields[i])];
+        if (std::memcmp(row + t.offset, rec + x.fields[i].offset, static_cast<size_t>(t.size)) != 0)
+          ThrowCorrupt(xf.path(), "ein Eintrag passt nicht zu seinem Satz");
+      }
+    };
+    auto order = std::make_unique<TreeOrder>(std::move(tree), indexed, check);
+    if (order->Size() != primary->Size()) ThrowCorrupt(xf.path(), "der Index zählt andere Sätze als die Tabelle");
+    auto result = std::make_shared<SecondaryFileOrder>(std::move(xFile), std::move(primary), pkOf);
+    result->SetTree(std::move(order), std::move(indexed));
+    return result;
   } catch (const ParadoxError&) {
     return nullptr;
   }

@@ -29,10 +29,11 @@ std::string Row(Table& t) {
   return row;
 }
 
-// What the import steps can see of the primary index: key searches with the
+// What the import steps can see of an index: key searches with the
 // rows that follow them, ranges with their rows and counts, and the whole
 // table in index order after a search.
-std::vector<std::string> Observe(Table& t, const std::vector<std::vector<FieldValue>>& keys) {
+std::vector<std::string> Observe(Table& t, const std::string& index, const std::vector<std::vector<FieldValue>>& keys) {
+  t.SetIndexName(index);
   std::vector<std::string> seen;
   for (const auto& key : keys) {
     t.CancelRange();
@@ -52,7 +53,7 @@ std::vector<std::string> Observe(Table& t, const std::vector<std::vector<FieldVa
   return seen;
 }
 
-// The table's .DB (and .MB) alone in a folder of their own.
+// The table's files without its .PX in a folder of their own.
 fs::path WithoutIndexFiles(const fs::path& from, const std::string& stem, const fs::path& to) {
   fs::create_directories(to);
   for (const auto& e : fs::directory_iterator(from)) {
@@ -60,7 +61,8 @@ fs::path WithoutIndexFiles(const fs::path& from, const std::string& stem, const 
     for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     std::string name = e.path().stem().string();
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (name == stem && (ext == ".DB" || ext == ".MB")) fs::copy_file(e.path(), to / e.path().filename());
+    // The secondary index files stay: without the .PX they cannot be trusted.
+    if (name == stem && ext != ".PX") fs::copy_file(e.path(), to / e.path().filename());
   }
   return to;
 }
@@ -71,13 +73,14 @@ struct Compared {
 };
 
 Compared Compare(const fs::path& dir, const std::string& stem, const std::vector<std::vector<FieldValue>>& keys,
-                 const fs::path& scratch) {
+                 const fs::path& scratch, const std::string& index = "") {
   Compared c;
   Table indexed(dir, stem);
-  c.viaFiles = Observe(indexed, keys);
+  c.viaFiles = Observe(indexed, index, keys);
   c.usedIndexFile = indexed.OrderFromIndexFile();
-  Table plain(WithoutIndexFiles(dir, stem, scratch), stem);
-  c.inMemory = Observe(plain, keys);
+  if (!fs::exists(scratch)) WithoutIndexFiles(dir, stem, scratch);
+  Table plain(scratch, stem);
+  c.inMemory = Observe(plain, index, keys);
   EXPECT_FALSE(plain.OrderFromIndexFile());
   return c;
 }
@@ -92,8 +95,11 @@ void WriteNames(const fs::path& dir, int records) {
   for (int i = 0; i < records; ++i) {
     const std::string name = Utf8ToCp1252(names[i % 10]);
     w.Append({name.empty() ? FieldValue::Null() : FieldValue(name), FieldValue(int64_t{(i * 7919) % 100003}),
-              FieldValue(Utf8ToCp1252(i % 3 == 0 ? "Köln" : "Bonn"))});
+              i % 7 == 0 ? FieldValue::Null() : FieldValue(Utf8ToCp1252(i % 3 == 0 ? "Köln" : i % 3 == 1 ? "Bonn" : "KÖLN"))});
   }
+  w.AddSecondaryIndex("Ort", {"Ort"});                        // .X03/.Y03
+  w.AddSecondaryIndex("OrtName", {"Ort", "Name"});            // .XG0/.YG0
+  w.AddSecondaryIndex("NameOhneCase", {"Name"}, true);        // .XG1/.YG1
   w.Close();
 }
 
@@ -125,6 +131,57 @@ TEST(IndexFiles, PrimaryIndexOfSeveralLevelsGivesTheRowsOfTheMemoryOrder) {
   EXPECT_GT(c.viaFiles.size(), 20000u);
 }
 
+std::vector<std::vector<FieldValue>> PlaceKeys() {
+  std::vector<std::vector<FieldValue>> keys;
+  for (const char* place : {"Köln", "KÖLN", "köln", "Bonn", "Berlin", ""}) keys.push_back({FieldValue(Utf8ToCp1252(place))});
+  keys.push_back({FieldValue::Null()});
+  keys.push_back({FieldValue(Utf8ToCp1252("Köln")), FieldValue(Utf8ToCp1252("Müller"))});
+  keys.push_back({FieldValue(Utf8ToCp1252("Bonn")), FieldValue(Utf8ToCp1252("abel"))});
+  return keys;
+}
+
+// Places under a numeric key, for a case-insensitive index whose ties the
+// key breaks alike in the file and in memory.
+void WritePlaces(const fs::path& dir, int records) {
+  TableWriter w(dir, "ORTE.DB", {{"Nr", FieldType::Long}, {"Ort", FieldType::Alpha, 20}},
+                {.primaryKeyFields = 1, .blockSizeKb = 1});
+  const char* places[] = {"Köln", "KÖLN", "köln", "Bonn", "bonn", "", "Ärzen", "ärzen"};
+  for (int i = 0; i < records; ++i) {
+    const std::string place = Utf8ToCp1252(places[(i * 5) % 8]);
+    w.Append({FieldValue(int64_t{(i * 7919) % 100003}), place.empty() ? FieldValue::Null() : FieldValue(place)});
+  }
+  w.AddSecondaryIndex("OrtOhneCase", {"Ort"}, true);
+  w.Close();
+}
+
+TEST(IndexFiles, SecondaryIndexesGiveTheRowsOfTheMemoryOrder) {
+  TempDir dir;
+  WriteNames(dir.path(), 20000);
+  WritePlaces(dir.path(), 20000);
+  const auto places = PlaceKeys();
+  const struct {
+    std::string table, index;
+    std::vector<std::vector<FieldValue>> keys;
+    bool fromFile;
+  } cases[] = {
+      {"NAMEN", "Ort", {places[0], places[1], places[3], places[5], places[6]}, true},
+      {"NAMEN", "OrtName", places, true},
+      {"ORTE", "OrtOhneCase", {places[0], places[2], places[3], places[4], places[6], {FieldValue(Utf8ToCp1252("ÄRZEN"))}}, true},
+      // The file breaks ties between names that differ in case only by the
+      // upper-cased key, the table by its own order: the memory order serves.
+      {"NAMEN", "NameOhneCase", NameKeys(), false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::vector<FieldValue>> keys;
+    for (const auto& k : c.keys)
+      if (k.size() == 1 || c.index == "OrtName") keys.push_back(k);
+    const Compared result = Compare(dir.path(), c.table, keys, dir.path() / ("plain" + c.table), c.index);
+    EXPECT_EQ(result.usedIndexFile, c.fromFile) << c.index;
+    EXPECT_EQ(result.viaFiles, result.inMemory) << c.index;
+    EXPECT_GT(result.viaFiles.size(), 20000u) << c.index;
+  }
+}
+
 TEST(IndexFiles, SmallAndEmptyKeyedTables) {
   for (const int records : {0, 1, 2, 40}) {
     TempDir dir;
@@ -144,6 +201,12 @@ TEST(IndexFiles, CorpusPrimaryIndexes) {
     const Compared c = Compare(corpus / "db", "CUSTOMER", keys, dir.path() / "customer");
     EXPECT_TRUE(c.usedIndexFile);
     EXPECT_EQ(c.viaFiles, c.inMemory);
+    std::vector<std::vector<FieldValue>> cities;
+    for (const char* city : {"Santa Cruz", "Scotts Valley", "Los Gatos", "Aptos", "santa cruz", "Nowhere"})
+      cities.push_back({FieldValue(city)});
+    const Compared byCity = Compare(corpus / "db", "CUSTOMER", cities, dir.path() / "customer", "City");
+    EXPECT_TRUE(byCity.usedIndexFile);
+    EXPECT_EQ(byCity.viaFiles, byCity.inMemory);
   }
   {
     std::vector<std::vector<FieldValue>> keys;
