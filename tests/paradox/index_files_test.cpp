@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -273,6 +274,58 @@ TEST(IndexFiles, DamagedPrimaryIndexFallsBackToTheMemoryOrder) {
     c.damage(px);
     px.Save();
     const Compared result = Compare(dir.path(), "NAMEN", NameKeys(), dir.path() / "plain");
+    EXPECT_FALSE(result.usedIndexFile) << c.what;
+    EXPECT_EQ(result.viaFiles, result.inMemory) << c.what;
+  }
+}
+
+// A single-field index (.X03/.Y03) damaged in its entries or its tree.
+TEST(IndexFiles, DamagedSecondaryIndexFallsBackToTheMemoryOrder) {
+  auto entryOf = [](const std::string& bytes, int block, int i) {
+    auto* d = reinterpret_cast<const unsigned char*>(bytes.data());
+    const int headerSize = ReadLe16(d + hdr::kHeaderSize), blockSize = d[hdr::kBlockSizeCode] * 1024;
+    return static_cast<size_t>(headerSize + (block - 1) * blockSize + 6 + i * ReadLe16(d + hdr::kRecordSize));
+  };
+  const struct {
+    const char* what;
+    const char* ext;
+    std::function<void(std::string&)> damage;
+  } cases[] = {
+      {"an entry naming another place than its record", ".X03",
+       [&](std::string& b) { b[entryOf(b, 2, 3)] = 'X'; }},
+      {"an entry whose key finds no record", ".X03",
+       [&](std::string& b) { b[entryOf(b, 2, 3) + 20 + 2] ^= 0x55; }},
+      {"two entries swapped", ".X03",
+       [&](std::string& b) {
+         const size_t a = entryOf(b, 1, 0), c = entryOf(b, 1, 1), n = c - a;
+         const std::string first = b.substr(a, n);
+         b.replace(a, n, b.substr(c, n));
+         b.replace(c, n, first);
+       }},
+      {"an index file cut short", ".X03", [](std::string& b) { b.resize(b.size() / 2); }},
+      {"a tree entry beyond its file", ".Y03",
+       [&](std::string& b) {
+         auto* d = reinterpret_cast<unsigned char*>(b.data());
+         EncodeInteger(d + entryOf(b, 1, 2) + ReadLe16(d + hdr::kRecordSize) - 6, 2, 9999);
+       }},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteNames(dir.path(), 3000);
+    const fs::path file = dir.path() / (std::string("NAMEN") + c.ext);
+    std::string bytes;
+    {
+      std::ifstream in(file, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 4096u) << c.what;
+    c.damage(bytes);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    std::vector<std::vector<FieldValue>> keys;
+    for (const char* place : {"Köln", "Bonn", "KÖLN", "Xöln"}) keys.push_back({FieldValue(Utf8ToCp1252(place))});
+    keys.push_back({FieldValue::Null()});
+    // The reference keeps the damaged index file beside a sound table: only the .PX is left out.
+    const Compared result = Compare(dir.path(), "NAMEN", keys, dir.path() / "plain", "Ort");
     EXPECT_FALSE(result.usedIndexFile) << c.what;
     EXPECT_EQ(result.viaFiles, result.inMemory) << c.what;
   }
