@@ -58,25 +58,34 @@ IndexTree::IndexTree(const std::filesystem::path& file, int expectedKind,
 
 IndexTree::~IndexTree() = default;
 
-std::vector<IndexTree::Entry> IndexTree::Read(uint32_t n) const {
+int IndexTree::ReadRaw(uint32_t n, std::vector<unsigned char>& block) const {
   const std::string& path = file_->path();
   if (n < 1 || n > blocks_)
     ThrowCorrupt(path, Format("der Indexblock %d liegt außerhalb der Datei", {static_cast<int64_t>(n)}));
-  std::vector<unsigned char> block(static_cast<size_t>(blockSize_));
+  block.resize(static_cast<size_t>(blockSize_));
   file_->ReadAt(static_cast<uint64_t>(headerSize_) + static_cast<uint64_t>(n - 1) * static_cast<uint64_t>(blockSize_),
                 block.data(), block.size(), "Ein Indexblock");
   const auto add = static_cast<int16_t>(ReadLe16(block.data() + 4));
   if (add < 0 || add % recordSize_ != 0 || add / recordSize_ + 1 > (blockSize_ - 6) / recordSize_)
     ThrowCorrupt(path, Format("der Indexblock %d gibt eine ungültige Eintragsanzahl an", {static_cast<int64_t>(n)}));
   const int count = add / recordSize_ + 1;
-  std::vector<Entry> entries;
-  entries.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     const unsigned char* p = block.data() + 6 + static_cast<size_t>(i) * static_cast<size_t>(recordSize_);
     const auto child = DecodeInteger(p + keyBytes_, 2);
     if (!child || *child < 1)
       ThrowCorrupt(path, Format("der Indexblock %d verweist auf keinen Block", {static_cast<int64_t>(n)}));
-    entries.push_back({keyOf_(p), static_cast<uint32_t>(*child)});
+  }
+  return count;
+}
+
+std::vector<IndexTree::Entry> IndexTree::Read(uint32_t n) const {
+  std::vector<unsigned char> block;
+  const int count = ReadRaw(n, block);
+  std::vector<Entry> entries;
+  entries.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const unsigned char* p = block.data() + 6 + static_cast<size_t>(i) * static_cast<size_t>(recordSize_);
+    entries.push_back({keyOf_(p), static_cast<uint32_t>(*DecodeInteger(p + keyBytes_, 2))});
   }
   return entries;
 }
@@ -85,23 +94,24 @@ uint32_t IndexTree::Descend(const std::string& prefix, bool orEqual) const {
   const size_t n = prefix.size();
   uint32_t block = root_;
   for (int level = 0; level < levels_; ++level) {
-    auto& cached = recent_[static_cast<size_t>(level)];
-    if (cached.first != block) {
-      cached.second = Read(block);
-      cached.first = block;
+    Recent& cached = recent_[static_cast<size_t>(level)];
+    if (cached.block != block) {
+      cached.block = 0;
+      cached.count = ReadRaw(block, cached.bytes);
+      cached.block = block;
     }
-    const auto& entries = cached.second;
+    auto entry = [&](int i) { return cached.bytes.data() + 6 + static_cast<size_t>(i) * static_cast<size_t>(recordSize_); };
     // The first entry whose cut key is above the prefix (or not below it).
-    const auto after = orEqual ? std::upper_bound(entries.begin(), entries.end(), prefix,
-                                                  [n](const std::string& p, const Entry& e) {
-                                                    return e.key.compare(0, n, p) > 0;
-                                                  })
-                               : std::lower_bound(entries.begin(), entries.end(), prefix,
-                                                  [n](const Entry& e, const std::string& p) {
-                                                    return e.key.compare(0, n, p) < 0;
-                                                  });
-    const auto chosen = after == entries.begin() ? entries.begin() : after - 1;
-    block = chosen->child;
+    int lo = 0, hi = cached.count;
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      const int c = keyOf_(entry(mid)).compare(0, n, prefix);
+      if (orEqual ? c <= 0 : c < 0)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    block = static_cast<uint32_t>(*DecodeInteger(entry(lo == 0 ? 0 : lo - 1) + keyBytes_, 2));
   }
   return block;
 }

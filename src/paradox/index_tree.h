@@ -60,9 +60,17 @@ class IndexTree {
   uint32_t blocks_ = 0;
   uint32_t root_ = 0;
   int levels_ = 0;
-  // The last block read on each level, so that searches near each other
-  // read the file once per level change only.
-  mutable std::vector<std::pair<uint32_t, std::vector<Entry>>> recent_;
+  // Reads block n's bytes; gives its entry count.
+  int ReadRaw(uint32_t n, std::vector<unsigned char>& into) const;
+
+  // The last block read on each level (its bytes and entry count), so that
+  // searches near each other read the file once per level change only.
+  struct Recent {
+    uint32_t block = 0;
+    int count = 0;
+    std::vector<unsigned char> bytes;
+  };
+  mutable std::vector<Recent> recent_;
 };
 
 }  // namespace nv::paradox

@@ -49,6 +49,7 @@ TreeOrder::TreeOrder(std::unique_ptr<IndexTree> tree, IndexedFile file,
   };
   walk(tree_->Root(), 0);
   if (!pending.empty()) fail("der Index verweist auf einen leeren Teilbaum");
+  bufferBlock_ = 0;
   leafOf_.assign(static_cast<size_t>(file_.blocks) + 1, 0);
   for (size_t i = 0; i < leaves_.size(); ++i) leafOf_[leaves_[i]] = static_cast<uint32_t>(i);
 }
@@ -72,16 +73,23 @@ size_t TreeOrder::Bound(const std::string& prefix, bool upper) const {
   const uint32_t block = tree_->Descend(prefix, upper);
   if (!Lists(block)) ThrowCorrupt(tree_->PathText(), "ein Indexblock hat sich beim Lesen verändert");
   const size_t leaf = leafOf_[block];
-  const int records = file_.read(block, buffer_);
-  if (static_cast<uint32_t>(records) != starts_[leaf + 1] - starts_[leaf])
-    ThrowCorrupt(file_.path, "ein Datenblock hat sich beim Lesen verändert");
+  const auto records = static_cast<int>(starts_[leaf + 1] - starts_[leaf]);
+  if (block != bufferBlock_) {
+    bufferBlock_ = 0;
+    if (file_.read(block, buffer_) != records) ThrowCorrupt(file_.path, "ein Datenblock hat sich beim Lesen verändert");
+    bufferBlock_ = block;
+  }
+  // The block's records are sorted (checked when the tree was read).
   const size_t n = prefix.size();
-  int below = 0;
-  while (below < records) {
-    const unsigned char* rec = buffer_.data() + 6 + static_cast<size_t>(below) * static_cast<size_t>(file_.recordSize);
+  int below = 0, above = records;
+  while (below < above) {
+    const int mid = (below + above) / 2;
+    const unsigned char* rec = buffer_.data() + 6 + static_cast<size_t>(mid) * static_cast<size_t>(file_.recordSize);
     const int c = file_.keyOf(rec).compare(0, n, prefix);
-    if (upper ? c > 0 : c >= 0) break;
-    ++below;
+    if (upper ? c <= 0 : c < 0)
+      below = mid + 1;
+    else
+      above = mid;
   }
   return starts_[leaf] + static_cast<size_t>(below);
 }

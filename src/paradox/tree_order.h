@@ -58,6 +58,7 @@ class TreeOrder {
   std::vector<uint32_t> leafOf_;  // data block -> its place in leaves_
   std::vector<bool> listed_;
   mutable std::vector<unsigned char> buffer_;
+  mutable uint32_t bufferBlock_ = 0;  // the data block buffer_ holds, 0 for none
 };
 
 }  // namespace nv::paradox
