@@ -290,7 +290,19 @@ TEST(IndexFiles, DamagedSecondaryIndexFallsBackToTheMemoryOrder) {
     const char* what;
     const char* ext;
     std::function<void(std::string&)> damage;
+    bool stillUsed = false;
   } cases[] = {
+      // A hint is only where the record was: a stale one costs a search, not the index.
+      {"every hint naming the first block", ".X03",
+       [&](std::string& b) {
+         auto* d = reinterpret_cast<unsigned char*>(b.data());
+         const int recordSize = ReadLe16(d + hdr::kRecordSize);
+         for (int block = 1; entryOf(b, block, 0) < b.size(); ++block) {
+           const int count = static_cast<int16_t>(ReadLe16(d + entryOf(b, block, 0) - 2)) / recordSize + 1;
+           for (int i = 0; i < count; ++i) EncodeInteger(d + entryOf(b, block, i) + recordSize - 2, 2, 1);
+         }
+       },
+       true},
       {"an entry naming another place than its record", ".X03",
        [&](std::string& b) { b[entryOf(b, 2, 3)] = 'X'; }},
       {"an entry whose key finds no record", ".X03",
@@ -326,7 +338,7 @@ TEST(IndexFiles, DamagedSecondaryIndexFallsBackToTheMemoryOrder) {
     keys.push_back({FieldValue::Null()});
     // The reference keeps the damaged index file beside a sound table: only the .PX is left out.
     const Compared result = Compare(dir.path(), "NAMEN", keys, dir.path() / "plain", "Ort");
-    EXPECT_FALSE(result.usedIndexFile) << c.what;
+    EXPECT_EQ(result.usedIndexFile, c.stillUsed) << c.what;
     EXPECT_EQ(result.viaFiles, result.inMemory) << c.what;
   }
 }
