@@ -5,14 +5,16 @@
 // to a range.
 //
 // A plain scan follows the table's chain of data blocks and holds one block
-// in memory at a time. Key searches and ranges on the primary key read the
-// table's .PX when it is sound: the search descends the index to its data
-// block, and only the blocks' order is held in memory. Where the index file
-// is missing or in doubt, and for secondary indexes, the table's record
-// positions are ordered in memory by the index's fields on first use (the
-// stored keys sort as bytes; case-insensitive indexes compare upper-cased
-// text). Both give the same rows, so a damaged index file costs time, never
-// a row.
+// in memory at a time. Key searches, ranges and secondary indexes read the
+// table's index files when they are sound: a search on the primary key
+// descends the .PX to its data block; a secondary index reads its
+// .Xnn/.XGn through the .Ynn/.YGn and finds each record by its primary key.
+// Only the order of the files' blocks is held in memory. Where an index file
+// is missing or in doubt (the files are checked against the table when an
+// index is first used), the table's record positions are ordered in memory
+// by the index's fields instead (the stored keys sort as bytes;
+// case-insensitive indexes compare upper-cased text). Both give the same
+// rows, so a damaged index file costs time and memory, never a row.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
