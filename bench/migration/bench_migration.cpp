@@ -13,6 +13,11 @@
 //
 //   bench_migration [--customers N] [--articles N] [--orders N] [--raw-rows N]
 //                   [--server HOST/PORT --data-dir DIR] [--no-forced] [--dump DIR]
+//                   [--no-cache] [--memory]
+// --no-cache runs every migration with the speed-up caches off. --memory
+// measures only the peak memory: the migration of the installation and of one
+// half its size, each with the caches on and off, each in a child process of
+// its own so that every figure is that run's own peak.
 // --dump writes the embedded target's rows table by table (without LFDNR) for
 // comparing two builds (bench/compare-targets.sh).
 
@@ -26,6 +31,8 @@
 #include <vector>
 
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "scratch_target.h"
@@ -53,7 +60,7 @@ std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 // Creates the target, migrates into it and counts what arrived.
 Measured Migrate(const fs::path& folder, const std::string& name, const std::string& server, const fs::path& dbFile,
-                 bool asyncWrites) {
+                 bool asyncWrites, bool cache) {
   nv::fb::AttachParams p;
   p.database = server.empty() ? dbFile.string() : server + ":" + dbFile.string();
   p.user = std::getenv("NV_TEST_DB_USER") ? std::getenv("NV_TEST_DB_USER") : "NORVANE03";
@@ -65,7 +72,8 @@ Measured Migrate(const fs::path& folder, const std::string& name, const std::str
   const std::vector<std::string> args = {
       "--registry", (folder / "alt" / "Norvane.reg").string(), "--drive", "C:=" + (folder / "alt").string(),
       "--settings", (folder / (name + ".ini")).string(), "--log-dir", (folder / ("log-" + name)).string(),
-      "--mode", "17", "--quiet", "--db-server", server.empty() ? "embedded" : server, "--db-name", dbFile.string()};
+      "--mode", "17", "--quiet", "--db-server", server.empty() ? "embedded" : server, "--db-name", dbFile.string(),
+      "--cache", cache ? "ja" : "nein"};
   fs::create_directories(folder / ("log-" + name));
   if (!p.password.empty()) setenv("NV_DB_PASSWORD", p.password.c_str(), 1);
   const nv::CliOptions options = nv::ParseCliOptions(args);
@@ -87,13 +95,75 @@ void Print(const char* what, const Measured& m) {
   std::fflush(stdout);
 }
 
+void Generate(const fs::path& alt, const std::string& customers, const std::string& articles,
+              const std::string& orders, const std::string& purchases) {
+  const std::string generate = std::string(Quoted(NV_SAMPLE_INSTALL)) + " --customers " + customers +
+                               " --articles " + articles + " --orders " + orders + " --purchase-orders " + purchases +
+                               " " + Quoted(alt.string()) + " >/dev/null";
+  if (std::system(generate.c_str()) != 0) throw std::runtime_error("the sample generator failed");
+}
+
+// One migration in a child process: its peak resident memory in MiB (the
+// parent has not touched the database library, so the child starts clean).
+double ChildPeakMiB(const fs::path& folder, const std::string& name, bool cache, int64_t& rows) {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    close(fds[0]);
+    int64_t written = -1;
+    try {
+      written = Migrate(folder, name, "", folder / ("ziel-" + name + ".fdb"), true, cache).rows;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "bench_migration: %s\n", e.what());
+    }
+    if (write(fds[1], &written, sizeof written) != sizeof written) _exit(1);
+    _exit(0);
+  }
+  close(fds[1]);
+  rows = -1;
+  if (read(fds[0], &rows, sizeof rows) != sizeof rows) rows = -1;
+  close(fds[0]);
+  int status = 0;
+  rusage u{};
+  wait4(child, &status, 0, &u);
+  if (rows < 0) throw std::runtime_error("the migration in the child process failed");
+  return u.ru_maxrss / 1024.0;
+}
+
+int MeasureMemory(const fs::path& folder, const std::string& customers, const std::string& articles,
+                  const std::string& orders, const std::string& purchases) {
+  auto half = [](const std::string& n) { return std::to_string(std::atoll(n.c_str()) / 2); };
+  const struct {
+    std::string label, customers, articles, orders, purchases;
+  } sizes[] = {{"half", half(customers), half(articles), half(orders), half(purchases)},
+               {"full", customers, articles, orders, purchases}};
+  std::printf("peak memory of the whole migration (embedded, mode 17), each run in a child process; limit 100 MiB\n");
+  for (const auto& size : sizes) {
+    const fs::path dir = folder / size.label;
+    Generate(dir / "alt", size.customers, size.articles, size.orders, size.purchases);
+    for (const bool cache : {true, false}) {
+      int64_t rows = 0;
+      const double peak = ChildPeakMiB(dir, cache ? "cache" : "nocache", cache, rows);
+      std::printf("%s customers, %s articles, %s orders: %9lld rows, caches %-4s peak %6.1f MiB (limit 100 MiB)\n",
+                  size.customers.c_str(), size.articles.c_str(), size.orders.c_str(), static_cast<long long>(rows),
+                  cache ? "on," : "off,", peak);
+      std::fflush(stdout);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string customers = "2000", articles = "2000", orders = "10000", purchases = "1000";
   int rawRows = 100000;
   std::string server, dataDir, dump;
-  bool forced = true;
+  bool forced = true, cache = true, memory = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
@@ -105,10 +175,12 @@ int main(int argc, char** argv) {
     else if (a == "--data-dir") dataDir = next();
     else if (a == "--no-forced") forced = false;
     else if (a == "--dump") dump = next();
+    else if (a == "--no-cache") cache = false;
+    else if (a == "--memory") memory = true;
     else {
       std::fprintf(stderr,
                    "bench_migration [--customers N] [--articles N] [--orders N] [--raw-rows N] "
-                   "[--server HOST/PORT --data-dir DIR] [--no-forced] [--dump DIR]\n");
+                   "[--server HOST/PORT --data-dir DIR] [--no-forced] [--dump DIR] [--no-cache] [--memory]\n");
       return 2;
     }
   }
@@ -122,17 +194,20 @@ int main(int argc, char** argv) {
   const fs::path folder = tmpl;
   int status = 0;
   try {
+    if (memory) {
+      status = MeasureMemory(folder, customers, articles, orders, purchases);
+      std::error_code ec;
+      fs::remove_all(folder, ec);
+      return status;
+    }
     auto start = Clock::now();
-    const std::string generate = std::string(Quoted(NV_SAMPLE_INSTALL)) + " --customers " + customers +
-                                 " --articles " + articles + " --orders " + orders + " --purchase-orders " +
-                                 purchases + " " + Quoted((folder / "alt").string()) + " >/dev/null";
-    if (std::system(generate.c_str()) != 0) throw std::runtime_error("the sample generator failed");
+    Generate(folder / "alt", customers, articles, orders, purchases);
     std::printf("installation: %s customers, %s articles, %s sales and %s purchase documents; written in %.1f s "
                 "by a child process\n\n",
                 customers.c_str(), articles.c_str(), orders.c_str(), purchases.c_str(),
                 std::chrono::duration<double>(Clock::now() - start).count());
 
-    const Measured embedded = Migrate(folder, "embedded", "", folder / "ziel-async.fdb", true);
+    const Measured embedded = Migrate(folder, "embedded", "", folder / "ziel-async.fdb", true, cache);
     Print("migration, embedded, async writes", embedded);
     const double peak = nv::bench::PeakMemoryMiB();
     if (!dump.empty()) {
@@ -148,14 +223,14 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     if (forced) {
-      const Measured sync = Migrate(folder, "forced", "", folder / "ziel-forced.fdb", false);
+      const Measured sync = Migrate(folder, "forced", "", folder / "ziel-forced.fdb", false, cache);
       Print("migration, embedded, forced writes", sync);
       std::printf("=> forced writes: %.2f times the asynchronous run\n\n", sync.seconds / embedded.seconds);
     }
 
     if (!server.empty()) {
       const std::string run = std::to_string(getpid());
-      const Measured tcp = Migrate(folder, "tcp", server, fs::path(dataDir) / ("ziel-tcp-" + run + ".fdb"), true);
+      const Measured tcp = Migrate(folder, "tcp", server, fs::path(dataDir) / ("ziel-tcp-" + run + ".fdb"), true, cache);
       Print("migration, TCP, async writes", tcp);
       nv::fb::AttachParams p;
       p.database = server + ":" + (fs::path(dataDir) / ("raw-tcp-" + run + ".fdb")).string();

@@ -10,6 +10,10 @@
 #include "paradox/blob_file.h"
 #include "paradox/code_pages.h"
 #include "paradox/crypt.h"
+#include "paradox/index_tree.h"
+#include "paradox/record_order.h"
+#include "paradox/file_orders.h"
+#include "paradox/tree_order.h"
 #include "paradox/paradox_error.h"
 #include "paradox/read_only_file.h"
 #include "paradox/stored_values.h"
@@ -21,12 +25,6 @@
 namespace nv::paradox {
 
 namespace fs = std::filesystem;
-
-struct IndexEntry {
-  std::string key;
-  uint32_t block;
-  uint32_t slot;
-};
 
 struct SecondaryIndexFile {
   IndexInfo info;
@@ -65,8 +63,8 @@ struct TableState {
   std::string indexName;
   std::vector<int> indexFields;
   bool caseInsensitive = false;
-  std::map<std::string, std::shared_ptr<const std::vector<IndexEntry>>> orders;
-  std::shared_ptr<const std::vector<IndexEntry>> order;
+  std::map<std::string, std::shared_ptr<const RecordOrder>> orders;
+  std::shared_ptr<const RecordOrder> order;
   size_t lo = 0, hi = 0, pos = 0;
   bool ranged = false;
 
@@ -74,23 +72,38 @@ struct TableState {
 
   const std::string& PathText() const { return file->path(); }
 
-  void LoadBlock(uint32_t n) {
-    if (n == loadedBlock) return;
+  // Reads data block `n` into `into` (one block long); gives its record count.
+  int ReadDataBlock(uint32_t n, std::vector<unsigned char>& into) const {
     if (n < 1 || n > blocksInFile)
       ThrowCorrupt(PathText(), Format("der Datenblock %d liegt außerhalb der Datei", {static_cast<int64_t>(n)}));
     const uint64_t offset = static_cast<uint64_t>(header.headerSize) + static_cast<uint64_t>(n - 1) * header.blockSize;
-    loadedBlock = 0;
     // The last block of a table may be cut short after its records.
-    const size_t available = static_cast<size_t>(std::min<uint64_t>(block.size(), file->size() - offset));
-    std::fill(block.begin() + static_cast<std::ptrdiff_t>(available), block.end(), 0);
-    file->ReadAt(offset, block.data(), available, "Ein Datenblock");
-    if (cryptKey) DecryptDataBlock(*cryptKey, block.data(), block.size(), n);
-    const auto add = static_cast<int16_t>(ReadLe16(block.data() + 4));
+    const size_t available = static_cast<size_t>(std::min<uint64_t>(into.size(), file->size() - offset));
+    std::fill(into.begin() + static_cast<std::ptrdiff_t>(available), into.end(), 0);
+    file->ReadAt(offset, into.data(), available, "Ein Datenblock");
+    if (cryptKey) DecryptDataBlock(*cryptKey, into.data(), into.size(), n);
+    const auto add = static_cast<int16_t>(ReadLe16(into.data() + 4));
     int records = add < 0 ? 0 : add / header.recordSize + 1;
     if (records * header.recordSize + 6 > static_cast<int>(available))
       ThrowCorrupt(PathText(), Format("der Datenblock %d gibt eine ungültige Satzanzahl an", {static_cast<int64_t>(n)}));
-    blockRecords = records;
+    return records;
+  }
+
+  void LoadBlock(uint32_t n) {
+    if (n == loadedBlock) return;
+    loadedBlock = 0;
+    blockRecords = ReadDataBlock(n, block);
     loadedBlock = n;
+  }
+
+  const unsigned char* RecordIn(const std::vector<unsigned char>& data, int slot) const {
+    return data.data() + 6 + static_cast<size_t>(slot) * header.recordSize;
+  }
+
+  std::string KeyOf(const unsigned char* rec, const std::vector<int>& fields, bool ci) const {
+    std::string key;
+    for (int f : fields) AppendKeyPart(key, rec, f, ci);
+    return key;
   }
 
   uint32_t NextInChain() const { return ReadLe16(block.data()); }
@@ -139,7 +152,7 @@ struct TableState {
       SetEof();
       return;
     }
-    const IndexEntry& e = (*order)[pos];
+    const RecordRef e = order->At(pos);
     LoadBlock(e.block);
     if (e.slot >= static_cast<uint32_t>(blockRecords))
       ThrowCorrupt(PathText(), "ein Datenblock hat sich beim Lesen verändert");
@@ -148,7 +161,10 @@ struct TableState {
   }
 
   void AppendKeyPart(std::string& key, const unsigned char* rec, int field, bool ci) const {
-    const FieldInfo& f = header.fields[static_cast<size_t>(field)];
+    AppendKeyPart(key, rec, header.fields[static_cast<size_t>(field)], ci);
+  }
+
+  void AppendKeyPart(std::string& key, const unsigned char* rec, const FieldInfo& f, bool ci) const {
     std::string_view raw(reinterpret_cast<const char*>(rec + f.offset), static_cast<size_t>(f.size));
     if (f.type == FieldType::Alpha) {
       std::string text = codePage->ToCp1252(raw);
@@ -159,9 +175,9 @@ struct TableState {
     }
   }
 
-  std::shared_ptr<const std::vector<IndexEntry>> BuildOrder(const std::vector<int>& fields, bool ci) {
+  std::shared_ptr<const RecordOrder> BuildOrder(const std::vector<int>& fields, bool ci) {
     // Memory follows the records actually read: the header's count may be damaged.
-    auto entries = std::make_shared<std::vector<IndexEntry>>();
+    auto entries = std::make_unique<std::vector<IndexEntry>>();
     std::vector<bool> seen(static_cast<size_t>(blocksInFile) + 1, false);
     uint32_t b = header.fileBlocks == 0 ? 0 : header.firstBlock;
     while (b != 0) {
@@ -180,18 +196,47 @@ struct TableState {
     }
     std::stable_sort(entries->begin(), entries->end(),
                      [](const IndexEntry& a, const IndexEntry& c) { return a.key < c.key; });
-    return entries;
+    return std::make_shared<MemoryOrder>(std::move(*entries));
+  }
+
+  std::shared_ptr<const RecordOrder> OpenPrimaryIndexFile();
+  std::shared_ptr<const RecordOrder> OpenSecondaryIndexFile(const SecondaryIndexFile& sec,
+                                                            std::shared_ptr<const RecordOrder> primary);
+
+  // The order of an index (upper-cased name; "" is the primary index), read
+  // from its files where they are sound, else built in memory; kept for the
+  // table's life.
+  std::shared_ptr<const RecordOrder> OrderOf(const std::string& id, const std::vector<int>& fields, bool ci) {
+    auto it = orders.find(id);
+    if (it != orders.end()) return it->second;
+    std::shared_ptr<const RecordOrder> built;
+    if (id.empty()) {
+      built = OpenPrimaryIndexFile();
+    } else if (header.primaryKeyFields > 0) {
+      for (const auto& sec : Secondaries()) {
+        if (UpperIso8859_1(sec.info.name) != id) continue;
+        built = OpenSecondaryIndexFile(sec, OrderOf("", PrimaryFields(), false));
+        break;
+      }
+    }
+    if (!built) built = BuildOrder(fields, ci);
+    orders.emplace(id, built);
+    return built;
+  }
+
+  std::vector<int> PrimaryFields() const {
+    std::vector<int> fields;
+    for (int i = 0; i < header.primaryKeyFields; ++i) fields.push_back(i);
+    return fields;
   }
 
   void EnsureOrder() {
     if (order) return;
     std::string id = indexName;
     for (char& c : id) c = UpperIso8859_1(c);
-    auto it = orders.find(id);
-    if (it == orders.end()) it = orders.emplace(id, BuildOrder(indexFields, caseInsensitive)).first;
-    order = it->second;
+    order = OrderOf(id, indexFields, caseInsensitive);
     lo = 0;
-    hi = order->size();
+    hi = order->Size();
     pos = 0;
     ranged = false;
   }
@@ -288,19 +333,6 @@ struct TableState {
     return prefix;
   }
 
-  std::pair<size_t, size_t> EqualRange(const std::string& prefix, size_t from, size_t to) const {
-    const auto begin = order->begin() + static_cast<std::ptrdiff_t>(from);
-    const auto end = order->begin() + static_cast<std::ptrdiff_t>(to);
-    const size_t n = prefix.size();
-    auto first = std::lower_bound(begin, end, prefix, [n](const IndexEntry& e, const std::string& p) {
-      return e.key.compare(0, n, p) < 0;
-    });
-    auto last = std::upper_bound(first, end, prefix, [n](const std::string& p, const IndexEntry& e) {
-      return e.key.compare(0, n, p) > 0;
-    });
-    return {static_cast<size_t>(first - order->begin()), static_cast<size_t>(last - order->begin())};
-  }
-
   const std::vector<SecondaryIndexFile>& Secondaries() const {
     if (secondaries) return *secondaries;
     secondaries.emplace();
@@ -379,6 +411,141 @@ struct TableState {
   }
 };
 
+
+// Reads the .PX and checks it against the table before it is trusted (see
+// TreeOrder); besides, the data blocks it lists must be exactly those of the
+// table's chain and hold as many records as the header counts. Any doubt
+// gives no order (the caller orders in memory).
+std::shared_ptr<const RecordOrder> TableState::OpenPrimaryIndexFile() {
+  if (header.primaryKeyFields <= 0 || cryptKey || header.fileBlocks == 0) return nullptr;
+  const auto px = FindFileIgnoringCase(dir, path.stem().string() + ".px");
+  if (!px) return nullptr;
+  try {
+    std::vector<std::pair<FieldType, int>> keyFields;
+    std::vector<int> fields;
+    for (int i = 0; i < header.primaryKeyFields; ++i) {
+      keyFields.emplace_back(header.fields[static_cast<size_t>(i)].type, header.fields[static_cast<size_t>(i)].declaredSize);
+      fields.push_back(i);
+    }
+    // The key fields lead the table's records, so an entry's key lies where a record's does.
+    auto keyOf = [this, fields](const unsigned char* stored) { return KeyOf(stored, fields, false); };
+    auto tree = std::make_unique<IndexTree>(*px, static_cast<int>(FileKind::PrimaryIndex), keyFields, keyOf);
+    IndexedFile data{PathText(), blocksInFile, header.blockSize, header.recordSize,
+                     [this](uint32_t n, std::vector<unsigned char>& into) { return ReadDataBlock(n, into); }, keyOf};
+    auto order = std::make_unique<TreeOrder>(std::move(tree), std::move(data), [](const unsigned char*) {});
+    if (order->Size() != header.recordCount) ThrowCorrupt(PathText(), "der Primärindex zählt andere Sätze als die Tabelle");
+    // The chain must hold exactly the blocks the index lists, in its order,
+    // so that records of equal keys in a secondary index follow each other
+    // as they do in the table.
+    size_t count = 0;
+    unsigned char head[6];
+    for (uint32_t b = static_cast<uint32_t>(header.firstBlock); b != 0; b = ReadLe16(head)) {
+      if (count >= order->ListedBlocks() || b != order->ListedBlock(count++))
+        ThrowCorrupt(PathText(), "die Kette der Datenblöcke passt nicht zum Primärindex");
+      file->ReadAt(static_cast<uint64_t>(header.headerSize) + static_cast<uint64_t>(b - 1) * header.blockSize, head, 6,
+                   "Ein Datenblock");
+    }
+    if (count != order->ListedBlocks()) ThrowCorrupt(PathText(), "die Kette der Datenblöcke passt nicht zum Primärindex");
+    return std::make_shared<PrimaryFileOrder>(std::move(order));
+  } catch (const ParadoxError&) {
+    return nullptr;
+  }
+}
+
+// Reads a secondary index's .Xnn/.XGn through its .Ynn/.YGn and checks it
+// before it is trusted: the tree as TreeOrder checks it, its fields those of
+// the index and the primary key, its entries sorted by the index fields (as
+// the index compares them) and then the primary key, and every entry finding
+// its own record, whose index fields it holds, so that each record of the
+// table is met exactly once. Only with a sound primary index: its order is
+// what breaks ties between equal keys.
+std::shared_ptr<const RecordOrder> TableState::OpenSecondaryIndexFile(const SecondaryIndexFile& sec,
+                                                                     std::shared_ptr<const RecordOrder> primary) {
+  if (!primary || !primary->FromIndexFile() || cryptKey) return nullptr;
+  try {
+    std::string ext = sec.file.extension().string();
+    if (ext.size() < 2) return nullptr;
+    const auto y = FindFileIgnoringCase(dir, sec.file.stem().string() + ".Y" + ext.substr(2));
+    if (!y) return nullptr;
+    auto xFile = std::make_unique<ReadOnlyFile>(sec.file);
+    std::vector<unsigned char> head(static_cast<size_t>(std::min<uint64_t>(xFile->size(), 65536)));
+    xFile->ReadAt(0, head.data(), head.size(), "Der Dateikopf");
+    const TableHeader x = ParseHeader(head.data(), head.size(), xFile->size(), xFile->path());
+    const size_t count = sec.info.fields.size();
+    const size_t keys = static_cast<size_t>(header.primaryKeyFields);
+    if (x.fields.size() != count + keys + 1 || x.recordSize > x.blockSize - 6 || x.encryption != 0)
+      ThrowCorrupt(xFile->path(), "die Felder passen nicht zur Tabelle");
+    auto same = [](const FieldInfo& a, const FieldInfo& b) { return a.type == b.type && a.size == b.size; };
+    for (size_t i = 0; i < count + keys; ++i) {
+      const FieldInfo& t = header.fields[static_cast<size_t>(i < count ? sec.info.fields[i] : static_cast<int>(i - count))];
+      if (!same(x.fields[i], t)) ThrowCorrupt(xFile->path(), "die Felder passen nicht zur Tabelle");
+    }
+    const bool ci = sec.info.caseInsensitive;
+    auto keyOf = [this, x, count, keys, ci](const unsigned char* rec) {
+      std::string key;
+      for (size_t i = 0; i < count + keys; ++i) AppendKeyPart(key, rec, x.fields[i], i < count && ci);
+      return key;
+    };
+    auto pkOf = [this, x, count, keys](const unsigned char* rec) {
+      std::string key;
+      for (size_t i = count; i < count + keys; ++i) AppendKeyPart(key, rec, x.fields[i], false);
+      return key;
+    };
+    std::vector<std::pair<FieldType, int>> keyFields;
+    for (size_t i = 0; i < count + keys; ++i) keyFields.emplace_back(x.fields[i].type, x.fields[i].declaredSize);
+    const bool single = x.kind == FileKind::SecondaryData || x.kind == FileKind::SecondaryDataInc;
+    auto tree = std::make_unique<IndexTree>(
+        *y, static_cast<int>(single ? FileKind::SecondaryIndex : FileKind::GroupSecondaryIndex), keyFields, keyOf);
+    const ReadOnlyFile& xf = *xFile;
+    const uint32_t xBlocks = static_cast<uint32_t>((xf.size() - static_cast<uint64_t>(x.headerSize)) / static_cast<uint64_t>(x.blockSize));
+    IndexedFile indexed{xf.path(), xBlocks, x.blockSize, x.recordSize,
+                        [&xf, x](uint32_t n, std::vector<unsigned char>& into) {
+                          xf.ReadAt(static_cast<uint64_t>(x.headerSize) + static_cast<uint64_t>(n - 1) * x.blockSize,
+                                    into.data(), into.size(), "Ein Indexblock");
+                          const auto add = static_cast<int16_t>(ReadLe16(into.data() + 4));
+                          const int records = add < 0 ? 0 : add / x.recordSize + 1;
+                          if (records * x.recordSize + 6 > x.blockSize)
+                            ThrowCorrupt(xf.path(), "ein Block gibt eine ungültige Satzanzahl an");
+                          return records;
+                        },
+                        keyOf};
+    // Every entry must find its own record, and each record be found once.
+    std::vector<bool> met(primary->Size(), false);
+    std::vector<unsigned char> data(static_cast<size_t>(header.blockSize));
+    uint32_t dataBlock = 0;
+    auto check = [&](const unsigned char* rec) {
+      const auto found = primary->EqualRange(pkOf(rec), 0, primary->Size());
+      if (found.second != found.first + 1 || met[found.first])
+        ThrowCorrupt(xf.path(), "ein Eintrag findet seinen Satz nicht");
+      met[found.first] = true;
+      const RecordRef r = primary->At(found.first);
+      if (r.block != dataBlock) {
+        dataBlock = 0;
+        ReadDataBlock(r.block, data);
+        dataBlock = r.block;
+      }
+      const unsigned char* row = RecordIn(data, static_cast<int>(r.slot));
+      for (size_t i = 0; i < count; ++i) {
+        const FieldInfo& t = header.fields[static_cast<size_t>(sec.info.fields[i])];
+        if (std::memcmp(row + t.offset, rec + x.fields[i].offset, static_cast<size_t>(t.size)) != 0)
+          ThrowCorrupt(xf.path(), "ein Eintrag passt nicht zu seinem Satz");
+      }
+    };
+    auto order = std::make_unique<TreeOrder>(std::move(tree), indexed, check);
+    if (order->Size() != primary->Size()) ThrowCorrupt(xf.path(), "der Index zählt andere Sätze als die Tabelle");
+    const std::vector<int> primaryFields = PrimaryFields();
+    auto result = std::make_shared<SecondaryFileOrder>(
+        std::move(xFile), std::move(primary), pkOf, x.fields.back().offset,
+        [this](uint32_t n, std::vector<unsigned char>& into) { return ReadDataBlock(n, into); },
+        [this, primaryFields](const unsigned char* rec) { return KeyOf(rec, primaryFields, false); }, blocksInFile,
+        header.blockSize, header.recordSize);
+    result->SetTree(std::move(order), std::move(indexed));
+    return result;
+  } catch (const ParadoxError&) {
+    return nullptr;
+  }
+}
+
 namespace {
 
 fs::path LocateTable(const fs::path& dir, std::string_view fileName) {
@@ -450,7 +617,7 @@ bool Table::Eof() const { return state_->eof; }
 int64_t Table::RecordCount() const {
   const TableState& s = *state_;
   if (s.order && s.ranged) return static_cast<int64_t>(s.hi - s.lo);
-  if (s.order) return static_cast<int64_t>(s.order->size());
+  if (s.order) return static_cast<int64_t>(s.order->Size());
   // The header's count, but never more than the file's blocks can hold: a
   // damaged count must not make callers reserve memory for it.
   const uint64_t fits = static_cast<uint64_t>(s.blocksInFile) * static_cast<uint64_t>((s.header.blockSize - 6) / s.header.recordSize);
@@ -521,7 +688,7 @@ bool Table::FindKey(const std::vector<FieldValue>& values) {
   const auto prefix = s.EncodePrefix(values);
   if (!prefix) return false;
   s.EnsureOrder();
-  const auto [first, last] = s.EqualRange(*prefix, s.lo, s.hi);
+  const auto [first, last] = s.order->EqualRange(*prefix, s.lo, s.hi);
   if (first == last) return false;
   s.pos = first;
   s.ShowOrdered();
@@ -537,7 +704,7 @@ void Table::SetRange(const std::vector<FieldValue>& values) {
   if (!prefix) {
     s.lo = s.hi = 0;
   } else {
-    const auto r = s.EqualRange(*prefix, 0, s.order->size());
+    const auto r = s.order->EqualRange(*prefix, 0, s.order->Size());
     s.lo = r.first;
     s.hi = r.second;
   }
@@ -549,9 +716,13 @@ void Table::CancelRange() {
   TableState& s = *state_;
   if (!s.order) return;
   s.lo = 0;
-  s.hi = s.order->size();
+  s.hi = s.order->Size();
   s.ranged = false;
   First();
+}
+
+bool Table::OrderFromIndexFile() const {
+  return state_->order != nullptr && state_->order->FromIndexFile();
 }
 
 void Table::SetLossyFieldHandler(std::function<void(const std::string& field)> handler) {

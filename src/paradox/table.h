@@ -5,11 +5,16 @@
 // to a range.
 //
 // A plain scan follows the table's chain of data blocks and holds one block
-// in memory at a time. Key searches, ranges and secondary indexes order the
-// table's record positions in memory by the index's fields on first use (the
-// stored keys sort as bytes; case-insensitive indexes compare upper-cased
-// text), so they give the same rows whether or not the index files are
-// intact.
+// in memory at a time. Key searches, ranges and secondary indexes read the
+// table's index files when they are sound: a search on the primary key
+// descends the .PX to its data block; a secondary index reads its
+// .Xnn/.XGn through the .Ynn/.YGn and finds each record by its primary key.
+// Only the order of the files' blocks is held in memory. Where an index file
+// is missing or in doubt (the files are checked against the table when an
+// index is first used), the table's record positions are ordered in memory
+// by the index's fields instead (the stored keys sort as bytes;
+// case-insensitive indexes compare upper-cased text). Both give the same
+// rows, so a damaged index file costs time and memory, never a row.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -134,6 +139,10 @@ class Table {
   // `values` and moves to the first of them.
   void SetRange(const std::vector<FieldValue>& values);
   void CancelRange();
+
+  // Whether the current index's order was read from its index file (false
+  // before the first key search or range, and where it was built in memory).
+  bool OrderFromIndexFile() const;
 
  private:
   std::unique_ptr<TableState> state_;
