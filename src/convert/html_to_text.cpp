@@ -116,6 +116,29 @@ std::string IconvToUtf8(std::string_view text, const std::string& charset) {
   return out;
 }
 
+// windows-1252 to UTF-8, runs of ASCII copied as they stand.
+std::string Cp1252TextToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (size_t i = 0; i < text.size();) {
+    size_t end = i;
+    while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
+    out.append(text, i, end - i);
+    if (end == text.size()) break;
+    const char32_t cp = Cp1252ToCodePoint(static_cast<unsigned char>(text[end]));
+    if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    i = end + 1;
+  }
+  return out;
+}
+
 // The document as UTF-8 in the charset it was detected in.
 std::string DecodeToUtf8(std::string_view html, const std::string& charset) {
   if (charset == "UTF-8") {
@@ -124,7 +147,7 @@ std::string DecodeToUtf8(std::string_view html, const std::string& charset) {
   }
   // The five bytes windows-1252 leaves undefined are kept as the control
   // characters of the same number, so that they cannot end the text.
-  if (charset == "WINDOWS-1252") return Cp1252ToUtf8(html);
+  if (charset == "WINDOWS-1252") return Cp1252TextToUtf8(html);
   if (charset == "UTF-16LE" || charset == "UTF-16BE") html.remove_prefix(std::min<size_t>(2, html.size()));
   return ValidUtf8(IconvToUtf8(html, charset));
 }
@@ -133,6 +156,7 @@ std::string DecodeToUtf8(std::string_view html, const std::string& charset) {
 // of CDATA sections are no text: they are dropped, the content between them
 // stays.
 std::string DropMarkers(std::string text) {
+  if (text.find("<![") == std::string::npos) return text;
   std::string out;
   out.reserve(text.size());
   size_t pos = 0;
@@ -158,19 +182,30 @@ std::string DropMarkers(std::string text) {
   return out;
 }
 
-// UTF-8 to windows-1252. U+0080 to U+009F stand for the windows-1252 bytes of
-// the same value, as browsers read "&#128;"; characters without a byte
-// become "?".
-std::string ToCp1252(std::string_view utf8) {
+// UTF-8 to windows-1252 with every line feed made CR LF. U+0080 to U+009F
+// stand for the windows-1252 bytes of the same value, as browsers read
+// "&#128;"; characters without a byte become "?".
+std::string ToCp1252WithCrLf(std::string_view utf8) {
   std::string out;
-  out.reserve(utf8.size());
+  out.reserve(utf8.size() + utf8.size() / 16);
   for (size_t i = 0; i < utf8.size();) {
     const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      // A run of ASCII goes out as it stands, up to the next line feed.
+      size_t end = i + 1;
+      while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80 && utf8[end] != '\n') ++end;
+      if (b == '\n') {
+        out += "\r\n";
+        out.append(utf8, i + 1, end - i - 1);
+      } else {
+        out.append(utf8, i, end - i);
+      }
+      i = end;
+      continue;
+    }
     char32_t cp;
     size_t len;
-    if (b < 0x80) {
-      cp = b, len = 1;
-    } else if ((b & 0xE0) == 0xC0) {
+    if ((b & 0xE0) == 0xC0) {
       cp = b & 0x1F, len = 2;
     } else if ((b & 0xF0) == 0xE0) {
       cp = b & 0x0F, len = 3;
@@ -198,117 +233,203 @@ std::string ToCp1252(std::string_view utf8) {
   return out;
 }
 
+// The elements the text builder treats apart; every other element is
+// `Other`.
+enum class Tag { Other, Br, Para, Pre, List, OrderedList, Li, Tr, Cell, Hr, Img, A, Block, Hidden };
+
+// The kind of an element from its name, in any case, without building a
+// string: no name the builder knows is longer than ten characters.
+Tag TagOf(const char* name) {
+  char lower[12];
+  size_t n = 0;
+  for (; name[n]; ++n) {
+    if (n == sizeof lower - 1) return Tag::Other;
+    const char c = name[n];
+    lower[n] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  }
+  const std::string_view w(lower, n);
+  struct Entry {
+    std::string_view name;
+    Tag tag;
+  };
+  static constexpr Entry kTags[] = {
+      {"br", Tag::Br},           {"p", Tag::Para},          {"pre", Tag::Pre},
+      {"blockquote", Tag::Para}, {"table", Tag::Para},      {"dl", Tag::Para},
+      {"address", Tag::Para},    {"center", Tag::Para},     {"form", Tag::Para},
+      {"fieldset", Tag::Para},   {"ul", Tag::List},         {"menu", Tag::List},
+      {"ol", Tag::OrderedList},  {"li", Tag::Li},           {"tr", Tag::Tr},
+      {"td", Tag::Cell},         {"th", Tag::Cell},         {"hr", Tag::Hr},
+      {"img", Tag::Img},         {"a", Tag::A},             {"script", Tag::Hidden},
+      {"style", Tag::Hidden},    {"head", Tag::Hidden},     {"title", Tag::Hidden},
+      {"template", Tag::Hidden}, {"noscript", Tag::Hidden}, {"div", Tag::Block},
+      {"dt", Tag::Block},        {"dd", Tag::Block},        {"section", Tag::Block},
+      {"article", Tag::Block},   {"header", Tag::Block},    {"footer", Tag::Block},
+      {"nav", Tag::Block},       {"main", Tag::Block},      {"aside", Tag::Block},
+      {"caption", Tag::Block},   {"figure", Tag::Block},    {"figcaption", Tag::Block},
+      {"body", Tag::Block},      {"tbody", Tag::Block},     {"thead", Tag::Block},
+      {"tfoot", Tag::Block},     {"frame", Tag::Block},     {"iframe", Tag::Block}};
+  if (n == 2 && w[0] == 'h' && w[1] >= '1' && w[1] <= '6') return Tag::Para;
+  for (const Entry& e : kTags)
+    if (e.name == w) return e.tag;
+  return Tag::Other;
+}
+
+bool EqualsLowerAscii(const char* text, const char* lower) {
+  for (; *text && *lower; ++text, ++lower)
+    if ((*text >= 'A' && *text <= 'Z' ? *text + 32 : *text) != *lower) return false;
+  return *text == *lower;
+}
+
 // Builds the text from the parser's events.
 class TextBuilder {
  public:
   static constexpr size_t kMaxTracked = 256;  // nesting followed for lists and links
 
-  void Start(const std::string& name, const xmlChar** attributes) {
-    if (IsHidden(name)) {
+  explicit TextBuilder(size_t expected) { out_.reserve(expected); }
+
+  void Start(Tag tag, const xmlChar** attributes) {
+    if (tag == Tag::Hidden) {
       ++hidden_;
       return;
     }
     if (hidden_ > 0) return;
-    if (name == "br") {
-      LineBreak();
-    } else if (name == "p" || name == "pre" || name == "blockquote" || name == "table" || name == "dl" ||
-               name == "address" || name == "center" || name == "form" || name == "fieldset" ||
-               (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6')) {
-      Break(2);
-      if (name == "pre") ++pre_;
-    } else if (name == "ul" || name == "ol" || name == "menu") {
-      Break(lists_.empty() ? 2 : 1);
-      int start = 1;
-      if (name == "ol" && !NumberAttribute(attributes, "start", start)) start = 1;
-      if (lists_.size() < kMaxTracked) lists_.push_back(List{name == "ol", start - 1});
-      else ++listOverflow_;
-    } else if (name == "li") {
-      Break(1);
-      const size_t depth = lists_.empty() ? 1 : lists_.size();
-      std::string marker(2 * (depth - 1), ' ');
-      if (!lists_.empty() && lists_.back().ordered) {
-        int value = 0;
-        if (NumberAttribute(attributes, "value", value)) lists_.back().counter = value - 1;
-        marker += std::to_string(++lists_.back().counter) + ". ";
-      } else {
-        marker += "* ";
+    switch (tag) {
+      case Tag::Br:
+        LineBreak();
+        break;
+      case Tag::Para:
+      case Tag::Pre:
+        Break(2);
+        if (tag == Tag::Pre) ++pre_;
+        break;
+      case Tag::List:
+      case Tag::OrderedList: {
+        Break(lists_.empty() ? 2 : 1);
+        const bool ordered = tag == Tag::OrderedList;
+        int start = 1;
+        if (ordered && !NumberAttribute(attributes, "start", start)) start = 1;
+        if (lists_.size() < kMaxTracked) lists_.push_back(List{ordered, start - 1});
+        else ++listOverflow_;
+        break;
       }
-      Raw(marker);
-    } else if (name == "tr") {
-      Break(1);
-      cell_ = 0;
-    } else if (name == "td" || name == "th") {
-      if (cell_++ > 0) Raw("\t");
-    } else if (name == "hr") {
-      Break(1);
-      Raw("--------------------");
-      Break(1);
-    } else if (name == "img") {
-      const std::string alt = Attribute(attributes, "alt");
-      if (!alt.empty()) Raw("[" + alt + "]");
-    } else if (name == "a") {
-      if (links_.size() < kMaxTracked) links_.push_back(Link{Attribute(attributes, "href"), out_.size()});
-      else ++linkOverflow_;
-    } else if (IsBlock(name)) {
-      Break(1);
+      case Tag::Li: {
+        Break(1);
+        const size_t depth = lists_.empty() ? 1 : lists_.size();
+        std::string marker(2 * (depth - 1), ' ');
+        if (!lists_.empty() && lists_.back().ordered) {
+          int value = 0;
+          if (NumberAttribute(attributes, "value", value)) lists_.back().counter = value - 1;
+          marker += std::to_string(++lists_.back().counter) + ". ";
+        } else {
+          marker += "* ";
+        }
+        Raw(marker);
+        break;
+      }
+      case Tag::Tr:
+        Break(1);
+        cell_ = 0;
+        break;
+      case Tag::Cell:
+        if (cell_++ > 0) Raw("\t");
+        break;
+      case Tag::Hr:
+        Break(1);
+        Raw("--------------------");
+        Break(1);
+        break;
+      case Tag::Img: {
+        const std::string alt = Attribute(attributes, "alt");
+        if (!alt.empty()) Raw("[" + alt + "]");
+        break;
+      }
+      case Tag::A:
+        if (links_.size() < kMaxTracked) links_.push_back(Link{Attribute(attributes, "href"), out_.size()});
+        else ++linkOverflow_;
+        break;
+      case Tag::Block:
+        Break(1);
+        break;
+      default:
+        break;
     }
   }
 
-  void End(const std::string& name) {
-    if (IsHidden(name)) {
+  void End(Tag tag) {
+    if (tag == Tag::Hidden) {
       if (hidden_ > 0) --hidden_;
       return;
     }
     if (hidden_ > 0) return;
-    if (name == "p" || name == "pre" || name == "blockquote" || name == "table" || name == "dl" ||
-        name == "address" || name == "center" || name == "form" || name == "fieldset" ||
-        (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6')) {
-      Break(2);
-      if (name == "pre" && pre_ > 0) --pre_;
-    } else if (name == "ul" || name == "ol" || name == "menu") {
-      if (listOverflow_ > 0) --listOverflow_;
-      else if (!lists_.empty()) lists_.pop_back();
-      Break(lists_.empty() ? 2 : 1);
-    } else if (name == "a") {
-      if (linkOverflow_ > 0) {
-        --linkOverflow_;
-      } else if (!links_.empty()) {
-        const Link link = links_.back();
-        links_.pop_back();
-        EndLink(link);
-      }
-    } else if (name == "tr" || name == "li" || IsBlock(name)) {
-      Break(1);
+    switch (tag) {
+      case Tag::Para:
+      case Tag::Pre:
+        Break(2);
+        if (tag == Tag::Pre && pre_ > 0) --pre_;
+        break;
+      case Tag::List:
+      case Tag::OrderedList:
+        if (listOverflow_ > 0) --listOverflow_;
+        else if (!lists_.empty()) lists_.pop_back();
+        Break(lists_.empty() ? 2 : 1);
+        break;
+      case Tag::A:
+        if (linkOverflow_ > 0) {
+          --linkOverflow_;
+        } else if (!links_.empty()) {
+          const Link link = std::move(links_.back());
+          links_.pop_back();
+          EndLink(link);
+        }
+        break;
+      case Tag::Tr:
+      case Tag::Li:
+      case Tag::Block:
+        Break(1);
+        break;
+      default:
+        break;
     }
   }
 
+  // A run of characters without line ends (inside <pre>) or without blanks
+  // (elsewhere) goes out at once: after its first character nothing is owed.
   void Characters(const char* text, size_t length) {
     if (hidden_ > 0) return;
-    for (size_t i = 0; i < length; ++i) {
+    size_t i = 0;
+    while (i < length) {
       const char c = text[i];
       if (pre_ > 0) {
-        if (c == '\r') continue;
+        if (c == '\r') {
+          ++i;
+          continue;
+        }
         if (c == '\n') {
           LineBreak();
-        } else {
-          Put(c);
+          ++i;
+          continue;
         }
       } else if (IsSpace(c)) {
         space_ = true;
-      } else {
-        Put(c);
+        ++i;
+        continue;
       }
+      size_t end = i + 1;
+      if (pre_ > 0) {
+        while (end < length && text[end] != '\r' && text[end] != '\n') ++end;
+      } else {
+        while (end < length && !IsSpace(text[end])) ++end;
+      }
+      Put(text[i]);
+      out_.append(text + i + 1, end - i - 1);
+      i = end;
     }
   }
 
+  // The text in windows-1252 with CR LF line ends, trailing blanks dropped.
   std::string Finish() {
     while (!out_.empty() && IsSpace(out_.back())) out_.pop_back();
-    std::string text;
-    for (char c : ToCp1252(out_)) {
-      if (c == '\n') text += '\r';
-      text += c;
-    }
-    return text;
+    return ToCp1252WithCrLf(out_);
   }
 
  private:
@@ -321,21 +442,9 @@ class TextBuilder {
     size_t textStart;
   };
 
-  static bool IsHidden(const std::string& name) {
-    return name == "script" || name == "style" || name == "head" || name == "title" || name == "template" ||
-           name == "noscript";
-  }
-
-  static bool IsBlock(const std::string& name) {
-    static const char* const kBlocks[] = {"div", "dt", "dd", "section", "article", "header", "footer", "nav",
-                                          "main", "aside", "caption", "figure", "figcaption", "body", "tbody",
-                                          "thead", "tfoot", "frame", "iframe"};
-    return std::any_of(std::begin(kBlocks), std::end(kBlocks), [&](const char* b) { return name == b; });
-  }
-
   static std::string Attribute(const xmlChar** attributes, const char* wanted) {
     for (size_t i = 0; attributes && attributes[i]; i += 2) {
-      if (LowerAscii(reinterpret_cast<const char*>(attributes[i])) == wanted) {
+      if (EqualsLowerAscii(reinterpret_cast<const char*>(attributes[i]), wanted)) {
         return attributes[i + 1] ? reinterpret_cast<const char*>(attributes[i + 1]) : "";
       }
     }
@@ -425,13 +534,12 @@ class TextBuilder {
 
 void OnStart(void* ctx, const xmlChar* name, const xmlChar** attributes) {
   auto* parser = static_cast<htmlParserCtxtPtr>(ctx);
-  static_cast<TextBuilder*>(parser->_private)
-      ->Start(LowerAscii(reinterpret_cast<const char*>(name)), attributes);
+  static_cast<TextBuilder*>(parser->_private)->Start(TagOf(reinterpret_cast<const char*>(name)), attributes);
 }
 
 void OnEnd(void* ctx, const xmlChar* name) {
   auto* parser = static_cast<htmlParserCtxtPtr>(ctx);
-  static_cast<TextBuilder*>(parser->_private)->End(LowerAscii(reinterpret_cast<const char*>(name)));
+  static_cast<TextBuilder*>(parser->_private)->End(TagOf(reinterpret_cast<const char*>(name)));
 }
 
 void OnCharacters(void* ctx, const xmlChar* text, int length) {
@@ -501,7 +609,7 @@ std::string HtmlToPlainText(std::string_view html) {
   sax.characters = OnCharacters;
   sax.ignorableWhitespace = OnCharacters;
   sax.cdataBlock = OnCData;
-  TextBuilder builder;
+  TextBuilder builder(html.size() / 2);
   // The parser gets UTF-8 that is known to be valid, whatever the document
   // declares: a byte its own decoder refuses would end the text there.
   const std::string utf8 = DropMarkers(DecodeToUtf8(html, charset));
