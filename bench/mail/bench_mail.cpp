@@ -8,6 +8,7 @@
 //   bench_mail [--emails N] [--large-body-every N] [--raw-rows N]
 // Defaults: 20000 e-mails, every 2000th body over 1 MB.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,24 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// Resident memory of this process now, in KiB: all of it, and the part that
+// is anonymous (heap and the database engine's own pools, no mapped files).
+struct Resident {
+  long total = 0;
+  long anonymous = 0;
+};
+
+Resident ResidentNow() {
+  Resident r;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) r.total = std::atol(line.c_str() + 6);
+    if (line.rfind("RssAnon:", 0) == 0) r.anonymous = std::atol(line.c_str() + 8);
+  }
+  return r;
+}
 
 }  // namespace
 
@@ -81,9 +100,31 @@ int main(int argc, char** argv) {
     // The e-mail step runs from its total being announced to the next
     // step's; the estimate before it reads only the sort index.
     Clock::time_point mailStart{}, mailEnd{};
-    m.OnMaxProgress = [&](nv::TdmMailImport&, nv::TImportCounter c, int) {
-      if (c == nv::TImportCounter::imcEMail) mailStart = Clock::now();
+    int expected = 0;
+    m.OnMaxProgress = [&](nv::TdmMailImport&, nv::TImportCounter c, int total) {
+      if (c == nv::TImportCounter::imcEMail) mailStart = Clock::now(), expected = total;
       if (c == nv::TImportCounter::imcBoilerplate) mailEnd = Clock::now();
+    };
+    // Memory is sampled at a quarter of the e-mails and after the last one:
+    // what grows in between grows with the number of e-mails. The highest
+    // value around each point counts, as bodies of very different sizes
+    // come and go.
+    Resident atQuarter, atEnd;
+    int quarterCount = 0, endCount = 0;
+    auto higher = [](Resident a, Resident b) {
+      return Resident{std::max(a.total, b.total), std::max(a.anonymous, b.anonymous)};
+    };
+    m.OnProgress = [&](nv::TdmMailImport&, nv::TImportCounter c, int value) {
+      if (c != nv::TImportCounter::imcEMail || expected < 8) return;
+      const int window = std::max(1, expected / 40);  // a few hundred e-mails around the point
+      if (value > expected / 4 - window && value <= expected / 4 + window) {
+        atQuarter = higher(atQuarter, ResidentNow());
+        quarterCount = expected / 4;
+      }
+      if (value > expected - 2 * window) {
+        atEnd = higher(atEnd, ResidentNow());
+        endCount = value;
+      }
     };
     std::printf("peak memory before the run %.0f MiB\n\n", nv::bench::PeakMemoryMiB());
     start = Clock::now();
@@ -103,6 +144,18 @@ int main(int argc, char** argv) {
     std::printf("\nwhole mail import %.1f s, e-mail step %.1f s, body conversions %.1f s = %.0f %% of the step\n",
                 total, mailSeconds, conv.seconds, mailSeconds > 0 ? 100.0 * conv.seconds / mailSeconds : 0.0);
     std::printf("peak memory after the run: %.0f MiB\n", nv::bench::PeakMemoryMiB());
+    if (endCount > quarterCount && quarterCount > 0) {
+      const double n = endCount - quarterCount;
+      std::printf("resident memory at e-mail %d: %.1f MiB (anonymous %.1f MiB), at e-mail %d: %.1f MiB "
+                  "(anonymous %.1f MiB)\n",
+                  quarterCount, atQuarter.total / 1024.0, atQuarter.anonymous / 1024.0, endCount,
+                  atEnd.total / 1024.0, atEnd.anonymous / 1024.0);
+      std::printf("growth per e-mail in between: %.0f bytes (anonymous %.0f bytes); the two link tables: "
+                  "%.0f bytes per e-mail (%.1f MiB at their largest)\n",
+                  (atEnd.total - atQuarter.total) * 1024.0 / n, (atEnd.anonymous - atQuarter.anonymous) * 1024.0 / n,
+                  emails > 0 ? static_cast<double>(m.PartTwo().mailLinkBytes) / emails : 0.0,
+                  m.PartTwo().mailLinkBytes / 1048576.0);
+    }
     std::printf("raw OO API insert of a 20-column row, commit every 100 rows: %.0f rows/s (%d rows)\n",
                 nv::bench::RawInsertRate(folder, rawRows, 100), rawRows);
   } catch (const std::exception& e) {

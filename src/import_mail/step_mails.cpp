@@ -356,6 +356,8 @@ void MailStep::SecondPass() {
   for (const MailLink& l : links_) byNumber.emplace_back(l.oldNumber, l.newKey);
   std::stable_sort(byNumber.begin(), byNumber.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
+  state_.mailLinkBytes = static_cast<int64_t>(links_.capacity() * sizeof(MailLink) +
+                                              byNumber.capacity() * sizeof(byNumber[0]));
 
   auto update = m_.CreateImportQuery(
       "UPDATE EMAILS SET LFDNRURSPRUNG = :LFDNRURSPRUNG, LFDNRANTWORT = :LFDNRANTWORT,\r\n"
