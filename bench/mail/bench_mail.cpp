@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +40,12 @@ struct Resident {
   long total = 0;
   long anonymous = 0;
 };
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 Resident ResidentNow() {
   Resident r;
@@ -100,10 +107,11 @@ int main(int argc, char** argv) {
     // The e-mail step runs from its total being announced to the next
     // step's; the estimate before it reads only the sort index.
     Clock::time_point mailStart{}, mailEnd{};
+    double mailCpuStart = 0, mailCpuEnd = 0;
     int expected = 0;
     m.OnMaxProgress = [&](nv::TdmMailImport&, nv::TImportCounter c, int total) {
-      if (c == nv::TImportCounter::imcEMail) mailStart = Clock::now(), expected = total;
-      if (c == nv::TImportCounter::imcBoilerplate) mailEnd = Clock::now();
+      if (c == nv::TImportCounter::imcEMail) mailStart = Clock::now(), mailCpuStart = ThreadCpuSeconds(), expected = total;
+      if (c == nv::TImportCounter::imcBoilerplate) mailEnd = Clock::now(), mailCpuEnd = ThreadCpuSeconds();
     };
     // Memory is sampled at a quarter of the e-mails and after the last one:
     // what grows in between grows with the number of e-mails. The highest
@@ -143,6 +151,10 @@ int main(int argc, char** argv) {
     std::printf("%-34s %12d\n", "references translated or logged", m.Counter(nv::TImportCounter::imcEMail2));
     std::printf("\nwhole mail import %.1f s, e-mail step %.1f s, body conversions %.1f s = %.0f %% of the step\n",
                 total, mailSeconds, conv.seconds, mailSeconds > 0 ? 100.0 * conv.seconds / mailSeconds : 0.0);
+    const double mailCpu = mailCpuEnd - mailCpuStart;
+    std::printf("processor time of the importing thread: e-mail step %.1f s, body conversions %.1f s = %.0f %% of "
+                "the step\n",
+                mailCpu, conv.cpuSeconds, mailCpu > 0 ? 100.0 * conv.cpuSeconds / mailCpu : 0.0);
     std::printf("peak memory after the run: %.0f MiB\n", nv::bench::PeakMemoryMiB());
     if (endCount > quarterCount && quarterCount > 0) {
       const double n = endCount - quarterCount;

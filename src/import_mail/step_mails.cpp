@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <ctime>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -57,6 +58,14 @@ struct MailLink {
   int newKey = 0;
   std::array<std::optional<int64_t>, 4> references;
 };
+
+// Processor time of the calling thread: on a busy machine the wall time of
+// a conversion says more about the other processes than about it.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 bool EqualsIgnoringCase(const std::string& a, const char* b) { return UpperIso8859_1(a) == UpperIso8859_1(b); }
 
@@ -300,8 +309,10 @@ void MailStep::Body(int type, const BoundFields& f, const std::string& key) {
   // Only the conversions themselves are timed.
   auto timed = [&stats](auto&& convert) {
     const auto started = std::chrono::steady_clock::now();
+    const double cpuStarted = ThreadCpuSeconds();
     auto result = convert();
     stats.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    stats.cpuSeconds += ThreadCpuSeconds() - cpuStarted;
     return result;
   };
   if (EqualsIgnoringCase(format, "RTF")) {
