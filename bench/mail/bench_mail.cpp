@@ -16,9 +16,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "scratch_target.h"
 #include "import_common/run_logs.h"
@@ -58,6 +61,46 @@ Resident ResidentNow() {
   return r;
 }
 
+struct InstallationPaths {
+  fs::path MailProductDataDirectory;
+  fs::path MailDataDirectory;
+};
+
+// The installation is written by a child process, so that what writing it
+// takes stays out of this process's memory figures.
+InstallationPaths WriteInstallationApart(const fs::path& root, const nv::sample::SampleOptions& o) {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe");
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork");
+  if (child == 0) {
+    close(fds[0]);
+    int status = 0;
+    try {
+      const auto report = nv::sample::WriteSampleInstallation(root, o);
+      const std::string paths =
+          report.MailProductDataDirectory.string() + "\n" + report.MailDataDirectory.string() + "\n";
+      if (write(fds[1], paths.data(), paths.size()) != static_cast<ssize_t>(paths.size())) status = 1;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "bench_mail: %s\n", e.what());
+      status = 1;
+    }
+    close(fds[1]);
+    _exit(status);
+  }
+  close(fds[1]);
+  std::string paths;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) paths.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  const size_t lineEnd = paths.find('\n');
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || lineEnd == std::string::npos)
+    throw std::runtime_error("the sample installation could not be written");
+  return {paths.substr(0, lineEnd), paths.substr(lineEnd + 1, paths.size() - lineEnd - 2)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,7 +130,7 @@ int main(int argc, char** argv) {
   int status = 0;
   try {
     auto start = Clock::now();
-    const auto report = nv::sample::WriteSampleInstallation(folder / "c", o);
+    const auto report = WriteInstallationApart(folder / "c", o);
     std::printf("installation: %d e-mails over five mail tables (every %dth body over 1 MB), %d tasks, %d rules, "
                 "%d text modules; written in %.1f s\n",
                 o.EMails, o.LargeBodyEvery, o.Tasks, o.MailRules, o.Boilerplates, Seconds(start));

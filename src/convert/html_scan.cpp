@@ -75,8 +75,11 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 int ElementOf(std::string_view lowerName) {
-  for (int i = 0; i < kElementCount; ++i)
-    if (kElements[i].name == lowerName) return i;
+  if (lowerName.empty()) return -1;
+  for (int i = 0; i < kElementCount; ++i) {
+    const std::string_view name = kElements[i].name;
+    if (name.size() == lowerName.size() && name[0] == lowerName[0] && name == lowerName) return i;
+  }
   return -1;
 }
 

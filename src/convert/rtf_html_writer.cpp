@@ -73,11 +73,14 @@ std::string EntityText(std::string_view entity) {
   return {};
 }
 
+// The patterns are ASCII, so lowering ASCII letters is all the comparison
+// needs; it starts at the end, where most candidates differ.
 bool EndsWithIgnoringCase(const std::string& text, const std::string& lowerPattern) {
   if (text.size() < lowerPattern.size()) return false;
   const size_t start = text.size() - lowerPattern.size();
-  for (size_t i = 0; i < lowerPattern.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[start + i])) != lowerPattern[i]) return false;
+  for (size_t i = lowerPattern.size(); i-- > 0;) {
+    const char c = text[start + i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != lowerPattern[i]) return false;
   }
   return true;
 }
@@ -269,22 +272,23 @@ void Tr2hWriter::AppendCleaned(std::string_view text) {
 
 void Tr2hWriter::Append(std::string_view text) {
   if (text.empty()) return;
-  std::string before;
   const bool keepBefore = !rawValid_ && pending_.size() <= 2 * kLongPending;
-  if (keepBefore) before = pending_;
+  if (keepBefore) before_.assign(pending_);
 
   AppendCleaned(text);
   // Earlier text held no cut, so a cut ends in the part that changed; and
   // as a cut ends with ">", text without one adds none.
-  bool mayCut = false;
-  for (char c : text) mayCut = mayCut || c == '>';
+  const bool mayCut = text.find('>') != std::string_view::npos;
   const size_t from = minLength_ >= 3 ? minLength_ - 3 : 0;
   size_t pPos = mayCut ? pending_.find("<P>", from) : std::string::npos;
   size_t brPos = mayCut ? pending_.find("<BR>", from) : std::string::npos;
   if (pPos == std::string::npos && brPos == std::string::npos && pending_.size() <= kLongPending) {
     // Short and without a cut: the line waits; the uncleaned text is what the
     // tail would write if nothing follows.
-    if (!rawValid_) raw_ = keepBefore ? before : pending_.substr(0, minLength_);
+    if (!rawValid_) {
+      if (keepBefore) raw_.assign(before_);
+      else raw_.assign(pending_, 0, minLength_);
+    }
     raw_ += text;
     rawValid_ = true;
     return;

@@ -87,6 +87,7 @@ class Tr2hWriter {
   // as long as the pending text is short and not written (`rawValid_`).
   std::string pending_;
   std::string raw_;
+  std::string before_;  // the pending text before an append, while it may be needed
   bool rawValid_ = false;
   size_t minLength_ = 0;  // shortest length of pending_ during one append
   // Where a long pending line may be cut: pending_ is scanned up to

@@ -132,6 +132,7 @@ namespace nv {
 
 RtfBodyResult RtfToHtmlSalvaged(std::string_view rtf) {
   StringSink sink;
+  sink.text.reserve(rtf.size() * 2 + 512);  // the HTML of a mail is rarely more than twice its RTF
   RtfBodyResult result;
   result.error = ConvertSalvaging(std::string(rtf), sink);
   result.html = std::move(sink.text);
