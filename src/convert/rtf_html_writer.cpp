@@ -246,9 +246,13 @@ std::string Tr2hWriter::WriteToken(Tr2hToken token, const Tr2hFormat& f) {
 
 void Tr2hWriter::AppendCleaned(std::string_view text) {
   minLength_ = pending_.size();
-  for (char c : text) {
-    pending_.push_back(c);
-    if (c != '>') continue;
+  while (!text.empty()) {
+    // Up to and with the next ">" at once: only there can a pattern end.
+    const size_t close = text.find('>');
+    const size_t n = close == std::string_view::npos ? text.size() : close + 1;
+    pending_.append(text.data(), n);
+    text.remove_prefix(n);
+    if (close == std::string_view::npos) break;
     // Every pattern ends with ">", and the text before was clean, so a
     // pattern can only end here; removing it leaves a clean text again.
     // Fixed patterns in their order, then the registered ones newest first.

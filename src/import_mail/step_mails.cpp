@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <exception>
 #include <optional>
@@ -52,11 +53,15 @@ const std::vector<FieldSpec> kMailFields = {
     {"LfdNrAufgabe"},   {"Fehler"},           {"Bemerkung"},       {"MailTyp"},         {"Gesperrt"},
     {"ImageAddress", true}};
 
+// One entry of the internal link tables, kept small: it stays for every
+// e-mail until the second pass is done.
 struct MailLink {
-  int type = 0;
   int64_t oldNumber = 0;
-  int newKey = 0;
-  std::array<std::optional<int64_t>, 4> references;
+  std::array<int64_t, 4> references{};  // as the old row holds them, where `present` says so
+  int32_t newKey = 0;
+  uint8_t type = 0;
+  uint8_t present = 0;  // bit i: references[i] holds a number
+  bool Has(size_t i) const { return ((present >> i) & 1u) != 0; }
 };
 
 // Processor time of the calling thread: on a busy machine the wall time of
@@ -147,7 +152,13 @@ class MailStep {
 
 void MailStep::Run() {
   m_.KeyProgress("");
-  if (m_.OnMaxProgress) m_.MaxProgress(TImportCounter::imcEMail, Estimate());
+  if (m_.OnMaxProgress) {
+    const int64_t estimate = Estimate();
+    m_.MaxProgress(TImportCounter::imcEMail, estimate);
+    // The link table takes one entry per e-mail: room for all of them at
+    // once instead of twice the room after the last doubling.
+    links_.reserve(static_cast<size_t>(std::max<int64_t>(estimate, 0)));
+  }
   emails_ = m_.OpenAppend("EMAILS");
   for (int type = 0; type < kMailTableTypes; ++type) {
     m_.KeyProgress("");
@@ -206,11 +217,14 @@ void MailStep::ImportTable(int type) {
     }
     m_.KeyProgress(key);
     MailLink link;
-    link.type = type;
+    link.type = static_cast<uint8_t>(type);
     link.oldNumber = f.Int("LfdNr");
     link.newKey = ImportMail(type, f, key);
-    for (size_t i = 0; i < std::size(kReferenceFields); ++i)
-      if (!f.IsNull(kReferenceFields[i])) link.references[i] = f.Int(kReferenceFields[i]);
+    for (size_t i = 0; i < std::size(kReferenceFields); ++i) {
+      if (f.IsNull(kReferenceFields[i])) continue;
+      link.references[i] = f.Int(kReferenceFields[i]);
+      link.present = static_cast<uint8_t>(link.present | (1u << i));
+    }
     links_.push_back(link);
   }
 }
@@ -381,9 +395,9 @@ void MailStep::SecondPass() {
     for (size_t i = 0; i < link.references.size(); ++i) {
       TParam& param = update->Params().ParamByName(kReferenceColumns[i]);
       param.Clear();
-      if (!link.references[i]) continue;
+      if (!link.Has(i)) continue;
       if (!any) m_.KeyProgress(std::to_string(link.newKey));
-      const int64_t reference = *link.references[i];
+      const int64_t reference = link.references[i];
       auto it = std::lower_bound(byNumber.begin(), byNumber.end(), reference,
                                  [](const auto& e, int64_t n) { return e.first < n; });
       if (it != byNumber.end() && it->first == reference) {
