@@ -35,6 +35,7 @@ void TRQClientDataSet::LoadLayout() {
   RequireSqlIdentifier(table_);
   fb::Statement stmt(provider_.Attachment(), provider_.ReadTransaction(), "SELECT * FROM " + table_);
   SetColumns(ColumnDefsOf(stmt.output()));
+  columnsOf_ = 0;
 }
 
 void TRQClientDataSet::Fill() {
@@ -42,7 +43,12 @@ void TRQClientDataSet::Fill() {
   try {
     Firebird::ITransaction* tra = provider_.ReadTransaction();
     stmt = &source_->Bind(tra);
-    SetColumns(ColumnDefsOf(stmt->output()));
+    // A prepared source opened again has the same columns: the fields the
+    // caller holds stay valid and nothing is rebuilt per row looked up.
+    if (columnsOf_ != source_->Preparations()) {
+      SetColumns(ColumnDefsOf(stmt->output()));
+      columnsOf_ = source_->Preparations();
+    }
     auto cursor = stmt->OpenCursor(tra);
     while (fb::FetchNext(cursor.get(), stmt->output())) {
       Row row;
@@ -205,11 +211,11 @@ std::vector<int> TRQClientDataSet::KeyColumns() {
   return cols;
 }
 
-fb::Statement& TRQClientDataSet::StatementFor(std::map<std::string, std::unique_ptr<fb::Statement>>& cache,
-                                              const std::string& signature, const std::string& sql,
-                                              Firebird::ITransaction* tra) {
+StatementBatch& TRQClientDataSet::BatchFor(std::map<std::string, std::unique_ptr<StatementBatch>>& cache,
+                                           const std::string& signature, const std::string& sql,
+                                           StatementBatch::Check check) {
   auto& slot = cache[signature];
-  if (!slot) slot = std::make_unique<fb::Statement>(provider_.Attachment(), tra, sql);
+  if (!slot) slot = std::make_unique<StatementBatch>(provider_.Attachment(), sql, check);
   return *slot;
 }
 
@@ -229,8 +235,7 @@ void RequireFits(const Value& v, const ColumnDef& c) {
 }
 }  // namespace
 
-void TRQClientDataSet::ApplyRow(const Row& row, Firebird::ITransaction* tra) {
-  Firebird::IAttachment* att = provider_.Attachment().get();
+void TRQClientDataSet::QueueRow(const Row& row, Firebird::ITransaction* tra) {
   const auto& cols = Columns();
   std::vector<int>& set = setScratch_;
   set.clear();
@@ -241,13 +246,31 @@ void TRQClientDataSet::ApplyRow(const Row& row, Firebird::ITransaction* tra) {
   } else {
     for (size_t i = 0; i < cols.size(); ++i)
       if (!(row.values[i] == row.original[i])) set.push_back(static_cast<int>(i));
-    if (set.empty()) return;
+    if (set.empty()) {
+      ++applyUpdated_;  // changed back to what it was: nothing to send
+      return;
+    }
   }
+  const std::vector<int> keys = row.change == Change::Inserted ? std::vector<int>{} : KeyColumns();
+  try {
+    for (int i : set) RequireFits(row.values[static_cast<size_t>(i)], cols[static_cast<size_t>(i)]);
+  } catch (const EValueRange& e) {
+    // Refused before it reaches the database; the rows before it go first,
+    // so the refusals keep the order of the rows.
+    SendQueued(tra);
+    ReportRefusal(row, e.what());
+    ++applyRefused_;
+    return;
+  }
+  std::vector<Value> params;
+  params.reserve(set.size() + keys.size());
+  for (int i : set) params.push_back(row.values[static_cast<size_t>(i)]);
+
   if (row.change == Change::Inserted) {
     // Pending rows of one table mostly assign the same columns: one prepared
     // INSERT serves them all.
-    fb::Statement* stmt = lastInsert_ && row.assigned == lastInsertColumns_ ? lastInsert_ : nullptr;
-    if (!stmt) {
+    StatementBatch* batch = lastInsert_ && row.assigned == lastInsertColumns_ ? lastInsert_ : nullptr;
+    if (!batch) {
       std::string signature(cols.size(), '0');
       for (int i : set) signature[static_cast<size_t>(i)] = '1';
       std::string sql = "INSERT INTO " + table_ + " (";
@@ -258,46 +281,76 @@ void TRQClientDataSet::ApplyRow(const Row& row, Firebird::ITransaction* tra) {
       }
       sql += ") VALUES (" + values + ")";
       if (set.empty()) sql = "INSERT INTO " + table_ + " DEFAULT VALUES";
-      stmt = &StatementFor(inserts_, signature, sql, tra);
-      lastInsert_ = stmt;
+      batch = &BatchFor(inserts_, signature, sql, StatementBatch::Check::None);
+      lastInsert_ = batch;
       lastInsertColumns_ = row.assigned;
     }
-    for (size_t k = 0; k < set.size(); ++k) {
-      RequireFits(row.values[static_cast<size_t>(set[k])], cols[static_cast<size_t>(set[k])]);
-      stmt->input().Set(static_cast<unsigned>(k), row.values[static_cast<size_t>(set[k])], att, tra);
-    }
-    stmt->Execute(tra, false);
+    Queue(*batch, row, Kind::Insert, std::move(params), tra);
     return;
   }
 
   std::string signature(cols.size(), '0');
   for (int i : set) signature[static_cast<size_t>(i)] = '1';
-  const std::vector<int> keys = KeyColumns();
-  std::string sql = "UPDATE " + table_ + " SET ";
-  for (size_t k = 0; k < set.size(); ++k) sql += (k ? ", " : "") + cols[static_cast<size_t>(set[k])].name + " = ?";
-  sql += " WHERE ";
-  for (size_t k = 0; k < keys.size(); ++k) sql += (k ? " AND " : "") + cols[static_cast<size_t>(keys[k])].name + " = ?";
-  fb::Statement& stmt = StatementFor(updates_, signature, sql, tra);
-  unsigned p = 0;
-  for (int i : set) {
-    RequireFits(row.values[static_cast<size_t>(i)], cols[static_cast<size_t>(i)]);
-    stmt.input().Set(p++, row.values[static_cast<size_t>(i)], att, tra);
+  StatementBatch* batch = nullptr;
+  if (auto it = updates_.find(signature); it != updates_.end()) batch = it->second.get();
+  if (!batch) {
+    std::string sql = "UPDATE " + table_ + " SET ";
+    for (size_t k = 0; k < set.size(); ++k)
+      sql += (k ? ", " : "") + cols[static_cast<size_t>(set[k])].name + " = ?";
+    sql += " WHERE ";
+    for (size_t k = 0; k < keys.size(); ++k)
+      sql += (k ? " AND " : "") + cols[static_cast<size_t>(keys[k])].name + " = ?";
+    batch = &BatchFor(updates_, signature, sql, StatementBatch::Check::OneRowEach);
   }
-  for (int i : keys) stmt.input().Set(p++, row.original[static_cast<size_t>(i)], att, tra);
-  if (stmt.Execute(tra) == 0)
-    throw ERowChanged("Der Datensatz wurde nicht gefunden oder von einem anderen Benutzer geändert");
+  for (int i : keys) params.push_back(row.original[static_cast<size_t>(i)]);
+  Queue(*batch, row, Kind::Update, std::move(params), tra);
 }
 
-void TRQClientDataSet::ApplyDelete(const Row& row, Firebird::ITransaction* tra) {
+void TRQClientDataSet::QueueDelete(const Row& row, Firebird::ITransaction* tra) {
   const std::vector<int> keys = KeyColumns();
   if (!delete_) {
     std::string sql = "DELETE FROM " + table_ + " WHERE ";
-    for (size_t k = 0; k < keys.size(); ++k) sql += (k ? " AND " : "") + Columns()[static_cast<size_t>(keys[k])].name + " = ?";
-    delete_ = std::make_unique<fb::Statement>(provider_.Attachment(), tra, sql);
+    for (size_t k = 0; k < keys.size(); ++k)
+      sql += (k ? " AND " : "") + Columns()[static_cast<size_t>(keys[k])].name + " = ?";
+    delete_ = std::make_unique<StatementBatch>(provider_.Attachment(), sql);
   }
-  unsigned p = 0;
-  for (int i : keys) delete_->input().Set(p++, row.values[static_cast<size_t>(i)], provider_.Attachment().get(), tra);
-  delete_->Execute(tra);
+  std::vector<Value> params;
+  for (int i : keys) params.push_back(row.values[static_cast<size_t>(i)]);
+  Queue(*delete_, row, Kind::Delete, std::move(params), tra);
+}
+
+void TRQClientDataSet::Queue(StatementBatch& batch, const Row& row, Kind kind, std::vector<Value> params,
+                             Firebird::ITransaction* tra) {
+  // Only consecutive rows of one statement share a batch: the rows reach the
+  // table in their order.
+  if (filling_ != &batch) SendQueued(tra);
+  filling_ = &batch;
+  batch.Add(std::move(params));
+  queued_.push_back({&row, kind});
+  if (batch.Full()) SendQueued(tra);
+}
+
+void TRQClientDataSet::SendQueued(Firebird::ITransaction* tra) {
+  if (!filling_) return;
+  StatementBatch* batch = filling_;
+  filling_ = nullptr;
+  const std::vector<StatementBatch::Outcome> outcomes = batch->Flush(tra);
+  for (size_t i = 0; i < outcomes.size(); ++i) {
+    const Queued& q = queued_[i];
+    const StatementBatch::Outcome& o = outcomes[i];
+    if (o.refused) {
+      ReportRefusal(*q.row, o.message);
+      ++applyRefused_;
+    } else if (q.kind == Kind::Update && o.affected == 0) {
+      ReportRefusal(*q.row, "Der Datensatz wurde nicht gefunden oder von einem anderen Benutzer geändert");
+      ++applyRefused_;
+    } else if (q.kind == Kind::Insert) {
+      ++applyInserted_;
+    } else if (q.kind == Kind::Update) {
+      ++applyUpdated_;
+    }
+  }
+  queued_.clear();
 }
 
 void TRQClientDataSet::ReportRefusal(const Row& row, const std::string& message) {
@@ -314,60 +367,34 @@ void TRQClientDataSet::ReportRefusal(const Row& row, const std::string& message)
   sink->Rejected(r);
 }
 
-namespace {
-
-// The database's refusal of one row: a key, check, foreign-key or not-null
-// constraint, a value it cannot convert or store, an exception of a trigger.
-constexpr intptr_t kRowRefusals[] = {
-    isc_no_dup,         isc_unique_key_violation, isc_foreign_key,       isc_check_constraint,
-    isc_not_valid,      isc_not_valid_for_var,    isc_primary_key_notnull, isc_arith_except,
-    isc_convert_error,  isc_string_truncation,    isc_numeric_out_of_range, isc_except,
-    isc_except2,        isc_read_only_field,
-};
-
-bool IsRowRefusal(const DbError& e) {
-  for (intptr_t code : kRowRefusals)
-    if (e.HasCode(code)) return true;
-  return false;
-}
-
-}  // namespace
 
 int TRQClientDataSet::ApplyUpdates() {
   if (GetState() == State::Insert || GetState() == State::Edit) Post();
   if (ChangeCount() == 0) return 0;
-  int refused = 0, inserted = 0, updated = 0;
-  // Only the database's refusal of a row (or a value the column cannot
-  // hold) is a refusal: the row is logged and the others are written. Any
-  // other error (a lost connection, ...) ends the apply and the run, and the
-  // pending rows stay for nobody to count as written.
-  auto attempt = [&](const Row& row, const std::function<void()>& apply) {
-    try {
-      apply();
-      return true;
-    } catch (const DbError& e) {
-      if (!IsRowRefusal(e)) throw;
-      ReportRefusal(row, e.what());
-    } catch (const EValueRange& e) {
-      ReportRefusal(row, e.what());
-    } catch (const ERowChanged& e) {
-      ReportRefusal(row, e.what());
-    }
-    ++refused;
-    return false;
-  };
+  applyRefused_ = applyInserted_ = applyUpdated_ = 0;
+  // Rows go to the server several at a time; only the database's refusal of
+  // a row (or a value the column cannot hold) is a refusal: the row is
+  // logged and the others are written. Any other error (a lost connection,
+  // ...) ends the apply and the run, and the pending rows stay for nobody to
+  // count as written.
   const bool outer = provider_.InTransaction();
   provider_.InWriteTransaction([&](Firebird::ITransaction* tra) {
-    for (const Row& row : deleted_) attempt(row, [&] { ApplyDelete(row, tra); });
-    for (const Row& row : rows_) {
-      if (row.change == Change::None) continue;
-      if (attempt(row, [&] { ApplyRow(row, tra); })) ++(row.change == Change::Inserted ? inserted : updated);
+    try {
+      for (const Row& row : deleted_) QueueDelete(row, tra);
+      for (const Row& row : rows_)
+        if (row.change != Change::None) QueueRow(row, tra);
+      SendQueued(tra);
+    } catch (...) {
+      if (filling_) filling_->Clear();
+      filling_ = nullptr;
+      queued_.clear();
+      throw;
     }
   });
   MergeChangeLog();
-  if (RejectSink* sink = provider_.GetRejectSink(); sink && inserted + updated > 0)
-    sink->Applied(table_, inserted, updated, !outer);
-  return refused;
+  if (RejectSink* sink = provider_.GetRejectSink(); sink && applyInserted_ + applyUpdated_ > 0)
+    sink->Applied(table_, applyInserted_, applyUpdated_, !outer);
+  return applyRefused_;
 }
 
 }  // namespace nv

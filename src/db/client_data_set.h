@@ -10,6 +10,7 @@
 
 #include "db/data_set.h"
 #include "db/fb_client.h"
+#include "db/statement_batch.h"
 #include "platform/error.h"
 
 namespace nv {
@@ -78,15 +79,24 @@ class TRQClientDataSet : public DataSet {
     Change change = Change::None;
   };
 
+  enum class Kind { Insert, Update, Delete };
+  // A row in the batch being filled, with what is done to it.
+  struct Queued {
+    const Row* row;
+    Kind kind;
+  };
+
   void LoadLayout();
   void Fill();
   void RequireBrowse(const char* what) const;
   std::vector<int> KeyColumns();
-  fb::Statement& StatementFor(std::map<std::string, std::unique_ptr<fb::Statement>>& cache,
-                              const std::string& signature, const std::string& sql,
-                              Firebird::ITransaction* tra);
-  void ApplyRow(const Row& row, Firebird::ITransaction* tra);
-  void ApplyDelete(const Row& row, Firebird::ITransaction* tra);
+  StatementBatch& BatchFor(std::map<std::string, std::unique_ptr<StatementBatch>>& cache,
+                           const std::string& signature, const std::string& sql, StatementBatch::Check check);
+  void QueueRow(const Row& row, Firebird::ITransaction* tra);
+  void QueueDelete(const Row& row, Firebird::ITransaction* tra);
+  void Queue(StatementBatch& batch, const Row& row, Kind kind, std::vector<Value> params,
+             Firebird::ITransaction* tra);
+  void SendQueued(Firebird::ITransaction* tra);
   void ReportRefusal(const Row& row, const std::string& message);
 
   TRQDBProvider& provider_;
@@ -99,13 +109,21 @@ class TRQClientDataSet : public DataSet {
   Row buffer_;          // the row being edited or inserted
   bool appending_ = false;
   std::vector<Value> nullRow_;
+  uint64_t columnsOf_ = 0;  // the source's preparation the columns were built from
   std::vector<std::string> keyFields_;
-  std::map<std::string, std::unique_ptr<fb::Statement>> inserts_;
-  std::map<std::string, std::unique_ptr<fb::Statement>> updates_;
-  std::unique_ptr<fb::Statement> delete_;
-  fb::Statement* lastInsert_ = nullptr;
+  // Prepared statements with their block shapes, by the columns they set.
+  std::map<std::string, std::unique_ptr<StatementBatch>> inserts_;
+  std::map<std::string, std::unique_ptr<StatementBatch>> updates_;
+  std::unique_ptr<StatementBatch> delete_;
+  StatementBatch* lastInsert_ = nullptr;
   std::vector<bool> lastInsertColumns_;
   std::vector<int> setScratch_;
+  // During ApplyUpdates: the batch being filled, its rows, the counts.
+  StatementBatch* filling_ = nullptr;
+  std::vector<Queued> queued_;
+  int applyRefused_ = 0;
+  int applyInserted_ = 0;
+  int applyUpdated_ = 0;
   int rejected_ = 0;
 };
 

@@ -30,4 +30,9 @@ class DbError : public Error {
   int sqlCode_;
 };
 
+// The database's refusal of one row: a key, check, foreign-key or not-null
+// constraint, a value it cannot convert or store, an exception of a trigger.
+// Any other error (a lost connection, a lock conflict) is not the row's.
+bool IsRowRefusal(const DbError& e);
+
 }  // namespace nv

@@ -189,6 +189,7 @@ MessageBuffer::MessageBuffer(IMessageMetadata* meta) {
       c.length = meta->getLength(st, i);
       c.scale = meta->getScale(st, i);
       c.nullable = meta->isNullable(st, i);
+      c.charSet = meta->getCharSet(st, i);
       slots_[i].offset = meta->getOffset(st, i);
       slots_[i].nullOffset = meta->getNullOffset(st, i);
     }
@@ -416,6 +417,16 @@ Value MessageBuffer::Get(unsigned i, IAttachment* att, ITransaction* tra) const 
     default:
       throw Error("Nicht unterstützter Spaltentyp " + std::to_string(c.type) + " für " + c.name);
   }
+}
+
+void RequireFitsParameter(const ColumnInfo& c, const Value& v) {
+  if ((c.type != SQL_VARYING && c.type != SQL_TEXT) || v.IsNull()) return;
+  const size_t len = v.kind() == Value::Kind::Text || v.kind() == Value::Kind::Bytes ? v.RawText().size()
+                                                                                   : v.AsString().size();
+  if (len > c.length)
+    throw DbError("arithmetic exception, numeric overflow, or string truncation\n-string right truncation\n"
+                  "-expected length " + std::to_string(c.length) + ", actual " + std::to_string(len),
+                  {isc_arith_except, isc_string_truncation}, -303);
 }
 
 // ---------------------------------------------------------------- statement

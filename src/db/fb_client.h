@@ -122,6 +122,7 @@ struct ColumnInfo {
   unsigned length = 0;   // bytes in the message (characters for ISO8859_1 text)
   int scale = 0;
   bool nullable = true;
+  unsigned charSet = 0;  // Firebird's character set id of text and text blobs
 };
 
 // A buffer laid out after one message's metadata, with typed access.
@@ -152,6 +153,10 @@ class MessageBuffer {
   std::vector<Slot> slots_;
   std::vector<unsigned char> buffer_;
 };
+
+// A text longer than parameter `c` is refused (DbError, string truncation, in
+// the database's own wording), since the message buffer cannot hold it.
+void RequireFitsParameter(const ColumnInfo& c, const Value& v);
 
 // A prepared statement with its input and output buffers.
 class Statement {

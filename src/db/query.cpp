@@ -85,24 +85,18 @@ void QueryStatement::Unprepare(bool force) {
 }
 
 fb::Statement& QueryStatement::Bind(Firebird::ITransaction* tra) {
-  if (!stmt_) stmt_ = std::make_unique<fb::Statement>(provider_.Attachment(), tra, parsed_.sql);
+  if (!stmt_) {
+    stmt_ = std::make_unique<fb::Statement>(provider_.Attachment(), tra, parsed_.sql);
+    ++preparations_;
+  }
   fb::MessageBuffer& in = stmt_->input();
   const bool byName = paramCheck_ && !positionToParam_.empty();
   if (!byName) params_.EnsureCount(in.count());
   Firebird::IAttachment* att = provider_.Attachment().get();
   for (unsigned pos = 0; pos < in.count(); ++pos) {
     const TParam& p = params_[byName ? positionToParam_.at(pos) : static_cast<int>(pos)];
-    const fb::ColumnInfo& c = in.column(pos);
     const Value& v = p.AsValue();
-    // A text longer than its parameter is refused here with the database's
-    // own wording, since the message buffer cannot hold it.
-    if ((c.type == SQL_VARYING || c.type == SQL_TEXT) && !v.IsNull()) {
-      const size_t len = v.AsString().size();
-      if (len > c.length)
-        throw DbError("arithmetic exception, numeric overflow, or string truncation\n-string right truncation\n"
-                      "-expected length " + std::to_string(c.length) + ", actual " + std::to_string(len),
-                      {isc_arith_except, isc_string_truncation}, -303);
-    }
+    fb::RequireFitsParameter(in.column(pos), v);
     in.Set(pos, v, att, tra);
   }
   return *stmt_;
@@ -149,7 +143,10 @@ void SqlDataSet::Open() {
   displayName_ = statement_.SQL();
   tra_ = statement_.Provider().ReadTransaction();
   stmt_ = &statement_.Bind(tra_);
-  SetColumns(ColumnDefsOf(stmt_->output()));
+  if (columnsOf_ != statement_.Preparations()) {
+    SetColumns(ColumnDefsOf(stmt_->output()));
+    columnsOf_ = statement_.Preparations();
+  }
   row_.assign(stmt_->output().count(), Value());
   cursor_ = stmt_->OpenCursor(tra_);
   fetched_ = 0;

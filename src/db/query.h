@@ -65,6 +65,9 @@ class QueryStatement {
   fb::Statement& Bind(Firebird::ITransaction* tra);
   // Frees the statement unless it is to stay prepared.
   void Unprepare(bool force = false);
+  // Counts the preparations: the column layout of a result stays the same
+  // while this does (a prepared query opened again with new parameters).
+  uint64_t Preparations() const { return preparations_; }
   TRQDBProvider& Provider() const { return provider_; }
 
  private:
@@ -77,6 +80,7 @@ class QueryStatement {
   bool paramCheck_ = true;
   TParams params_;
   std::unique_ptr<fb::Statement> stmt_;
+  uint64_t preparations_ = 0;
 };
 
 // Forward-only dataset over a statement's cursor.
@@ -101,6 +105,7 @@ class SqlDataSet : public DataSet {
   Firebird::ITransaction* tra_ = nullptr;
   fb::Ref<Firebird::IResultSet> cursor_;
   std::vector<Value> row_;
+  uint64_t columnsOf_ = 0;  // the preparation the columns were built from
   bool eof_ = true;
   int fetched_ = 0;
 };

@@ -59,6 +59,41 @@ ParsedSql ParseNamedParameters(const std::string& sql) {
   return out;
 }
 
+std::vector<std::string> SplitAtPlaceholders(const std::string& sql) {
+  std::vector<std::string> pieces(1);
+  const size_t n = sql.size();
+  for (size_t i = 0; i < n;) {
+    const char c = sql[i];
+    size_t stop = i + 1;
+    if (c == '\'' || c == '"') {
+      while (stop < n) {
+        if (sql[stop] == c) {
+          if (stop + 1 < n && sql[stop + 1] == c) {
+            stop += 2;
+            continue;
+          }
+          ++stop;
+          break;
+        }
+        ++stop;
+      }
+    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+      stop = sql.find('\n', i);
+      if (stop == std::string::npos) stop = n;
+    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+      const size_t end = sql.find("*/", i + 2);
+      stop = end == std::string::npos ? n : end + 2;
+    } else if (c == '?') {
+      pieces.emplace_back();
+      i = stop;
+      continue;
+    }
+    pieces.back().append(sql, i, stop - i);
+    i = stop;
+  }
+  return pieces;
+}
+
 bool IsSqlIdentifier(const std::string& name) {
   bool ok = !name.empty();
   for (char c : name) ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$');

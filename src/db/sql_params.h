@@ -14,6 +14,10 @@ struct ParsedSql {
 
 ParsedSql ParseNamedParameters(const std::string& sql);
 
+// The pieces of a text between its positional "?" parameters (outside string
+// literals, quoted identifiers and comments): one more piece than parameters.
+std::vector<std::string> SplitAtPlaceholders(const std::string& sql);
+
 // Table names reach SQL text only from the program's own fixed lists; this
 // refuses anything that is not a plain identifier (nv::Error).
 bool IsSqlIdentifier(const std::string& name);

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "db/diagnosys.h"
+#include "db/fb_client.h"
 #include "db/query.h"
 #include "db/db_error.h"
 #include "db/reject_log.h"
@@ -166,6 +167,37 @@ TEST_F(PendingRowsTest, TargetQueryEditsAndDeletesByKey) {
   auto q = provider_->CreateQuery("SELECT LIST(NAME) FROM ADR");
   q->Open();
   EXPECT_EQ(q->GetDataSet().Field(0).AsString(), "A");
+}
+
+// A prepared query opened again with new parameter values keeps its column
+// layout: the fields a caller holds stay the same objects, with the new row.
+TEST_F(PendingRowsTest, PreparedQueryKeepsItsFieldsAcrossOpens) {
+  provider_->ExecSQL("INSERT INTO ADR (LFDNR, NAME) VALUES (1, 'eins')");
+  provider_->ExecSQL("INSERT INTO ADR (LFDNR, NAME) VALUES (2, 'zwei')");
+  for (const bool editable : {false, true}) {
+    auto q = provider_->CreateQuery("SELECT LFDNR, NAME FROM ADR WHERE LFDNR = :LFDNR", editable);
+    q->SetPrepared(true);
+    q->Params()[0].SetAsInteger(1);
+    q->Open();
+    DataField* name = &q->GetDataSet().FieldByName("NAME");
+    EXPECT_EQ(name->AsString(), "eins");
+    q->GetDataSet().Close();
+    const uint64_t before = fb::ServerCalls();
+    q->Params()[0].SetAsInteger(2);
+    q->Open();
+    EXPECT_EQ(&q->GetDataSet().FieldByName("NAME"), name) << editable;
+    EXPECT_EQ(name->AsString(), "zwei");
+    EXPECT_LE(fb::ServerCalls() - before, 2u) << "the cursor and its first fetch, no preparation";
+    q->GetDataSet().Close();
+    // Another text brings its own columns.
+    q->SetSQL("SELECT NAME AS N2 FROM ADR WHERE LFDNR = :LFDNR");
+    q->Params()[0].SetAsInteger(1);
+    q->Open();
+    EXPECT_EQ(q->GetDataSet().FieldCount(), 1);
+    EXPECT_EQ(q->GetDataSet().FieldByName("N2").AsString(), "eins");
+    EXPECT_EQ(q->GetDataSet().FindField("NAME"), nullptr);
+    q->GetDataSet().Close();
+  }
 }
 
 TEST_F(PendingRowsTest, FailedFillIsTracedAndRaisedAgain) {

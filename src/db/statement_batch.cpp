@@ -1,0 +1,268 @@
+#include "db/statement_batch.h"
+
+#include <ibase.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "db/db_error.h"
+#include "db/sql_params.h"
+#include "db/value_range.h"
+#include "platform/error.h"
+
+namespace nv {
+namespace {
+
+// Well below Firebird 3's limits (64 KB of statement text and of a message,
+// 256 table contexts in one request): a block of the widest rows still
+// prepares, and the server compiles small blocks quickly.
+constexpr size_t kMaxRowsPerBlock = 64;
+constexpr size_t kMaxBlockMessageBytes = 32 * 1024;
+constexpr size_t kMaxBlockTextBytes = 32 * 1024;
+constexpr size_t kMaxBlockParams = 1024;
+
+struct CharSet {
+  unsigned id;
+  const char* name;
+  unsigned bytesPerChar;
+};
+
+// Firebird's fixed ids of the character sets a text parameter may come in.
+constexpr CharSet kCharSets[] = {
+    {0, "NONE", 1},      {1, "OCTETS", 1},    {2, "ASCII", 1},     {3, "UNICODE_FSS", 3},
+    {4, "UTF8", 4},      {21, "ISO8859_1", 1}, {22, "ISO8859_2", 1}, {51, "WIN1250", 1},
+    {52, "WIN1251", 1},  {53, "WIN1252", 1},
+};
+
+const CharSet* CharSetOf(unsigned id) {
+  for (const CharSet& c : kCharSets)
+    if (c.id == (id & 0xFF)) return &c;
+  return nullptr;
+}
+
+// The declaration of a block parameter that the server describes exactly as
+// it describes the statement's own parameter, so the same bytes arrive in
+// the same conversion (a text keeps its character set). Empty for a type
+// the block does not take.
+std::string DeclaredType(const fb::ColumnInfo& c) {
+  const auto numeric = [&](const char* plain, int precision) {
+    if (c.scale == 0) return std::string(plain);
+    return "NUMERIC(" + std::to_string(precision) + ", " + std::to_string(-c.scale) + ")";
+  };
+  switch (c.type) {
+    case SQL_VARYING:
+    case SQL_TEXT: {
+      const CharSet* cs = CharSetOf(c.charSet);
+      if (!cs || c.length == 0 || c.length % cs->bytesPerChar != 0) return {};
+      return std::string(c.type == SQL_VARYING ? "VARCHAR(" : "CHAR(") + std::to_string(c.length / cs->bytesPerChar) +
+             ") CHARACTER SET " + cs->name;
+    }
+    case SQL_SHORT:
+      return numeric("SMALLINT", 4);
+    case SQL_LONG:
+      return numeric("INTEGER", 9);
+    case SQL_INT64:
+      return numeric("BIGINT", 18);
+    case SQL_FLOAT:
+      return "FLOAT";
+    case SQL_DOUBLE:
+      return "DOUBLE PRECISION";
+    case SQL_TYPE_DATE:
+      return "DATE";
+    case SQL_TYPE_TIME:
+      return "TIME";
+    case SQL_TIMESTAMP:
+      return "TIMESTAMP";
+    case SQL_BOOLEAN:
+      return "BOOLEAN";
+    case SQL_BLOB: {
+      if (c.subType != 1) return "BLOB SUB_TYPE " + std::to_string(c.subType);
+      const CharSet* cs = CharSetOf(c.charSet);
+      return cs ? std::string("BLOB SUB_TYPE TEXT CHARACTER SET ") + cs->name : std::string();
+    }
+    default:
+      return {};
+  }
+}
+
+std::string ParamName(size_t row, size_t k) { return "P" + std::to_string(row) + "_" + std::to_string(k); }
+
+std::string WithoutTrailingSemicolon(std::string sql) {
+  while (!sql.empty() && (sql.back() == ';' || std::isspace(static_cast<unsigned char>(sql.back())))) sql.pop_back();
+  return sql;
+}
+
+}  // namespace
+
+StatementBatch::StatementBatch(fb::Attachment& attachment, std::string sql, Check check)
+    : attachment_(attachment), sql_(WithoutTrailingSemicolon(std::move(sql))), check_(check) {}
+
+StatementBatch::~StatementBatch() = default;
+
+void StatementBatch::Add(std::vector<Value> params) {
+  if (pending_ == 0) paramCount_ = params.size();
+  if (params.size() != paramCount_)
+    throw Error("Falsche Anzahl Parameter (" + std::to_string(params.size()) + " statt " +
+                std::to_string(paramCount_) + ") für: " + sql_);
+  for (Value& v : params) queued_.push_back(std::move(v));
+  ++pending_;
+}
+
+void StatementBatch::Clear() {
+  queued_.clear();
+  pending_ = 0;
+}
+
+size_t StatementBatch::BlockRows() const { return maxRows_ == 0 ? kMaxRowsPerBlock : maxRows_; }
+
+void StatementBatch::Prepare(Firebird::ITransaction* tra) {
+  single_ = std::make_unique<fb::Statement>(attachment_, tra, sql_);
+  maxRows_ = 1;
+  const fb::MessageBuffer& in = single_->input();
+  const unsigned type = single_->type();
+  // Only plain changes go into blocks: a statement that returns values
+  // (RETURNING) or is of another kind runs once per row.
+  if ((type != isc_info_sql_stmt_insert && type != isc_info_sql_stmt_update && type != isc_info_sql_stmt_delete) ||
+      single_->output().count() != 0)
+    return;
+  pieces_ = SplitAtPlaceholders(sql_);
+  if (pieces_.size() != in.count() + 1) return;
+  paramTypes_.clear();
+  size_t messageBytes = 0;
+  for (unsigned i = 0; i < in.count(); ++i) {
+    paramTypes_.push_back(DeclaredType(in.column(i)));
+    if (paramTypes_.back().empty()) return;
+    messageBytes += in.column(i).length + 8;  // value, null flag, alignment
+  }
+  size_t rows = kMaxRowsPerBlock;
+  rows = std::min(rows, kMaxBlockMessageBytes / std::max<size_t>(messageBytes, 1));
+  rows = std::min(rows, kMaxBlockParams / std::max<size_t>(in.count(), 1));
+  rows = std::min(rows, kMaxBlockTextBytes / BlockSql(1).size());
+  maxRows_ = std::max<size_t>(rows, 1);
+}
+
+std::string StatementBatch::BlockSql(size_t rows) const {
+  const size_t params = paramTypes_.size();
+  std::string sql = "EXECUTE BLOCK";
+  for (size_t r = 0; r < rows; ++r)
+    for (size_t k = 0; k < params; ++k)
+      sql += (r == 0 && k == 0 ? " (" : ", ") + ParamName(r, k) + " " + paramTypes_[k] + " = ?";
+  if (params > 0) sql += ")";
+  sql += "\nAS\n";
+  // An execution that does not change exactly one row fails the block
+  // (integer division by zero), so its rows go one at a time and each
+  // execution's count is taken by itself.
+  if (check_ == Check::OneRowEach) sql += "DECLARE VARIABLE NOT_ONE_ROW INTEGER;\n";
+  sql += "BEGIN\n";
+  for (size_t r = 0; r < rows; ++r) {
+    for (size_t k = 0; k < params; ++k) sql += pieces_[k] + ":" + ParamName(r, k);
+    sql += pieces_[params] + "\n;\n";
+    if (check_ == Check::OneRowEach) sql += "IF (ROW_COUNT <> 1) THEN NOT_ONE_ROW = 1 / 0;\n";
+  }
+  sql += "END";
+  return sql;
+}
+
+size_t StatementBatch::ShapeFor(size_t remaining) const {
+  if (remaining >= maxRows_) return maxRows_;
+  // A tail shorter than a whole block goes in halves, quarters, ...: a few
+  // shapes serve every length.
+  size_t shape = 1;
+  while (shape * 2 <= remaining) shape *= 2;
+  return shape;
+}
+
+fb::Statement* StatementBatch::Block(size_t rows, Firebird::ITransaction* tra) {
+  auto& slot = blocks_[rows];
+  if (slot) return slot.get();
+  try {
+    slot = std::make_unique<fb::Statement>(attachment_, tra, BlockSql(rows));
+    return slot.get();
+  } catch (const DbError&) {
+    // A shape the server will not compile (one of its limits): smaller
+    // blocks from now on, down to one execution at a time, where an error
+    // that is not about the block shows itself.
+    blocks_.erase(rows);
+    maxRows_ = std::max<size_t>(rows / 2, 1);
+    return nullptr;
+  }
+}
+
+void StatementBatch::Fill(fb::MessageBuffer& in, unsigned firstParam, size_t row, Firebird::ITransaction* tra) {
+  Firebird::IAttachment* att = attachment_.get();
+  for (size_t k = 0; k < paramCount_; ++k) {
+    const unsigned p = firstParam + static_cast<unsigned>(k);
+    const Value& v = queued_[row * paramCount_ + k];
+    fb::RequireFitsParameter(in.column(p), v);
+    in.Set(p, v, att, tra);
+  }
+}
+
+bool StatementBatch::SendBlock(fb::Statement& block, size_t first, size_t rows, Firebird::ITransaction* tra,
+                               std::vector<Outcome>& outcomes) {
+  try {
+    for (size_t r = 0; r < rows; ++r) Fill(block.input(), static_cast<unsigned>(r * paramCount_), first + r, tra);
+    block.Execute(tra, false);
+  } catch (const DbError& e) {
+    if (!IsRowRefusal(e)) throw;
+    return false;
+  } catch (const EValueRange&) {
+    return false;
+  }
+  if (check_ == Check::OneRowEach)
+    for (size_t r = 0; r < rows; ++r) outcomes[first + r].affected = 1;
+  return true;
+}
+
+void StatementBatch::SendOne(size_t row, Firebird::ITransaction* tra, Outcome& outcome) {
+  try {
+    Fill(single_->input(), 0, row, tra);
+    outcome.affected = single_->Execute(tra, check_ == Check::OneRowEach);
+  } catch (const DbError& e) {
+    if (!IsRowRefusal(e)) throw;
+    outcome.refused = true;
+    outcome.message = e.what();
+  } catch (const EValueRange& e) {
+    outcome.refused = true;
+    outcome.message = e.what();
+  }
+}
+
+void StatementBatch::SendRange(size_t first, size_t count, size_t largest, Firebird::ITransaction* tra,
+                               std::vector<Outcome>& outcomes) {
+  const size_t end = first + count;
+  size_t next = first;
+  while (next < end) {
+    const size_t rows = ShapeFor(std::min(end - next, largest));
+    if (rows < 2) {
+      SendOne(next, tra, outcomes[next]);
+      ++next;
+      continue;
+    }
+    fb::Statement* block = Block(rows, tra);
+    if (!block) continue;  // smaller shapes from now on
+    // The server undoes a refused block whole: its rows go again in halves,
+    // down to the refused row alone, so each refusal is one row's and the
+    // others are written, in their order.
+    if (!SendBlock(*block, next, rows, tra, outcomes)) SendRange(next, rows, rows / 2, tra, outcomes);
+    next += rows;
+  }
+}
+
+std::vector<StatementBatch::Outcome> StatementBatch::Flush(Firebird::ITransaction* tra) {
+  std::vector<Outcome> outcomes(pending_);
+  try {
+    if (pending_ > 0 && !single_) Prepare(tra);
+    if (pending_ > 0 && single_->input().count() != paramCount_)
+      throw Error("Falsche Anzahl Parameter (" + std::to_string(paramCount_) + " statt " +
+                  std::to_string(single_->input().count()) + ") für: " + sql_);
+    SendRange(0, pending_, pending_, tra, outcomes);
+  } catch (...) {
+    Clear();
+    throw;
+  }
+  Clear();
+  return outcomes;
+}
+
+}  // namespace nv
