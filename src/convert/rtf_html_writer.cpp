@@ -14,8 +14,7 @@ constexpr size_t kLongPending = 100;
 
 // Font names come from the document: inside the attribute they must neither
 // end it nor look like a web address to the link conversion.
-std::string EscapeAttribute(std::string_view text) {
-  std::string out;
+void AppendEscapedAttribute(std::string_view text, std::string& out) {
   for (char c : text) {
     switch (c) {
       case '"': out += "&quot;"; break;
@@ -26,6 +25,11 @@ std::string EscapeAttribute(std::string_view text) {
       default: out += c;
     }
   }
+}
+
+std::string EscapeAttribute(std::string_view text) {
+  std::string out;
+  AppendEscapedAttribute(text, out);
   return out;
 }
 
@@ -50,15 +54,14 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::string SizeTag(int points) {
-  if (points == 12) return "<FONT SIZE=+0>";
-  const char* step = points <= 8    ? "-2"
-                     : points <= 11 ? "-1"
-                     : points <= 15 ? "+1"
-                     : points <= 20 ? "+2"
-                     : points <= 28 ? "+3"
-                                    : "+4";
-  return std::string("<FONT SIZE=") + step + ">";
+const char* SizeTag(int points) {
+  return points == 12   ? "<FONT SIZE=+0>"
+         : points <= 8  ? "<FONT SIZE=-2>"
+         : points <= 11 ? "<FONT SIZE=-1>"
+         : points <= 15 ? "<FONT SIZE=+1>"
+         : points <= 20 ? "<FONT SIZE=+2>"
+         : points <= 28 ? "<FONT SIZE=+3>"
+                        : "<FONT SIZE=+4>";
 }
 
 std::string EntityText(std::string_view entity) {
@@ -162,11 +165,10 @@ const std::string& Tr2hWriter::FontName(int number) const {
   return state_.FontTable[Tr2hState::kFontSlots - 1].name;
 }
 
-std::string Tr2hWriter::OpeningTags(const Tr2hFormat& f) {
-  std::string out;
-  auto open = [&](std::string opening, const char* closing) {
+void Tr2hWriter::OpeningTags(const Tr2hFormat& f, std::string& out) {
+  auto open = [&](const char* opening, const char* closing) {
     out += opening;
-    tagStack_.emplace_back(std::move(opening), closing);
+    tagStack_.push_back(closing);
   };
   if (f.Bold) open("<B>", "</B>");
   if (f.Italic) open("<I>", "</I>");
@@ -174,15 +176,22 @@ std::string Tr2hWriter::OpeningTags(const Tr2hFormat& f) {
   if (f.Subscript) open("<SUB>", "</SUB>");
   if (f.Superscript) open("<SUP>", "</SUP>");
   if (f.Strike) open("<S>", "</S>");
-  if (f.Color != "none") open("<FONT COLOR=\"" + f.Color + "\">", "</FONT>");
-  if (f.FontNumber >= 0) open("<FONT FACE=\"" + EscapeAttribute(FontName(f.FontNumber)) + "\">", "</FONT>");
+  if (f.Color != "none") {
+    out += "<FONT COLOR=\"";
+    out += f.Color;
+    open("\">", "</FONT>");
+  }
+  if (f.FontNumber >= 0) {
+    out += "<FONT FACE=\"";
+    AppendEscapedAttribute(FontName(f.FontNumber), out);
+    open("\">", "</FONT>");
+  }
   if (f.FontSize >= 0) open(SizeTag(f.FontSize), "</FONT>");
-  return out;
 }
 
 std::string Tr2hWriter::CloseAllTags() {
   std::string out;
-  for (auto it = tagStack_.rbegin(); it != tagStack_.rend(); ++it) out += it->second;
+  for (auto it = tagStack_.rbegin(); it != tagStack_.rend(); ++it) out += *it;
   tagStack_.clear();
   return out;
 }
@@ -200,7 +209,7 @@ std::string Tr2hWriter::WriteToken(Tr2hToken token, const Tr2hFormat& f) {
     out += f.AlignCenter ? "<CENTER>" : "<DIV ALIGN=right>";
     openAlignment_ = f.AlignCenter ? "</CENTER>" : "</DIV>";
   }
-  if (s.FormatChanged || s.NewParagraph) out += OpeningTags(f);
+  if (s.FormatChanged || s.NewParagraph) OpeningTags(f, out);
   s.FormatChanged = false;
   s.NewParagraph = false;
   if (s.TocEntry && s.TocLinkPending && s.TocLevel >= 1 && s.TocLevel <= 9) {
@@ -276,13 +285,13 @@ void Tr2hWriter::AppendCleaned(std::string_view text) {
 
 void Tr2hWriter::Append(std::string_view text) {
   if (text.empty()) return;
-  const bool keepBefore = !rawValid_ && pending_.size() <= 2 * kLongPending;
+  // Cleaning and cuts both end at a ">": text without one only grows the
+  // pending text, whose earlier part then is still the text before.
+  const bool mayCut = text.find('>') != std::string_view::npos;
+  const bool keepBefore = mayCut && !rawValid_ && pending_.size() <= 2 * kLongPending;
   if (keepBefore) before_.assign(pending_);
 
   AppendCleaned(text);
-  // Earlier text held no cut, so a cut ends in the part that changed; and
-  // as a cut ends with ">", text without one adds none.
-  const bool mayCut = text.find('>') != std::string_view::npos;
   const size_t from = minLength_ >= 3 ? minLength_ - 3 : 0;
   size_t pPos = mayCut ? pending_.find("<P>", from) : std::string::npos;
   size_t brPos = mayCut ? pending_.find("<BR>", from) : std::string::npos;

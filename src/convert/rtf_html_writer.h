@@ -72,7 +72,7 @@ class Tr2hWriter {
   void WriteRawLine(std::string_view line) { sink_.WriteLine(line); }
 
  private:
-  std::string OpeningTags(const Tr2hFormat& format);
+  void OpeningTags(const Tr2hFormat& format, std::string& out);
   const std::string& FontName(int number) const;
   void AppendCleaned(std::string_view text);
   void ScanForBlanks();
@@ -82,7 +82,7 @@ class Tr2hWriter {
 
   Tr2hState& state_;
   RtfLineSink& sink_;
-  std::vector<std::pair<std::string, std::string>> tagStack_;
+  std::vector<const char*> tagStack_;  // closing tags of the open inline tags, oldest first
   // The pending output, always cleaned. `raw_` keeps the uncleaned text for
   // as long as the pending text is short and not written (`rawValid_`).
   std::string pending_;

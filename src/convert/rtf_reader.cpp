@@ -197,10 +197,10 @@ void Tr2hReader::Run(Tr2hFormat& top) {
 
 // ---------------------------------------------------------------- helpers
 
-std::string Tr2hReader::ReadWord() {
+std::string_view Tr2hReader::ReadWord() {
   const size_t start = pos_;
   pos_ = WordEnd(buf_, pos_);
-  std::string word = buf_.substr(start, pos_ - start);
+  const std::string_view word = std::string_view(buf_).substr(start, pos_ - start);
   if (pos_ < buf_.size() && buf_[pos_] == ' ') ++pos_;
   return word;
 }
@@ -264,7 +264,7 @@ bool Tr2hReader::SkipFallback() {
 }
 
 // Words of the document's header that choose code pages.
-bool Tr2hReader::DocumentWord(const std::string& w) {
+bool Tr2hReader::DocumentWord(std::string_view w) {
   int n = 0;
   if (StartsWith(w, "ansicpg") && WordNumber(w, 7, n)) {
     documentCodePage_ = n > 0 ? n : kCodePageAnsi;
@@ -497,7 +497,7 @@ void Tr2hReader::ReadDestination(Tr2hFormat& f) {
   SkipGroup();
 }
 
-void Tr2hReader::ReadControlWord(const std::string& word, Tr2hFormat& f) {
+void Tr2hReader::ReadControlWord(std::string_view word, Tr2hFormat& f) {
   if (word == "fonttbl") {
     ReadFontTable();
   } else if (word == "colortbl") {
@@ -946,7 +946,7 @@ void Tr2hReader::ReadNumbering(Tr2hFormat& f) {
       ++pos_;
     } else if (c == '\\' && pos_ + 1 < buf_.size() && IsLetter(buf_[pos_ + 1])) {
       ++pos_;
-      const std::string w = ReadWord();
+      const std::string_view w = ReadWord();
       const bool level = StartsWith(w, "pnlvl") && w.size() == 6;
       if (w == "pnlvlblt" || (level && w[5] >= '5' && w[5] <= '9')) {
         s.NumberedList = false;
@@ -1091,7 +1091,7 @@ void Tr2hReader::ReadTable() {
         pos_ += 2;
       } else {
         const size_t wordStart = pos_;
-        std::string w = "par";  // a backslash before a line end ends the paragraph
+        std::string_view w = "par";  // a backslash before a line end ends the paragraph
         if (IsLineEnd(n)) {
           pos_ += 2;
         } else {
