@@ -124,10 +124,19 @@ std::string HexTokenText(std::string_view code, bool caps) {
 
 Tr2hWriter::Tr2hWriter(Tr2hState& state, RtfLineSink& sink) : state_(state), sink_(sink) {
   fixed_ = {"<ul></ul>", "</ul><ul>"};
+  for (const std::string& p : fixed_) NotePattern(p);
 }
 
 void Tr2hWriter::RegisterPattern(std::string pattern) {
   registered_.push_back(Lower(pattern));
+  NotePattern(registered_.back());
+}
+
+void Tr2hWriter::NotePattern(const std::string& lowerPattern) {
+  if (lowerPattern.size() < 2) return;
+  const auto c = static_cast<unsigned char>(lowerPattern[lowerPattern.size() - 2]);
+  beforeCloseOfPattern_[c] = true;
+  if (c >= 'a' && c <= 'z') beforeCloseOfPattern_[c - 32] = true;
 }
 
 void Tr2hWriter::PrepareCleaning() {
@@ -139,6 +148,7 @@ void Tr2hWriter::PrepareCleaning() {
                         "<DIV ALIGN=right></DIV>", "</DIV><DIV ALIGN=right>", "<UL></UL>",
                         "</UL><UL>"}) {
     fixed_.push_back(Lower(p));
+    NotePattern(fixed_.back());
   }
   registered_.clear();
   for (const char* step : {"-2", "-1", "+0", "+1", "+2", "+3", "+4"}) {
@@ -265,6 +275,10 @@ void Tr2hWriter::AppendCleaned(std::string_view text) {
     // Every pattern ends with ">", and the text before was clean, so a
     // pattern can only end here; removing it leaves a clean text again.
     // Fixed patterns in their order, then the registered ones newest first.
+    // A pattern can only end here when the character before the ">" is the
+    // one before the ">" of some pattern: mostly it is not.
+    const unsigned char beforeClose = static_cast<unsigned char>(pending_.size() >= 2 ? pending_[pending_.size() - 2] : 0);
+    if (!beforeClose || !beforeCloseOfPattern_[beforeClose]) continue;
     auto removeOne = [&](const std::string& p) {
       if (!EndsWithIgnoringCase(pending_, p)) return false;
       pending_.resize(pending_.size() - p.size());
@@ -349,15 +363,29 @@ void Tr2hWriter::RewindScan() {
   if (lastBlank_ != std::string::npos && lastBlank_ >= scanned_) lastBlank_ = std::string::npos;
 }
 
+// Tag brackets and blanks are looked for with the library's searches: inside
+// a tag only its ">" matters, outside only the next "<" and the last blank
+// before it.
 void Tr2hWriter::ScanForBlanks() {
-  for (; scanned_ < pending_.size(); ++scanned_) {
-    const char c = pending_[scanned_];
-    if (c == '<') {
-      inTag_ = true;
-    } else if (c == '>') {
+  const std::string_view text(pending_);
+  while (scanned_ < text.size()) {
+    if (inTag_) {
+      const size_t close = text.find('>', scanned_);
+      if (close == std::string_view::npos) {
+        scanned_ = text.size();
+        break;
+      }
       inTag_ = false;
-    } else if (c == ' ' && !inTag_) {
-      lastBlank_ = scanned_;
+      scanned_ = close + 1;
+    } else {
+      const size_t open = text.find('<', scanned_);
+      const size_t end = open == std::string_view::npos ? text.size() : open;
+      const size_t blank = text.substr(scanned_, end - scanned_).rfind(' ');
+      if (blank != std::string_view::npos) lastBlank_ = scanned_ + blank;
+      scanned_ = end;
+      if (open == std::string_view::npos) break;
+      inTag_ = true;
+      ++scanned_;
     }
   }
 }
@@ -367,7 +395,13 @@ void Tr2hWriter::AppendPlain(std::string_view run) {
   // moment the pending text grows past the line length matters: the run is
   // appended in pieces that end there.
   while (!run.empty()) {
-    const size_t room = pending_.size() <= kLongPending ? kLongPending + 1 - pending_.size() : 1;
+    // Past the line length a line is cut at the first blank that comes, so
+    // the piece goes up to and with it.
+    size_t room = kLongPending + 1 - std::min(pending_.size(), kLongPending);
+    if (pending_.size() > kLongPending) {
+      const size_t blank = run.find(' ');
+      room = blank == std::string_view::npos ? run.size() : blank + 1;
+    }
     const size_t n = std::min(room, run.size());
     Append(run.substr(0, n));
     run.remove_prefix(n);

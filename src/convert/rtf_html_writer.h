@@ -2,6 +2,7 @@
 // Output side of the RTF to HTML converter: turns text tokens into HTML under
 // the current format, tracks the open inline tags, cuts the produced text into
 // lines, turns web addresses into links and writes the HTML frame.
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -79,6 +80,7 @@ class Tr2hWriter {
   void RewindScan();
   void WriteLineWithLinks(std::string_view line);
   void RegisterPattern(std::string pattern);
+  void NotePattern(const std::string& lowerPattern);
 
   Tr2hState& state_;
   RtfLineSink& sink_;
@@ -99,6 +101,8 @@ class Tr2hWriter {
   std::string openAlignment_;  // closing tag of the open alignment tag
   std::vector<std::string> fixed_;       // lower case, checked in order
   std::vector<std::string> registered_;  // lower case, checked newest first
+  // The characters, in both cases, that stand before the closing ">" of a pattern.
+  std::array<bool, 256> beforeCloseOfPattern_{};
 };
 
 // The HTML text of a two-digit hexadecimal code such as "e4"; raises
