@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine_memory.h"
 #include "scratch_target.h"
 #include "import_common/run_logs.h"
 #include "import_mail/mail_import.h"
@@ -147,6 +148,13 @@ int main(int argc, char** argv) {
     m.ImportMailArchive = true;
     m.SetLogs(&logs);
 
+    // The engine's own memory at the two sample points below, read on an attachment
+    // of the benchmark's, opened before the run so that it adds no growth.
+    nv::fb::AttachParams engineParams;
+    engineParams.database = target.string();
+    engineParams.user = "NORVANE03";
+    auto engineAtt = nv::fb::Attachment::Attach(engineParams);
+    nv::bench::EngineMemory engineAtQuarter, engineAtEnd;
     // The e-mail step runs from its total being announced to the next
     // step's; the estimate before it reads only the sort index.
     Clock::time_point mailStart{}, mailEnd{};
@@ -154,7 +162,10 @@ int main(int argc, char** argv) {
     int expected = 0;
     m.OnMaxProgress = [&](nv::TdmMailImport&, nv::TImportCounter c, int total) {
       if (c == nv::TImportCounter::imcEMail) mailStart = Clock::now(), mailCpuStart = ThreadCpuSeconds(), expected = total;
-      if (c == nv::TImportCounter::imcBoilerplate) mailEnd = Clock::now(), mailCpuEnd = ThreadCpuSeconds();
+      if (c == nv::TImportCounter::imcBoilerplate) {
+        mailEnd = Clock::now(), mailCpuEnd = ThreadCpuSeconds();
+        engineAtEnd = nv::bench::ReadEngineMemory(*engineAtt);
+      }
     };
     // Memory is sampled at a quarter of the e-mails and after the last one:
     // what grows in between grows with the number of e-mails. The highest
@@ -171,6 +182,7 @@ int main(int argc, char** argv) {
       if (value > expected / 4 - window && value <= expected / 4 + window) {
         atQuarter = higher(atQuarter, ResidentNow());
         quarterCount = expected / 4;
+        if (!engineAtQuarter.read && value >= quarterCount) engineAtQuarter = nv::bench::ReadEngineMemory(*engineAtt);
       }
       if (value > expected - 2 * window) {
         atEnd = higher(atEnd, ResidentNow());
@@ -210,6 +222,15 @@ int main(int argc, char** argv) {
                   (atEnd.total - atQuarter.total) * 1024.0 / n, (atEnd.anonymous - atQuarter.anonymous) * 1024.0 / n,
                   emails > 0 ? static_cast<double>(m.PartTwo().mailLinkBytes) / emails : 0.0,
                   m.PartTwo().mailLinkBytes / 1048576.0);
+      if (engineAtQuarter.read && engineAtEnd.read) {
+        const auto mib = [](int64_t bytes) { return bytes / 1048576.0; };
+        std::printf("database engine (its own account): in use %.1f -> %.1f MiB, taken from the system %.1f -> "
+                    "%.1f MiB = %.0f bytes per e-mail; page cache configured %lld pages x %lld bytes = %.1f MiB\n",
+                    mib(engineAtQuarter.used), mib(engineAtEnd.used), mib(engineAtQuarter.allocated),
+                    mib(engineAtEnd.allocated), (engineAtEnd.allocated - engineAtQuarter.allocated) / n,
+                    static_cast<long long>(engineAtEnd.pageBuffers), static_cast<long long>(engineAtEnd.pageSize),
+                    mib(engineAtEnd.PageCacheBytes()));
+      }
     }
     std::printf("raw OO API insert of a 20-column row, commit every 100 rows: %.0f rows/s (%d rows)\n",
                 nv::bench::RawInsertRate(folder, rawRows, 100), rawRows);

@@ -48,7 +48,7 @@ class Tr2hReader {
   std::string ApplyStyleWords(std::string_view words, Tr2hFormat& f, bool inReader);
   std::string Token(Tr2hToken token, const Tr2hFormat& f, bool inReader);
   void TextToken(Tr2hToken token, const Tr2hFormat& f);
-  void AppendPlainRun(const Tr2hFormat& f);
+  bool AppendPlainRun(const Tr2hFormat& f);
   void BeforeText(const Tr2hFormat& f);
   void CloseTocLink();
 
