@@ -282,6 +282,7 @@ void Tr2hWriter::AppendCleaned(std::string_view text) {
     auto removeOne = [&](const std::string& p) {
       if (!EndsWithIgnoringCase(pending_, p)) return false;
       pending_.resize(pending_.size() - p.size());
+      ++removals_;
       minLength_ = std::min(minLength_, pending_.size());
       RewindScan();
       return true;
@@ -302,9 +303,10 @@ void Tr2hWriter::Append(std::string_view text) {
   // Cleaning and cuts both end at a ">": text without one only grows the
   // pending text, whose earlier part then is still the text before.
   const bool mayCut = text.find('>') != std::string_view::npos;
-  const bool keepBefore = mayCut && !rawValid_ && pending_.size() <= 2 * kLongPending;
+  const bool keepBefore = mayCut && (!rawValid_ || rawSame_) && pending_.size() <= 2 * kLongPending;
   if (keepBefore) before_.assign(pending_);
 
+  const size_t removals = removals_;
   AppendCleaned(text);
   const size_t from = minLength_ >= 3 ? minLength_ - 3 : 0;
   size_t pPos = mayCut ? pending_.find("<P>", from) : std::string::npos;
@@ -312,15 +314,23 @@ void Tr2hWriter::Append(std::string_view text) {
   if (pPos == std::string::npos && brPos == std::string::npos && pending_.size() <= kLongPending) {
     // Short and without a cut: the line waits; the uncleaned text is what the
     // tail would write if nothing follows.
-    if (!rawValid_) {
+    // Until cleaning removes something, the uncleaned text is the pending
+    // text itself and is not kept twice.
+    if (removals_ == removals && (!rawValid_ || rawSame_)) {
+      rawValid_ = rawSame_ = true;
+      return;
+    }
+    if (!rawValid_ || rawSame_) {
       if (keepBefore) raw_.assign(before_);
       else raw_.assign(pending_, 0, minLength_);
     }
     raw_ += text;
     rawValid_ = true;
+    rawSame_ = false;
     return;
   }
   rawValid_ = false;
+  rawSame_ = false;
   raw_.clear();
 
   size_t start = 0;
@@ -462,10 +472,11 @@ void Tr2hWriter::FinishBody(const Tr2hFormat& /*topLevel*/) {
   state_.ListDepth = 0;
   Append(lists);
 
-  sink_.WriteLine(rawValid_ ? raw_ : pending_);
+  sink_.WriteLine(rawValid_ && !rawSame_ ? raw_ : pending_);
   pending_.clear();
   raw_.clear();
   rawValid_ = false;
+  rawSame_ = false;
   scanned_ = 0;
   inTag_ = false;
   lastBlank_ = std::string::npos;

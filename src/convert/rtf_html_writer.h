@@ -91,6 +91,8 @@ class Tr2hWriter {
   std::string raw_;
   std::string before_;  // the pending text before an append, while it may be needed
   bool rawValid_ = false;
+  bool rawSame_ = false;  // with rawValid_: nothing was cleaned away, `raw_` is unused and equals pending_
+  size_t removals_ = 0;   // patterns cleaned away so far
   size_t minLength_ = 0;  // shortest length of pending_ during one append
   // Where a long pending line may be cut: pending_ is scanned up to
   // `scanned_`, `inTag_` tells whether that point is inside a tag, and
