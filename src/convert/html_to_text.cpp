@@ -16,21 +16,23 @@
 #include <iterator>
 #include <vector>
 
+#include "convert/html_scan.h"
+#include "convert/html_text_builder.h"
 #include "platform/cp1252.h"
 
 namespace nv {
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+using html_text::IsSpace;
+using html_text::Tag;
+using html_text::TagOf;
+using html_text::TextBuilder;
 
 std::string LowerAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   return out;
 }
-
-// Characters that take no room and show nothing.
-bool IsZeroWidth(char32_t cp) { return cp == 0x200B || cp == 0x200C || cp == 0x200D || cp == 0x2060 || cp == 0xFEFF; }
 
 // The length of the valid UTF-8 sequence at `i`, or 0.
 size_t Utf8SequenceLength(std::string_view text, size_t i) {
@@ -116,6 +118,29 @@ std::string IconvToUtf8(std::string_view text, const std::string& charset) {
   return out;
 }
 
+// windows-1252 to UTF-8, runs of ASCII copied as they stand.
+std::string Cp1252TextToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (size_t i = 0; i < text.size();) {
+    size_t end = i;
+    while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
+    out.append(text, i, end - i);
+    if (end == text.size()) break;
+    const char32_t cp = Cp1252ToCodePoint(static_cast<unsigned char>(text[end]));
+    if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    i = end + 1;
+  }
+  return out;
+}
+
 // The document as UTF-8 in the charset it was detected in.
 std::string DecodeToUtf8(std::string_view html, const std::string& charset) {
   if (charset == "UTF-8") {
@@ -124,7 +149,7 @@ std::string DecodeToUtf8(std::string_view html, const std::string& charset) {
   }
   // The five bytes windows-1252 leaves undefined are kept as the control
   // characters of the same number, so that they cannot end the text.
-  if (charset == "WINDOWS-1252") return Cp1252ToUtf8(html);
+  if (charset == "WINDOWS-1252") return Cp1252TextToUtf8(html);
   if (charset == "UTF-16LE" || charset == "UTF-16BE") html.remove_prefix(std::min<size_t>(2, html.size()));
   return ValidUtf8(IconvToUtf8(html, charset));
 }
@@ -133,6 +158,7 @@ std::string DecodeToUtf8(std::string_view html, const std::string& charset) {
 // of CDATA sections are no text: they are dropped, the content between them
 // stays.
 std::string DropMarkers(std::string text) {
+  if (text.find("<![") == std::string::npos) return text;
   std::string out;
   out.reserve(text.size());
   size_t pos = 0;
@@ -158,280 +184,14 @@ std::string DropMarkers(std::string text) {
   return out;
 }
 
-// UTF-8 to windows-1252. U+0080 to U+009F stand for the windows-1252 bytes of
-// the same value, as browsers read "&#128;"; characters without a byte
-// become "?".
-std::string ToCp1252(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    char32_t cp;
-    size_t len;
-    if (b < 0x80) {
-      cp = b, len = 1;
-    } else if ((b & 0xE0) == 0xC0) {
-      cp = b & 0x1F, len = 2;
-    } else if ((b & 0xF0) == 0xE0) {
-      cp = b & 0x0F, len = 3;
-    } else if ((b & 0xF8) == 0xF0) {
-      cp = b & 0x07, len = 4;
-    } else {
-      out += '?';
-      ++i;
-      continue;
-    }
-    if (i + len > utf8.size()) {
-      out += '?';
-      break;
-    }
-    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    i += len;
-    if (IsZeroWidth(cp)) continue;
-    if (cp >= 0x80 && cp <= 0x9F) {
-      out += static_cast<char>(cp);
-    } else {
-      const int byte = CodePointToCp1252(cp);
-      out += byte < 0 ? '?' : static_cast<char>(byte);
-    }
-  }
-  return out;
-}
-
-// Builds the text from the parser's events.
-class TextBuilder {
- public:
-  static constexpr size_t kMaxTracked = 256;  // nesting followed for lists and links
-
-  void Start(const std::string& name, const xmlChar** attributes) {
-    if (IsHidden(name)) {
-      ++hidden_;
-      return;
-    }
-    if (hidden_ > 0) return;
-    if (name == "br") {
-      LineBreak();
-    } else if (name == "p" || name == "pre" || name == "blockquote" || name == "table" || name == "dl" ||
-               name == "address" || name == "center" || name == "form" || name == "fieldset" ||
-               (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6')) {
-      Break(2);
-      if (name == "pre") ++pre_;
-    } else if (name == "ul" || name == "ol" || name == "menu") {
-      Break(lists_.empty() ? 2 : 1);
-      int start = 1;
-      if (name == "ol" && !NumberAttribute(attributes, "start", start)) start = 1;
-      if (lists_.size() < kMaxTracked) lists_.push_back(List{name == "ol", start - 1});
-      else ++listOverflow_;
-    } else if (name == "li") {
-      Break(1);
-      const size_t depth = lists_.empty() ? 1 : lists_.size();
-      std::string marker(2 * (depth - 1), ' ');
-      if (!lists_.empty() && lists_.back().ordered) {
-        int value = 0;
-        if (NumberAttribute(attributes, "value", value)) lists_.back().counter = value - 1;
-        marker += std::to_string(++lists_.back().counter) + ". ";
-      } else {
-        marker += "* ";
-      }
-      Raw(marker);
-    } else if (name == "tr") {
-      Break(1);
-      cell_ = 0;
-    } else if (name == "td" || name == "th") {
-      if (cell_++ > 0) Raw("\t");
-    } else if (name == "hr") {
-      Break(1);
-      Raw("--------------------");
-      Break(1);
-    } else if (name == "img") {
-      const std::string alt = Attribute(attributes, "alt");
-      if (!alt.empty()) Raw("[" + alt + "]");
-    } else if (name == "a") {
-      if (links_.size() < kMaxTracked) links_.push_back(Link{Attribute(attributes, "href"), out_.size()});
-      else ++linkOverflow_;
-    } else if (IsBlock(name)) {
-      Break(1);
-    }
-  }
-
-  void End(const std::string& name) {
-    if (IsHidden(name)) {
-      if (hidden_ > 0) --hidden_;
-      return;
-    }
-    if (hidden_ > 0) return;
-    if (name == "p" || name == "pre" || name == "blockquote" || name == "table" || name == "dl" ||
-        name == "address" || name == "center" || name == "form" || name == "fieldset" ||
-        (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6')) {
-      Break(2);
-      if (name == "pre" && pre_ > 0) --pre_;
-    } else if (name == "ul" || name == "ol" || name == "menu") {
-      if (listOverflow_ > 0) --listOverflow_;
-      else if (!lists_.empty()) lists_.pop_back();
-      Break(lists_.empty() ? 2 : 1);
-    } else if (name == "a") {
-      if (linkOverflow_ > 0) {
-        --linkOverflow_;
-      } else if (!links_.empty()) {
-        const Link link = links_.back();
-        links_.pop_back();
-        EndLink(link);
-      }
-    } else if (name == "tr" || name == "li" || IsBlock(name)) {
-      Break(1);
-    }
-  }
-
-  void Characters(const char* text, size_t length) {
-    if (hidden_ > 0) return;
-    for (size_t i = 0; i < length; ++i) {
-      const char c = text[i];
-      if (pre_ > 0) {
-        if (c == '\r') continue;
-        if (c == '\n') {
-          LineBreak();
-        } else {
-          Put(c);
-        }
-      } else if (IsSpace(c)) {
-        space_ = true;
-      } else {
-        Put(c);
-      }
-    }
-  }
-
-  std::string Finish() {
-    while (!out_.empty() && IsSpace(out_.back())) out_.pop_back();
-    std::string text;
-    for (char c : ToCp1252(out_)) {
-      if (c == '\n') text += '\r';
-      text += c;
-    }
-    return text;
-  }
-
- private:
-  struct List {
-    bool ordered;
-    int counter;
-  };
-  struct Link {
-    std::string href;
-    size_t textStart;
-  };
-
-  static bool IsHidden(const std::string& name) {
-    return name == "script" || name == "style" || name == "head" || name == "title" || name == "template" ||
-           name == "noscript";
-  }
-
-  static bool IsBlock(const std::string& name) {
-    static const char* const kBlocks[] = {"div", "dt", "dd", "section", "article", "header", "footer", "nav",
-                                          "main", "aside", "caption", "figure", "figcaption", "body", "tbody",
-                                          "thead", "tfoot", "frame", "iframe"};
-    return std::any_of(std::begin(kBlocks), std::end(kBlocks), [&](const char* b) { return name == b; });
-  }
-
-  static std::string Attribute(const xmlChar** attributes, const char* wanted) {
-    for (size_t i = 0; attributes && attributes[i]; i += 2) {
-      if (LowerAscii(reinterpret_cast<const char*>(attributes[i])) == wanted) {
-        return attributes[i + 1] ? reinterpret_cast<const char*>(attributes[i + 1]) : "";
-      }
-    }
-    return {};
-  }
-
-  // An attribute holding a whole number (bounded so that counting on cannot
-  // overflow).
-  static bool NumberAttribute(const xmlChar** attributes, const char* wanted, int& value) {
-    const std::string text = Attribute(attributes, wanted);
-    size_t i = text.find_first_not_of(" \t\r\n");
-    if (i == std::string::npos) return false;
-    const bool negative = text[i] == '-';
-    if (negative || text[i] == '+') ++i;
-    if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
-    long long v = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = std::min(v * 10 + (text[i] - '0'), 1000000000LL);
-    value = static_cast<int>(negative ? -v : v);
-    return true;
-  }
-
-  void EndLink(const Link& link) {
-    std::string href = link.href;
-    while (!href.empty() && IsSpace(href.back())) href.pop_back();
-    href.erase(0, std::min(href.size(), href.find_first_not_of(" \t\r\n")));
-    const std::string lower = LowerAscii(href);
-    if (href.empty() || href[0] == '#' || lower.rfind("javascript:", 0) == 0) return;
-    std::string shown = lower.rfind("mailto:", 0) == 0 ? href.substr(7) : href;
-    const std::string text = out_.substr(std::min(link.textStart, out_.size()));
-    if (text.find(shown) != std::string::npos) return;
-    Raw(" <" + shown + ">");
-  }
-
-  // Asks for line ends before the next text: 1 a new line, 2 an empty line.
-  void Break(int lines) {
-    if (out_.empty()) return;
-    breaks_ = std::max(breaks_, lines);
-    space_ = false;
-  }
-
-  void LineBreak() {
-    if (out_.empty()) return;
-    space_ = false;
-    // A line break right after a block's end is that end's break: the block
-    // already starts a new line.
-    if (breaks_ > 0) {
-      FlushBreaks();
-      return;
-    }
-    out_ += '\n';
-  }
-
-  void FlushBreaks() {
-    if (breaks_ == 0) return;
-    int present = 0;
-    for (size_t i = out_.size(); i > 0 && out_[i - 1] == '\n' && present < 2; --i) ++present;
-    while (!out_.empty() && out_.back() == ' ') out_.pop_back();
-    for (int i = present; i < breaks_; ++i) out_ += '\n';
-    breaks_ = 0;
-  }
-
-  void Put(char c) {
-    FlushBreaks();
-    if (space_ && !out_.empty() && out_.back() != '\n' && out_.back() != ' ' && out_.back() != '\t') out_ += ' ';
-    space_ = false;
-    out_ += c;
-  }
-
-  void Raw(const std::string& text) {
-    FlushBreaks();
-    if (space_ && !out_.empty() && out_.back() != '\n' && text[0] != '\t') out_ += ' ';
-    space_ = false;
-    out_ += text;
-  }
-
-  std::string out_;  // UTF-8
-  int breaks_ = 0;
-  bool space_ = false;
-  int hidden_ = 0;
-  int pre_ = 0;
-  int cell_ = 0;
-  std::vector<List> lists_;
-  size_t listOverflow_ = 0;
-  std::vector<Link> links_;
-  size_t linkOverflow_ = 0;
-};
-
 void OnStart(void* ctx, const xmlChar* name, const xmlChar** attributes) {
   auto* parser = static_cast<htmlParserCtxtPtr>(ctx);
-  static_cast<TextBuilder*>(parser->_private)
-      ->Start(LowerAscii(reinterpret_cast<const char*>(name)), attributes);
+  static_cast<TextBuilder*>(parser->_private)->Start(TagOf(reinterpret_cast<const char*>(name)), attributes);
 }
 
 void OnEnd(void* ctx, const xmlChar* name) {
   auto* parser = static_cast<htmlParserCtxtPtr>(ctx);
-  static_cast<TextBuilder*>(parser->_private)->End(LowerAscii(reinterpret_cast<const char*>(name)));
+  static_cast<TextBuilder*>(parser->_private)->End(TagOf(reinterpret_cast<const char*>(name)));
 }
 
 void OnCharacters(void* ctx, const xmlChar* text, int length) {
@@ -492,20 +252,27 @@ std::string DetectHtmlCharset(std::string_view html) {
   return LooksLikeUtf8(html) ? "UTF-8" : "WINDOWS-1252";
 }
 
-std::string HtmlToPlainText(std::string_view html) {
+namespace {
+
+std::string PlainText(std::string_view html, bool scanner) {
   if (html.empty()) return {};
   const std::string charset = DetectHtmlCharset(html);
+  // The parser gets UTF-8 that is known to be valid, whatever the document
+  // declares: a byte its own decoder refuses would end the text there.
+  const std::string utf8 = DropMarkers(DecodeToUtf8(html, charset));
+  if (utf8.empty()) return {};
+  if (scanner) {
+    // Most documents are of the simple kind the scanner reads alone.
+    TextBuilder builder(utf8.size() / 2);
+    if (html_text::ScanSimpleHtml(utf8, builder)) return builder.Finish();
+  }
   htmlSAXHandler sax{};
   sax.startElement = OnStart;
   sax.endElement = OnEnd;
   sax.characters = OnCharacters;
   sax.ignorableWhitespace = OnCharacters;
   sax.cdataBlock = OnCData;
-  TextBuilder builder;
-  // The parser gets UTF-8 that is known to be valid, whatever the document
-  // declares: a byte its own decoder refuses would end the text there.
-  const std::string utf8 = DropMarkers(DecodeToUtf8(html, charset));
-  if (utf8.empty()) return {};
+  TextBuilder builder(utf8.size() / 2);
   htmlParserCtxtPtr parser = htmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr, XML_CHAR_ENCODING_UTF8);
   if (!parser) return {};
   parser->_private = &builder;
@@ -522,6 +289,12 @@ std::string HtmlToPlainText(std::string_view html) {
   htmlFreeParserCtxt(parser);
   return builder.Finish();
 }
+
+}  // namespace
+
+std::string HtmlToPlainText(std::string_view html) { return PlainText(html, true); }
+
+std::string HtmlToPlainTextParsed(std::string_view html) { return PlainText(html, false); }
 
 int RequestConversion(const std::string& sourcePath, const std::string& destinationPath) {
   std::ifstream in(sourcePath, std::ios::binary);

@@ -33,6 +33,11 @@ class EHtmlToText : public Error {
 // charset becomes "?", and the five bytes windows-1252 leaves undefined stay.
 std::string HtmlToPlainText(std::string_view html);
 
+// The same text, always through libxml2's HTML parser (HtmlToPlainText
+// reads documents of a simple kind with a scanner of its own that gives the
+// same events); for comparing the two.
+std::string HtmlToPlainTextParsed(std::string_view html);
+
 // The charset label `HtmlToPlainText` reads a document in ("WINDOWS-1252",
 // "UTF-8", ...).
 std::string DetectHtmlCharset(std::string_view html);

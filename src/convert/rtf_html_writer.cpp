@@ -14,8 +14,7 @@ constexpr size_t kLongPending = 100;
 
 // Font names come from the document: inside the attribute they must neither
 // end it nor look like a web address to the link conversion.
-std::string EscapeAttribute(std::string_view text) {
-  std::string out;
+void AppendEscapedAttribute(std::string_view text, std::string& out) {
   for (char c : text) {
     switch (c) {
       case '"': out += "&quot;"; break;
@@ -26,6 +25,11 @@ std::string EscapeAttribute(std::string_view text) {
       default: out += c;
     }
   }
+}
+
+std::string EscapeAttribute(std::string_view text) {
+  std::string out;
+  AppendEscapedAttribute(text, out);
   return out;
 }
 
@@ -50,15 +54,14 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::string SizeTag(int points) {
-  if (points == 12) return "<FONT SIZE=+0>";
-  const char* step = points <= 8    ? "-2"
-                     : points <= 11 ? "-1"
-                     : points <= 15 ? "+1"
-                     : points <= 20 ? "+2"
-                     : points <= 28 ? "+3"
-                                    : "+4";
-  return std::string("<FONT SIZE=") + step + ">";
+const char* SizeTag(int points) {
+  return points == 12   ? "<FONT SIZE=+0>"
+         : points <= 8  ? "<FONT SIZE=-2>"
+         : points <= 11 ? "<FONT SIZE=-1>"
+         : points <= 15 ? "<FONT SIZE=+1>"
+         : points <= 20 ? "<FONT SIZE=+2>"
+         : points <= 28 ? "<FONT SIZE=+3>"
+                        : "<FONT SIZE=+4>";
 }
 
 std::string EntityText(std::string_view entity) {
@@ -73,11 +76,14 @@ std::string EntityText(std::string_view entity) {
   return {};
 }
 
+// The patterns are ASCII, so lowering ASCII letters is all the comparison
+// needs; it starts at the end, where most candidates differ.
 bool EndsWithIgnoringCase(const std::string& text, const std::string& lowerPattern) {
   if (text.size() < lowerPattern.size()) return false;
   const size_t start = text.size() - lowerPattern.size();
-  for (size_t i = 0; i < lowerPattern.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[start + i])) != lowerPattern[i]) return false;
+  for (size_t i = lowerPattern.size(); i-- > 0;) {
+    const char c = text[start + i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != lowerPattern[i]) return false;
   }
   return true;
 }
@@ -118,10 +124,19 @@ std::string HexTokenText(std::string_view code, bool caps) {
 
 Tr2hWriter::Tr2hWriter(Tr2hState& state, RtfLineSink& sink) : state_(state), sink_(sink) {
   fixed_ = {"<ul></ul>", "</ul><ul>"};
+  for (const std::string& p : fixed_) NotePattern(p);
 }
 
 void Tr2hWriter::RegisterPattern(std::string pattern) {
   registered_.push_back(Lower(pattern));
+  NotePattern(registered_.back());
+}
+
+void Tr2hWriter::NotePattern(const std::string& lowerPattern) {
+  if (lowerPattern.size() < 2) return;
+  const auto c = static_cast<unsigned char>(lowerPattern[lowerPattern.size() - 2]);
+  beforeCloseOfPattern_[c] = true;
+  if (c >= 'a' && c <= 'z') beforeCloseOfPattern_[c - 32] = true;
 }
 
 void Tr2hWriter::PrepareCleaning() {
@@ -133,6 +148,7 @@ void Tr2hWriter::PrepareCleaning() {
                         "<DIV ALIGN=right></DIV>", "</DIV><DIV ALIGN=right>", "<UL></UL>",
                         "</UL><UL>"}) {
     fixed_.push_back(Lower(p));
+    NotePattern(fixed_.back());
   }
   registered_.clear();
   for (const char* step : {"-2", "-1", "+0", "+1", "+2", "+3", "+4"}) {
@@ -159,11 +175,10 @@ const std::string& Tr2hWriter::FontName(int number) const {
   return state_.FontTable[Tr2hState::kFontSlots - 1].name;
 }
 
-std::string Tr2hWriter::OpeningTags(const Tr2hFormat& f) {
-  std::string out;
-  auto open = [&](std::string opening, const char* closing) {
+void Tr2hWriter::OpeningTags(const Tr2hFormat& f, std::string& out) {
+  auto open = [&](const char* opening, const char* closing) {
     out += opening;
-    tagStack_.emplace_back(std::move(opening), closing);
+    tagStack_.push_back(closing);
   };
   if (f.Bold) open("<B>", "</B>");
   if (f.Italic) open("<I>", "</I>");
@@ -171,15 +186,22 @@ std::string Tr2hWriter::OpeningTags(const Tr2hFormat& f) {
   if (f.Subscript) open("<SUB>", "</SUB>");
   if (f.Superscript) open("<SUP>", "</SUP>");
   if (f.Strike) open("<S>", "</S>");
-  if (f.Color != "none") open("<FONT COLOR=\"" + f.Color + "\">", "</FONT>");
-  if (f.FontNumber >= 0) open("<FONT FACE=\"" + EscapeAttribute(FontName(f.FontNumber)) + "\">", "</FONT>");
+  if (f.Color != "none") {
+    out += "<FONT COLOR=\"";
+    out += f.Color;
+    open("\">", "</FONT>");
+  }
+  if (f.FontNumber >= 0) {
+    out += "<FONT FACE=\"";
+    AppendEscapedAttribute(FontName(f.FontNumber), out);
+    open("\">", "</FONT>");
+  }
   if (f.FontSize >= 0) open(SizeTag(f.FontSize), "</FONT>");
-  return out;
 }
 
 std::string Tr2hWriter::CloseAllTags() {
   std::string out;
-  for (auto it = tagStack_.rbegin(); it != tagStack_.rend(); ++it) out += it->second;
+  for (auto it = tagStack_.rbegin(); it != tagStack_.rend(); ++it) out += *it;
   tagStack_.clear();
   return out;
 }
@@ -197,7 +219,7 @@ std::string Tr2hWriter::WriteToken(Tr2hToken token, const Tr2hFormat& f) {
     out += f.AlignCenter ? "<CENTER>" : "<DIV ALIGN=right>";
     openAlignment_ = f.AlignCenter ? "</CENTER>" : "</DIV>";
   }
-  if (s.FormatChanged || s.NewParagraph) out += OpeningTags(f);
+  if (s.FormatChanged || s.NewParagraph) OpeningTags(f, out);
   s.FormatChanged = false;
   s.NewParagraph = false;
   if (s.TocEntry && s.TocLinkPending && s.TocLevel >= 1 && s.TocLevel <= 9) {
@@ -243,15 +265,24 @@ std::string Tr2hWriter::WriteToken(Tr2hToken token, const Tr2hFormat& f) {
 
 void Tr2hWriter::AppendCleaned(std::string_view text) {
   minLength_ = pending_.size();
-  for (char c : text) {
-    pending_.push_back(c);
-    if (c != '>') continue;
+  while (!text.empty()) {
+    // Up to and with the next ">" at once: only there can a pattern end.
+    const size_t close = text.find('>');
+    const size_t n = close == std::string_view::npos ? text.size() : close + 1;
+    pending_.append(text.data(), n);
+    text.remove_prefix(n);
+    if (close == std::string_view::npos) break;
     // Every pattern ends with ">", and the text before was clean, so a
     // pattern can only end here; removing it leaves a clean text again.
     // Fixed patterns in their order, then the registered ones newest first.
+    // A pattern can only end here when the character before the ">" is the
+    // one before the ">" of some pattern: mostly it is not.
+    const unsigned char beforeClose = static_cast<unsigned char>(pending_.size() >= 2 ? pending_[pending_.size() - 2] : 0);
+    if (!beforeClose || !beforeCloseOfPattern_[beforeClose]) continue;
     auto removeOne = [&](const std::string& p) {
       if (!EndsWithIgnoringCase(pending_, p)) return false;
       pending_.resize(pending_.size() - p.size());
+      ++removals_;
       minLength_ = std::min(minLength_, pending_.size());
       RewindScan();
       return true;
@@ -269,27 +300,37 @@ void Tr2hWriter::AppendCleaned(std::string_view text) {
 
 void Tr2hWriter::Append(std::string_view text) {
   if (text.empty()) return;
-  std::string before;
-  const bool keepBefore = !rawValid_ && pending_.size() <= 2 * kLongPending;
-  if (keepBefore) before = pending_;
+  // Cleaning and cuts both end at a ">": text without one only grows the
+  // pending text, whose earlier part then is still the text before.
+  const bool mayCut = text.find('>') != std::string_view::npos;
+  const bool keepBefore = mayCut && (!rawValid_ || rawSame_) && pending_.size() <= 2 * kLongPending;
+  if (keepBefore) before_.assign(pending_);
 
+  const size_t removals = removals_;
   AppendCleaned(text);
-  // Earlier text held no cut, so a cut ends in the part that changed; and
-  // as a cut ends with ">", text without one adds none.
-  bool mayCut = false;
-  for (char c : text) mayCut = mayCut || c == '>';
   const size_t from = minLength_ >= 3 ? minLength_ - 3 : 0;
   size_t pPos = mayCut ? pending_.find("<P>", from) : std::string::npos;
   size_t brPos = mayCut ? pending_.find("<BR>", from) : std::string::npos;
   if (pPos == std::string::npos && brPos == std::string::npos && pending_.size() <= kLongPending) {
     // Short and without a cut: the line waits; the uncleaned text is what the
     // tail would write if nothing follows.
-    if (!rawValid_) raw_ = keepBefore ? before : pending_.substr(0, minLength_);
+    // Until cleaning removes something, the uncleaned text is the pending
+    // text itself and is not kept twice.
+    if (removals_ == removals && (!rawValid_ || rawSame_)) {
+      rawValid_ = rawSame_ = true;
+      return;
+    }
+    if (!rawValid_ || rawSame_) {
+      if (keepBefore) raw_.assign(before_);
+      else raw_.assign(pending_, 0, minLength_);
+    }
     raw_ += text;
     rawValid_ = true;
+    rawSame_ = false;
     return;
   }
   rawValid_ = false;
+  rawSame_ = false;
   raw_.clear();
 
   size_t start = 0;
@@ -332,15 +373,29 @@ void Tr2hWriter::RewindScan() {
   if (lastBlank_ != std::string::npos && lastBlank_ >= scanned_) lastBlank_ = std::string::npos;
 }
 
+// Tag brackets and blanks are looked for with the library's searches: inside
+// a tag only its ">" matters, outside only the next "<" and the last blank
+// before it.
 void Tr2hWriter::ScanForBlanks() {
-  for (; scanned_ < pending_.size(); ++scanned_) {
-    const char c = pending_[scanned_];
-    if (c == '<') {
-      inTag_ = true;
-    } else if (c == '>') {
+  const std::string_view text(pending_);
+  while (scanned_ < text.size()) {
+    if (inTag_) {
+      const size_t close = text.find('>', scanned_);
+      if (close == std::string_view::npos) {
+        scanned_ = text.size();
+        break;
+      }
       inTag_ = false;
-    } else if (c == ' ' && !inTag_) {
-      lastBlank_ = scanned_;
+      scanned_ = close + 1;
+    } else {
+      const size_t open = text.find('<', scanned_);
+      const size_t end = open == std::string_view::npos ? text.size() : open;
+      const size_t blank = text.substr(scanned_, end - scanned_).rfind(' ');
+      if (blank != std::string_view::npos) lastBlank_ = scanned_ + blank;
+      scanned_ = end;
+      if (open == std::string_view::npos) break;
+      inTag_ = true;
+      ++scanned_;
     }
   }
 }
@@ -350,7 +405,13 @@ void Tr2hWriter::AppendPlain(std::string_view run) {
   // moment the pending text grows past the line length matters: the run is
   // appended in pieces that end there.
   while (!run.empty()) {
-    const size_t room = pending_.size() <= kLongPending ? kLongPending + 1 - pending_.size() : 1;
+    // Past the line length a line is cut at the first blank that comes, so
+    // the piece goes up to and with it.
+    size_t room = kLongPending + 1 - std::min(pending_.size(), kLongPending);
+    if (pending_.size() > kLongPending) {
+      const size_t blank = run.find(' ');
+      room = blank == std::string_view::npos ? run.size() : blank + 1;
+    }
     const size_t n = std::min(room, run.size());
     Append(run.substr(0, n));
     run.remove_prefix(n);
@@ -411,10 +472,11 @@ void Tr2hWriter::FinishBody(const Tr2hFormat& /*topLevel*/) {
   state_.ListDepth = 0;
   Append(lists);
 
-  sink_.WriteLine(rawValid_ ? raw_ : pending_);
+  sink_.WriteLine(rawValid_ && !rawSame_ ? raw_ : pending_);
   pending_.clear();
   raw_.clear();
   rawValid_ = false;
+  rawSame_ = false;
   scanned_ = 0;
   inTag_ = false;
   lastBlank_ = std::string::npos;

@@ -2,6 +2,7 @@
 // Output side of the RTF to HTML converter: turns text tokens into HTML under
 // the current format, tracks the open inline tags, cuts the produced text into
 // lines, turns web addresses into links and writes the HTML frame.
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,22 +73,26 @@ class Tr2hWriter {
   void WriteRawLine(std::string_view line) { sink_.WriteLine(line); }
 
  private:
-  std::string OpeningTags(const Tr2hFormat& format);
+  void OpeningTags(const Tr2hFormat& format, std::string& out);
   const std::string& FontName(int number) const;
   void AppendCleaned(std::string_view text);
   void ScanForBlanks();
   void RewindScan();
   void WriteLineWithLinks(std::string_view line);
   void RegisterPattern(std::string pattern);
+  void NotePattern(const std::string& lowerPattern);
 
   Tr2hState& state_;
   RtfLineSink& sink_;
-  std::vector<std::pair<std::string, std::string>> tagStack_;
+  std::vector<const char*> tagStack_;  // closing tags of the open inline tags, oldest first
   // The pending output, always cleaned. `raw_` keeps the uncleaned text for
   // as long as the pending text is short and not written (`rawValid_`).
   std::string pending_;
   std::string raw_;
+  std::string before_;  // the pending text before an append, while it may be needed
   bool rawValid_ = false;
+  bool rawSame_ = false;  // with rawValid_: nothing was cleaned away, `raw_` is unused and equals pending_
+  size_t removals_ = 0;   // patterns cleaned away so far
   size_t minLength_ = 0;  // shortest length of pending_ during one append
   // Where a long pending line may be cut: pending_ is scanned up to
   // `scanned_`, `inTag_` tells whether that point is inside a tag, and
@@ -98,6 +103,8 @@ class Tr2hWriter {
   std::string openAlignment_;  // closing tag of the open alignment tag
   std::vector<std::string> fixed_;       // lower case, checked in order
   std::vector<std::string> registered_;  // lower case, checked newest first
+  // The characters, in both cases, that stand before the closing ">" of a pattern.
+  std::array<bool, 256> beforeCloseOfPattern_{};
 };
 
 // The HTML text of a two-digit hexadecimal code such as "e4"; raises

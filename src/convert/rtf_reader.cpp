@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -61,13 +62,29 @@ int HexValue(char c) {
   return -1;
 }
 
+// Whether `w` can be in a word list by its first letter: most control words
+// in a text are not in the lists, and this tells it without comparing.
+template <size_t N>
+constexpr uint32_t FirstLetters(const std::string_view (&words)[N]) {
+  uint32_t mask = 0;
+  for (std::string_view w : words) mask |= 1u << (w[0] & 31);
+  return mask;
+}
+
+template <size_t N>
+bool InWordList(std::string_view w, const std::string_view (&words)[N], uint32_t firstLetters) {
+  if (w.empty() || !(firstLetters & (1u << (w[0] & 31)))) return false;
+  return std::find(std::begin(words), std::end(words), w) != std::end(words);
+}
+
 bool IsReaderSkippedDestination(std::string_view w) {
   static constexpr std::string_view kWords[] = {
       "bkmkstart", "bkmkend",   "filetbl",  "footer",     "footerf", "footerl",  "footerr",
       "footnote",  "header",    "headerf",  "headerl",    "headerr", "info",     "levelnumbers",
       "leveltext", "list",      "listlevel", "listname",  "listoverridetable", "listtable", "pict",
       "pntext",    "revtbl",    "sp",       "template",  "upr"};
-  return std::find(std::begin(kWords), std::end(kWords), w) != std::end(kWords);
+  static constexpr uint32_t kFirst = FirstLetters(kWords);
+  return InWordList(w, kWords, kFirst);
 }
 
 bool IsTableSkippedDestination(std::string_view w) {
@@ -76,7 +93,8 @@ bool IsTableSkippedDestination(std::string_view w) {
       "footnote",  "header",   "headerf",   "headerl",  "headerr", "levelnumbers", "leveltext",
       "list",      "listlevel", "listname", "listoverridetable", "listtable", "pict", "pntxtb",
       "pntxta",    "revtbl",   "sp",        "template",  "upr"};
-  return std::find(std::begin(kWords), std::end(kWords), w) != std::end(kWords);
+  static constexpr uint32_t kFirst = FirstLetters(kWords);
+  return InWordList(w, kWords, kFirst);
 }
 
 // Words that write text. A style's control words only format: these are
@@ -197,10 +215,10 @@ void Tr2hReader::Run(Tr2hFormat& top) {
 
 // ---------------------------------------------------------------- helpers
 
-std::string Tr2hReader::ReadWord() {
+std::string_view Tr2hReader::ReadWord() {
   const size_t start = pos_;
   pos_ = WordEnd(buf_, pos_);
-  std::string word = buf_.substr(start, pos_ - start);
+  const std::string_view word = std::string_view(buf_).substr(start, pos_ - start);
   if (pos_ < buf_.size() && buf_[pos_] == ' ') ++pos_;
   return word;
 }
@@ -264,7 +282,7 @@ bool Tr2hReader::SkipFallback() {
 }
 
 // Words of the document's header that choose code pages.
-bool Tr2hReader::DocumentWord(const std::string& w) {
+bool Tr2hReader::DocumentWord(std::string_view w) {
   int n = 0;
   if (StartsWith(w, "ansicpg") && WordNumber(w, 7, n)) {
     documentCodePage_ = n > 0 ? n : kCodePageAnsi;
@@ -349,14 +367,14 @@ bool Tr2hReader::ResolveUnicode(std::string_view w, const Tr2hFormat& f, Tr2hTok
   return true;
 }
 
-// After a character token, the plain characters that follow it owe no tags,
-// anchors, links or numbers and are written as they stand: they go to the
-// writer as one run.
-void Tr2hReader::AppendPlainRun(const Tr2hFormat& f) {
+// When nothing is owed (tags, anchors, links, list items or numbers), plain
+// characters are written as they stand: they go to the writer as one run.
+// False when there was no such run at the reader's position.
+bool Tr2hReader::AppendPlainRun(const Tr2hFormat& f) {
   const Tr2hState& s = state_;
   if (s.FormatChanged || s.NewParagraph || s.HeadingAnchorPending || (s.TocEntry && s.TocLinkPending) ||
       s.ListItemPending || f.Hidden || f.Caps || skipFallback_ > 0) {
-    return;
+    return false;
   }
   size_t end = pos_;
   while (end < buf_.size()) {
@@ -364,9 +382,10 @@ void Tr2hReader::AppendPlainRun(const Tr2hFormat& f) {
     if (c == '\\' || c == '{' || c == '}' || c == '<' || c == '>' || c == '&' || IsLineEnd(c)) break;
     ++end;
   }
-  if (end == pos_) return;
+  if (end == pos_) return false;
   writer_.AppendPlain(std::string_view(buf_).substr(pos_, end - pos_));
   pos_ = end;
+  return true;
 }
 
 void Tr2hReader::CloseTocLink() {
@@ -433,7 +452,7 @@ void Tr2hReader::Read(Tr2hFormat& f) {
       break;
     } else if (c == '\\') {
       ReadEscape(f);
-    } else {
+    } else if (!AppendPlainRun(f)) {
       if (!SkipFallback()) TextToken(Tr2hToken{Tr2hToken::Char, std::string_view(&buf_[pos_], 1)}, f);
       ++pos_;
       AppendPlainRun(f);
@@ -497,7 +516,7 @@ void Tr2hReader::ReadDestination(Tr2hFormat& f) {
   SkipGroup();
 }
 
-void Tr2hReader::ReadControlWord(const std::string& word, Tr2hFormat& f) {
+void Tr2hReader::ReadControlWord(std::string_view word, Tr2hFormat& f) {
   if (word == "fonttbl") {
     ReadFontTable();
   } else if (word == "colortbl") {
@@ -946,7 +965,7 @@ void Tr2hReader::ReadNumbering(Tr2hFormat& f) {
       ++pos_;
     } else if (c == '\\' && pos_ + 1 < buf_.size() && IsLetter(buf_[pos_ + 1])) {
       ++pos_;
-      const std::string w = ReadWord();
+      const std::string_view w = ReadWord();
       const bool level = StartsWith(w, "pnlvl") && w.size() == 6;
       if (w == "pnlvlblt" || (level && w[5] >= '5' && w[5] <= '9')) {
         s.NumberedList = false;
@@ -1091,7 +1110,7 @@ void Tr2hReader::ReadTable() {
         pos_ += 2;
       } else {
         const size_t wordStart = pos_;
-        std::string w = "par";  // a backslash before a line end ends the paragraph
+        std::string_view w = "par";  // a backslash before a line end ends the paragraph
         if (IsLineEnd(n)) {
           pos_ += 2;
         } else {

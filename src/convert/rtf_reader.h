@@ -43,12 +43,12 @@ class Tr2hReader {
   void Read(Tr2hFormat& f);
   void ReadEscape(Tr2hFormat& f);
   void ReadDestination(Tr2hFormat& f);
-  void ReadControlWord(const std::string& word, Tr2hFormat& f);
+  void ReadControlWord(std::string_view word, Tr2hFormat& f);
   std::string ApplyWord(std::string_view word, Tr2hFormat& f, bool inReader);
   std::string ApplyStyleWords(std::string_view words, Tr2hFormat& f, bool inReader);
   std::string Token(Tr2hToken token, const Tr2hFormat& f, bool inReader);
   void TextToken(Tr2hToken token, const Tr2hFormat& f);
-  void AppendPlainRun(const Tr2hFormat& f);
+  bool AppendPlainRun(const Tr2hFormat& f);
   void BeforeText(const Tr2hFormat& f);
   void CloseTocLink();
 
@@ -64,12 +64,13 @@ class Tr2hReader {
 
   bool SkipBinary(std::string_view word);
   bool SkipFallback();
-  bool DocumentWord(const std::string& word);
+  bool DocumentWord(std::string_view word);
   int CodePageOf(const Tr2hFormat& f) const;
   bool ResolveHex(const std::string& code, const Tr2hFormat& f, Tr2hToken& token);
   bool ResolveUnicode(std::string_view word, const Tr2hFormat& f, Tr2hToken& token);
   bool InsideTableAhead(size_t from) const;
-  std::string ReadWord();
+  // The control word at the reader's position, a view into the input.
+  std::string_view ReadWord();
   std::string ReadHexCode();
   void SkipGroup();
   void SkipLineEnds();

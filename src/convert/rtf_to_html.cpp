@@ -130,10 +130,13 @@ std::string RtfToHtmlString(std::string_view rtf, const std::vector<std::string>
 
 namespace nv {
 
-RtfBodyResult RtfToHtmlSalvaged(std::string_view rtf) {
+RtfBodyResult RtfToHtmlSalvaged(std::string_view rtf) { return RtfToHtmlSalvagedMoving(std::string(rtf)); }
+
+RtfBodyResult RtfToHtmlSalvagedMoving(std::string rtf) {
   StringSink sink;
+  sink.text.reserve(rtf.size() * 2 + 512);  // the HTML of a mail is rarely more than twice its RTF
   RtfBodyResult result;
-  result.error = ConvertSalvaging(std::string(rtf), sink);
+  result.error = ConvertSalvaging(std::move(rtf), sink);
   result.html = std::move(sink.text);
   return result;
 }

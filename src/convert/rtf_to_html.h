@@ -45,5 +45,7 @@ struct RtfBodyResult {
 // produced up to that point followed by the body's remaining text as plain
 // paragraphs, and `error` says why. Only running out of memory passes.
 RtfBodyResult RtfToHtmlSalvaged(std::string_view rtf);
+// The same, taking over the RTF text instead of copying it.
+RtfBodyResult RtfToHtmlSalvagedMoving(std::string rtf);
 
 }  // namespace nv

@@ -80,10 +80,21 @@ MailCounterLine& MailProgressPanels::LineOf(Panel panel) {
 void MailProgressPanels::Progress(TImportCounter counter, int value) {
   const auto panel = ProgressPanel(counter);
   if (!panel) return;
-  if (counter == TImportCounter::imcEMail2) ui_.ShowPassLabel(PassLabel::lblEMail2ndRun);
+  const bool secondPass = counter == TImportCounter::imcEMail2;
+  if (secondPass) {
+    ui_.ShowPassLabel(PassLabel::lblEMail2ndRun);
+  } else {
+    EndSecondPass();
+  }
   MailCounterLine& line = LineOf(*panel);
   ui_.SetPanelText(*panel, WithThousands(value));
-  line.processed = value;
+  // The second pass counts references on the e-mails' panel while it runs;
+  // the line itself stays the number of e-mails imported.
+  if (secondPass) {
+    secondPassShown_ = true;
+  } else {
+    line.processed = value;
+  }
   const auto now = std::chrono::steady_clock::now();
   line.seconds += std::chrono::duration<double>(now - lastTick_).count();
   lastTick_ = now;
@@ -93,9 +104,17 @@ void MailProgressPanels::Progress(TImportCounter counter, int value) {
 void MailProgressPanels::MaxProgress(TImportCounter counter, int total) {
   const auto panel = TotalPanel(counter);
   if (!panel) return;
+  EndSecondPass();
   MailCounterLine& line = LineOf(LineOfTotal(*panel));
   ui_.SetPanelText(*panel, WithThousands(total));
   line.total = total;
+}
+
+void MailProgressPanels::EndSecondPass() {
+  if (!secondPassShown_) return;
+  secondPassShown_ = false;
+  for (const auto& l : lines_)
+    if (l.panel == Panel::panEMails) ui_.SetPanelText(Panel::panEMails, WithThousands(l.processed));
 }
 
 std::vector<MailCounterLine> MailProgressPanels::Lines() const {
@@ -191,6 +210,7 @@ std::vector<MailCounterLine> RunMailImport(const MailHandOver& h, ImportUi& ui,
   };
   ConfigureMailImport(mail, h);
   mail.RunImport();
+  panels.EndSecondPass();
   return panels.Lines();
 }
 

@@ -63,12 +63,17 @@ class MailProgressPanels {
   explicit MailProgressPanels(ImportUi& ui) : ui_(ui) {}
   void Progress(TImportCounter counter, int value);
   void MaxProgress(TImportCounter counter, int total);
+  // The e-mails' panel shows the number of e-mails imported again after the
+  // second pass counted its references there; the next line's first event
+  // and the end of the run call it.
+  void EndSecondPass();
   // The lines that were used, in the order of page 3.
   std::vector<MailCounterLine> Lines() const;
 
  private:
   ImportUi& ui_;
   std::vector<MailCounterLine> lines_;
+  bool secondPassShown_ = false;
   std::chrono::steady_clock::time_point lastTick_ = std::chrono::steady_clock::now();
   MailCounterLine& LineOf(Panel panel);
 };

@@ -30,7 +30,11 @@ struct PartTwoState {
     int64_t bodies = 0;         // e-mail bodies read (any format)
     int64_t bodyBytes = 0;      // their size as stored
     double seconds = 0;         // spent converting RTF to HTML and HTML to text
+    double cpuSeconds = 0;      // the same in processor time of the converting thread
   } conversion;
+  // The internal e-mail link tables' size at their largest (both tables with
+  // the room reserved for them), for the benchmark's memory figures.
+  int64_t mailLinkBytes = 0;
   // Source of the random GUIDs of new calendar events.
   std::mt19937_64 guidRandom{std::random_device{}()};
 };

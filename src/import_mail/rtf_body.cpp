@@ -5,8 +5,7 @@
 namespace nv {
 
 RtfBody ConvertRtfBody(RichEditRoundTrip& richEdit, std::string_view rtf) {
-  const std::string normalised = richEdit.Normalise(rtf);
-  RtfBodyResult result = RtfToHtmlSalvaged(normalised);
+  RtfBodyResult result = RtfToHtmlSalvagedMoving(richEdit.Normalise(rtf));
   return {std::move(result.html), std::move(result.error)};
 }
 

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -51,12 +53,24 @@ const std::vector<FieldSpec> kMailFields = {
     {"LfdNrAufgabe"},   {"Fehler"},           {"Bemerkung"},       {"MailTyp"},         {"Gesperrt"},
     {"ImageAddress", true}};
 
+// One entry of the internal link tables, kept small: it stays for every
+// e-mail until the second pass is done.
 struct MailLink {
-  int type = 0;
   int64_t oldNumber = 0;
-  int newKey = 0;
-  std::array<std::optional<int64_t>, 4> references;
+  std::array<int64_t, 4> references{};  // as the old row holds them, where `present` says so
+  int32_t newKey = 0;
+  uint8_t type = 0;
+  uint8_t present = 0;  // bit i: references[i] holds a number
+  bool Has(size_t i) const { return ((present >> i) & 1u) != 0; }
 };
+
+// Processor time of the calling thread: on a busy machine the wall time of
+// a conversion says more about the other processes than about it.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 bool EqualsIgnoringCase(const std::string& a, const char* b) { return UpperIso8859_1(a) == UpperIso8859_1(b); }
 
@@ -138,7 +152,13 @@ class MailStep {
 
 void MailStep::Run() {
   m_.KeyProgress("");
-  if (m_.OnMaxProgress) m_.MaxProgress(TImportCounter::imcEMail, Estimate());
+  if (m_.OnMaxProgress) {
+    const int64_t estimate = Estimate();
+    m_.MaxProgress(TImportCounter::imcEMail, estimate);
+    // The link table takes one entry per e-mail: room for all of them at
+    // once instead of twice the room after the last doubling.
+    links_.reserve(static_cast<size_t>(std::max<int64_t>(estimate, 0)));
+  }
   emails_ = m_.OpenAppend("EMAILS");
   for (int type = 0; type < kMailTableTypes; ++type) {
     m_.KeyProgress("");
@@ -197,11 +217,14 @@ void MailStep::ImportTable(int type) {
     }
     m_.KeyProgress(key);
     MailLink link;
-    link.type = type;
+    link.type = static_cast<uint8_t>(type);
     link.oldNumber = f.Int("LfdNr");
     link.newKey = ImportMail(type, f, key);
-    for (size_t i = 0; i < std::size(kReferenceFields); ++i)
-      if (!f.IsNull(kReferenceFields[i])) link.references[i] = f.Int(kReferenceFields[i]);
+    for (size_t i = 0; i < std::size(kReferenceFields); ++i) {
+      if (f.IsNull(kReferenceFields[i])) continue;
+      link.references[i] = f.Int(kReferenceFields[i]);
+      link.present = static_cast<uint8_t>(link.present | (1u << i));
+    }
     links_.push_back(link);
   }
 }
@@ -300,8 +323,10 @@ void MailStep::Body(int type, const BoundFields& f, const std::string& key) {
   // Only the conversions themselves are timed.
   auto timed = [&stats](auto&& convert) {
     const auto started = std::chrono::steady_clock::now();
+    const double cpuStarted = ThreadCpuSeconds();
     auto result = convert();
     stats.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    stats.cpuSeconds += ThreadCpuSeconds() - cpuStarted;
     return result;
   };
   if (EqualsIgnoringCase(format, "RTF")) {
@@ -356,6 +381,8 @@ void MailStep::SecondPass() {
   for (const MailLink& l : links_) byNumber.emplace_back(l.oldNumber, l.newKey);
   std::stable_sort(byNumber.begin(), byNumber.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
+  state_.mailLinkBytes = static_cast<int64_t>(links_.capacity() * sizeof(MailLink) +
+                                              byNumber.capacity() * sizeof(byNumber[0]));
 
   auto update = m_.CreateImportQuery(
       "UPDATE EMAILS SET LFDNRURSPRUNG = :LFDNRURSPRUNG, LFDNRANTWORT = :LFDNRANTWORT,\r\n"
@@ -368,9 +395,9 @@ void MailStep::SecondPass() {
     for (size_t i = 0; i < link.references.size(); ++i) {
       TParam& param = update->Params().ParamByName(kReferenceColumns[i]);
       param.Clear();
-      if (!link.references[i]) continue;
+      if (!link.Has(i)) continue;
       if (!any) m_.KeyProgress(std::to_string(link.newKey));
-      const int64_t reference = *link.references[i];
+      const int64_t reference = link.references[i];
       auto it = std::lower_bound(byNumber.begin(), byNumber.end(), reference,
                                  [](const auto& e, int64_t n) { return e.first < n; });
       if (it != byNumber.end() && it->first == reference) {

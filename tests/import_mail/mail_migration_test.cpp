@@ -222,7 +222,9 @@ TEST(MailProgress, CountersGoToTheirPanelsAndTheSecondPassShowsItsLabel) {
   p.MaxProgress(TImportCounter::imcEMail2, 5);
   p.Progress(TImportCounter::imcTask, 49);
   EXPECT_EQ(ui.PanelText(Panel::panEMailsTotal), "12.345");
-  EXPECT_EQ(ui.PanelText(Panel::panEMails), "1.234.567");
+  // The second pass counted on the e-mails' panel; once the next line runs,
+  // the panel shows the e-mails imported again.
+  EXPECT_EQ(ui.PanelText(Panel::panEMails), "1.000");
   EXPECT_EQ(ui.PanelText(Panel::panTask), "49");
   EXPECT_EQ(ui.passLabels, (std::vector<PassLabel>{PassLabel::lblEMail2ndRun}));
   EXPECT_EQ(ui.panels.size(), 3u);  // the three totals without a line changed nothing
@@ -232,6 +234,23 @@ TEST(MailProgress, CountersGoToTheirPanelsAndTheSecondPassShowsItsLabel) {
   EXPECT_EQ(lines[0].panel, Panel::panTask);
   EXPECT_EQ(lines[1].panel, Panel::panEMails);
   EXPECT_EQ(lines[1].total, 12345);
+  EXPECT_EQ(lines[1].processed, 1000);
+}
+
+TEST(MailProgress, TheEMailLineEndsShowingTheEMailsWhenTheSecondPassIsLast) {
+  ScriptedUi ui;
+  MailProgressPanels p(ui);
+  p.MaxProgress(TImportCounter::imcEMail, 20010);
+  for (int i = 1; i <= 20010; ++i) p.Progress(TImportCounter::imcEMail, i);
+  p.Progress(TImportCounter::imcEMail2, 1);
+  EXPECT_EQ(ui.PanelText(Panel::panEMails), "1");  // the pass shows its own count while it runs
+  p.Progress(TImportCounter::imcEMail2, 9106);
+  p.EndSecondPass();
+  EXPECT_EQ(ui.PanelText(Panel::panEMails), "20.010");
+  const auto lines = p.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].processed, 20010);
+  EXPECT_EQ(ui.passLabels.back(), PassLabel::lblEMail2ndRun);
 }
 
 }  // namespace

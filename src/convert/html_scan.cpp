@@ -1,0 +1,374 @@
+#include "convert/html_scan.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nv::html_text {
+namespace {
+
+// The elements the scanner knows, in the order of kElements.
+enum Element : int {
+  kHtml, kHead, kBody, kTitle, kMeta, kP, kBr, kB, kI, kU, kS, kSub, kSup, kFont, kCenter, kDiv, kUl, kOl,
+  kLi, kA, kTable, kTr, kTd, kTh, kSpan, kStrong, kEm, kHr, kImg, kTbody, kH1, kH2, kH3, kPre, kBlockquote,
+  kElementCount
+};
+
+constexpr uint64_t Bit(Element e) { return uint64_t{1} << e; }
+
+struct ElementInfo {
+  std::string_view name;
+  bool empty;         // no content and no end tag: ends where it starts
+  int endPriority;    // an end tag is ignored when an element of higher priority is open above its element
+  uint64_t closes;    // the open elements its start tag closes first
+};
+
+// How libxml2's HTML parser treats these elements: which open element a
+// start tag closes, and which open elements keep an end tag from closing
+// anything.
+constexpr std::array<ElementInfo, kElementCount> kElements = {{
+    {"html", false, 220, 0},
+    {"head", false, 200, 0},
+    {"body", false, 200, 0},
+    {"title", false, 100, 0},
+    {"meta", true, 100, 0},
+    {"p", false, 100, Bit(kP) | Bit(kB) | Bit(kI) | Bit(kU) | Bit(kS) | Bit(kH1) | Bit(kH2) | Bit(kH3)},
+    {"br", true, 100, 0},
+    {"b", false, 100, 0},
+    {"i", false, 100, 0},
+    {"u", false, 100, 0},
+    {"s", false, 100, 0},
+    {"sub", false, 100, 0},
+    {"sup", false, 100, 0},
+    {"font", false, 100, 0},
+    {"center", false, 100, Bit(kP) | Bit(kB) | Bit(kI) | Bit(kFont)},
+    {"div", false, 150, Bit(kP)},
+    {"ul", false, 100, Bit(kP) | Bit(kOl) | Bit(kPre)},
+    {"ol", false, 100, Bit(kP) | Bit(kUl)},
+    {"li", false, 100, Bit(kP) | Bit(kLi) | Bit(kH1) | Bit(kH2) | Bit(kH3) | Bit(kPre)},
+    {"a", false, 100, Bit(kA)},
+    {"table", false, 190, Bit(kP) | Bit(kA) | Bit(kH1) | Bit(kH2) | Bit(kH3) | Bit(kPre)},
+    {"tr", false, 170, Bit(kP) | Bit(kTr) | Bit(kTd) | Bit(kTh)},
+    {"td", false, 160,
+     Bit(kP) | Bit(kB) | Bit(kI) | Bit(kU) | Bit(kFont) | Bit(kA) | Bit(kTd) | Bit(kTh) | Bit(kSpan)},
+    {"th", false, 160,
+     Bit(kP) | Bit(kB) | Bit(kI) | Bit(kU) | Bit(kFont) | Bit(kA) | Bit(kTd) | Bit(kTh) | Bit(kSpan)},
+    {"span", false, 100, 0},
+    {"strong", false, 100, 0},
+    {"em", false, 100, 0},
+    {"hr", true, 100, Bit(kP)},
+    {"img", true, 100, 0},
+    {"tbody", false, 180, Bit(kP) | Bit(kTr) | Bit(kTd) | Bit(kTh) | Bit(kTbody)},
+    {"h1", false, 100, Bit(kP)},
+    {"h2", false, 100, Bit(kP)},
+    {"h3", false, 100, Bit(kP)},
+    {"pre", false, 100, Bit(kP) | Bit(kUl)},
+    {"blockquote", false, 100, Bit(kP)},
+}};
+
+constexpr size_t kMaxDepth = 200;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+int ElementOf(std::string_view lowerName) {
+  if (lowerName.empty()) return -1;
+  for (int i = 0; i < kElementCount; ++i) {
+    const std::string_view name = kElements[i].name;
+    if (name.size() == lowerName.size() && name[0] == lowerName[0] && name == lowerName) return i;
+  }
+  return -1;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// The character of a reference's name (without "&" and ";"), or 0 for a
+// name the scanner leaves to the parser.
+char32_t NamedCharacter(std::string_view name) {
+  struct Entry {
+    std::string_view name;
+    char32_t cp;
+  };
+  static constexpr Entry kNames[] = {{"auml", 0xE4}, {"ouml", 0xF6}, {"uuml", 0xFC}, {"Auml", 0xC4},
+                                     {"Ouml", 0xD6}, {"Uuml", 0xDC}, {"szlig", 0xDF}, {"nbsp", 0xA0},
+                                     {"amp", '&'},   {"lt", '<'},    {"gt", '>'},     {"quot", '"'},
+                                     {"middot", 0xB7}, {"euro", 0x20AC}};
+  for (const Entry& e : kNames)
+    if (e.name == name) return e.cp;
+  return 0;
+}
+
+// Characters every parser takes as they stand.
+bool IsPlainCharacter(char32_t cp) {
+  return (cp >= 0x20 && cp <= 0x7E) || (cp >= 0xA0 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
+         (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
+class Scanner {
+ public:
+  Scanner(std::string_view html, TextBuilder& builder) : s_(html), b_(builder) {
+    for (int i = 0; i < kElementCount; ++i) tags_[i] = TagOf(kElements[i].name.data());
+  }
+
+  bool Run() {
+    while (pos_ < s_.size() && IsBlank(s_[pos_])) ++pos_;
+    if (pos_ == s_.size()) return false;
+    while (pos_ < s_.size()) {
+      const char c = s_[pos_];
+      bool ok;
+      if (c == '<') {
+        if (pos_ + 1 < s_.size() && s_[pos_ + 1] == '/') ok = EndTag();
+        else if (pos_ + 1 < s_.size() && IsAlpha(s_[pos_ + 1])) ok = StartTag();
+        else ok = false;
+      } else if (c == '&') {
+        ok = Reference();
+      } else {
+        ok = Text();
+      }
+      if (!ok) return false;
+    }
+    // At the end every open element is closed, the innermost first.
+    while (!stack_.empty()) Pop();
+    return htmlSeen_;
+  }
+
+ private:
+  // Text may stand where the body's content goes; elsewhere only blanks.
+  bool TextAllowedHere() const {
+    return !stack_.empty() && !bodyClosed_ && stack_.back() != kHtml && stack_.back() != kHead;
+  }
+
+  bool Text() {
+    size_t end = pos_;
+    bool blank = true;
+    while (end < s_.size()) {
+      const auto c = static_cast<unsigned char>(s_[end]);
+      if (c == '<' || c == '&') break;
+      if (c < 0x20) {
+        if (!IsBlank(static_cast<char>(c))) return false;
+      } else {
+        blank = false;
+        if (c == 0xC2 && end + 1 < s_.size() && static_cast<unsigned char>(s_[end + 1]) < 0xA0) return false;
+        if (c == 0xEF && end + 2 < s_.size() && s_[end + 1] == '\xBF' &&
+            (s_[end + 2] == '\xBE' || s_[end + 2] == '\xBF')) {
+          return false;
+        }
+      }
+      ++end;
+    }
+    if (!blank && !TextAllowedHere()) return false;
+    if (!htmlSeen_) return false;
+    b_.Characters(s_.data() + pos_, end - pos_);
+    pos_ = end;
+    return true;
+  }
+
+  bool Reference() {
+    const size_t semicolon = s_.find(';', pos_ + 1);
+    if (semicolon == std::string_view::npos || semicolon - pos_ > 12 || !TextAllowedHere()) return false;
+    const std::string_view name = s_.substr(pos_ + 1, semicolon - pos_ - 1);
+    char32_t cp = 0;
+    if (name.size() >= 2 && name[0] == '#') {
+      const bool hex = name[1] == 'x' || name[1] == 'X';
+      const std::string_view digits = name.substr(hex ? 2 : 1);
+      if (digits.empty() || digits.size() > 7) return false;
+      for (char d : digits) {
+        int v;
+        if (IsDigit(d)) v = d - '0';
+        else if (hex && Lower(d) >= 'a' && Lower(d) <= 'f') v = Lower(d) - 'a' + 10;
+        else return false;
+        cp = cp * (hex ? 16 : 10) + static_cast<char32_t>(v);
+      }
+    } else {
+      for (char c : name)
+        if (!IsAlpha(c)) return false;
+      cp = NamedCharacter(name);
+    }
+    if (!IsPlainCharacter(cp)) return false;
+    std::string text;
+    AppendUtf8(text, cp);
+    b_.Characters(text.data(), text.size());
+    pos_ = semicolon + 1;
+    return true;
+  }
+
+  // A name of letters and digits after `pos_`, lower case, and its element.
+  int ReadElementName() {
+    char lower[12];
+    size_t n = 0;
+    while (pos_ < s_.size() && (IsAlpha(s_[pos_]) || IsDigit(s_[pos_]))) {
+      if (n == sizeof lower) return -1;
+      lower[n++] = Lower(s_[pos_++]);
+    }
+    return ElementOf(std::string_view(lower, n));
+  }
+
+  bool StartTag() {
+    ++pos_;
+    const int e = ReadElementName();
+    if (e < 0 || pos_ >= s_.size() || !(IsBlank(s_[pos_]) || s_[pos_] == '>')) return false;
+    const Tag tag = tags_[e];
+    const bool wantsAttributes = tag == Tag::A || tag == Tag::Img || tag == Tag::OrderedList || tag == Tag::Li;
+    if (!Attributes(wantsAttributes)) return false;
+    if (!StartAllowed(e)) return false;
+    while (!stack_.empty() && (kElements[e].closes & Bit(static_cast<Element>(stack_.back())))) Pop();
+    if (stack_.size() >= kMaxDepth) return false;
+    if (wantsAttributes) {
+      pointers_.clear();
+      for (size_t i = 0; i < attributeNames_.size(); ++i) {
+        pointers_.push_back(reinterpret_cast<const unsigned char*>(attributeNames_[i].c_str()));
+        pointers_.push_back(hasValue_[i] ? reinterpret_cast<const unsigned char*>(attributeValues_[i].c_str()) : nullptr);
+      }
+      pointers_.push_back(nullptr);
+      pointers_.push_back(nullptr);
+      b_.Start(tag, attributeNames_.empty() ? nullptr : pointers_.data());
+    } else {
+      b_.Start(tag, nullptr);
+    }
+    if (kElements[e].empty) {
+      b_.End(tag);
+    } else {
+      stack_.push_back(e);
+      if (e == kHtml) htmlSeen_ = true;
+      if (e == kHead) headSeen_ = true;
+      if (e == kBody) bodySeen_ = true;
+    }
+    return true;
+  }
+
+  bool StartAllowed(int e) const {
+    if (!htmlSeen_) return e == kHtml && stack_.empty();
+    if (stack_.empty() || bodyClosed_) return false;
+    switch (stack_.back()) {
+      case kHtml: return (e == kHead && !headSeen_ && !bodySeen_) || (e == kBody && !bodySeen_);
+      case kHead: return e == kMeta || e == kTitle;
+      case kTitle: return false;
+      default: return e > kMeta;  // only elements of the body's content
+    }
+  }
+
+  // Attributes up to and with the closing ">": names of letters, digits and
+  // "-_:.", values quoted or not, without character references.
+  bool Attributes(bool keep) {
+    if (keep) {
+      attributeNames_.clear();
+      attributeValues_.clear();
+      hasValue_.clear();
+    }
+    for (;;) {
+      while (pos_ < s_.size() && IsBlank(s_[pos_])) ++pos_;
+      if (pos_ >= s_.size()) return false;
+      if (s_[pos_] == '>') {
+        ++pos_;
+        return true;
+      }
+      if (!IsAlpha(s_[pos_])) return false;
+      const size_t nameStart = pos_;
+      while (pos_ < s_.size() && (IsAlpha(s_[pos_]) || IsDigit(s_[pos_]) || s_[pos_] == '-' || s_[pos_] == '_' ||
+                                  s_[pos_] == ':' || s_[pos_] == '.')) {
+        ++pos_;
+      }
+      if (pos_ >= s_.size()) return false;
+      const std::string_view name = s_.substr(nameStart, pos_ - nameStart);
+      std::string_view value;
+      bool hasValue = false;
+      if (s_[pos_] == '=') {
+        ++pos_;
+        if (pos_ >= s_.size()) return false;
+        const char quote = s_[pos_];
+        size_t valueStart, valueEnd;
+        if (quote == '"' || quote == '\'') {
+          valueStart = pos_ + 1;
+          valueEnd = s_.find(quote, valueStart);
+          if (valueEnd == std::string_view::npos) return false;
+          pos_ = valueEnd + 1;
+          if (pos_ >= s_.size() || !(IsBlank(s_[pos_]) || s_[pos_] == '>')) return false;
+        } else {
+          valueStart = pos_;
+          while (pos_ < s_.size() && !IsBlank(s_[pos_]) && s_[pos_] != '>') ++pos_;
+          valueEnd = pos_;
+          if (valueEnd == valueStart) return false;
+        }
+        value = s_.substr(valueStart, valueEnd - valueStart);
+        for (char c : value) {
+          if (static_cast<unsigned char>(c) < 0x20 || c == '&' || c == '<') return false;
+          if (quote != '"' && quote != '\'' && (c == '"' || c == '\'' || c == '=' || c == '`' || c == '/')) return false;
+        }
+        hasValue = true;
+      } else if (!IsBlank(s_[pos_]) && s_[pos_] != '>') {
+        return false;
+      }
+      if (keep) {
+        std::string lower(name);
+        for (char& c : lower) c = Lower(c);
+        attributeNames_.push_back(std::move(lower));
+        attributeValues_.emplace_back(value);
+        hasValue_.push_back(hasValue);
+      }
+    }
+  }
+
+  bool EndTag() {
+    pos_ += 2;
+    const int e = ReadElementName();
+    while (pos_ < s_.size() && IsBlank(s_[pos_])) ++pos_;
+    if (e < 0 || pos_ >= s_.size() || s_[pos_] != '>' || kElements[e].empty || !htmlSeen_) return false;
+    ++pos_;
+    size_t at = stack_.size();
+    while (at > 0 && stack_[at - 1] != e) --at;
+    // An end tag without its element is ignored; that of a paragraph is
+    // left to the parser.
+    if (at == 0) return e != kP;
+    // An element of higher priority above keeps the end tag from closing.
+    for (size_t j = at; j < stack_.size(); ++j)
+      if (kElements[stack_[j]].endPriority > kElements[e].endPriority) return true;
+    while (stack_.size() >= at) Pop();
+    return true;
+  }
+
+  void Pop() {
+    const int e = stack_.back();
+    stack_.pop_back();
+    if (e == kBody) bodyClosed_ = true;
+    b_.End(tags_[e]);
+  }
+
+  std::string_view s_;
+  TextBuilder& b_;
+  std::array<Tag, kElementCount> tags_{};
+  size_t pos_ = 0;
+  std::vector<int> stack_;
+  bool htmlSeen_ = false;
+  bool headSeen_ = false;
+  bool bodySeen_ = false;
+  bool bodyClosed_ = false;
+  std::vector<std::string> attributeNames_;
+  std::vector<std::string> attributeValues_;
+  std::vector<bool> hasValue_;
+  std::vector<const unsigned char*> pointers_;
+};
+
+}  // namespace
+
+bool ScanSimpleHtml(std::string_view html, TextBuilder& builder) { return Scanner(html, builder).Run(); }
+
+}  // namespace nv::html_text
