@@ -97,14 +97,20 @@ std::string Lower(std::string_view text) {
 }  // namespace
 
 std::string HexTokenText(std::string_view code, bool caps) {
-  if (code == "c4") return "&Auml;";
-  if (code == "d6") return "&Ouml;";
-  if (code == "dc") return "&Uuml;";
-  if (code == "e4") return caps ? "&Auml;" : "&auml;";
-  if (code == "f6") return caps ? "&Ouml;" : "&ouml;";
-  if (code == "fc") return caps ? "&Uuml;" : "&uuml;";
-  if (code == "df") return "&szlig;";
-  if (code == "b7") return "&middot;";
+  std::string out;
+  AppendHexTokenText(code, caps, out);
+  return out;
+}
+
+void AppendHexTokenText(std::string_view code, bool caps, std::string& out) {
+  if (code == "c4") { out += "&Auml;"; return; }
+  if (code == "d6") { out += "&Ouml;"; return; }
+  if (code == "dc") { out += "&Uuml;"; return; }
+  if (code == "e4") { out += caps ? "&Auml;" : "&auml;"; return; }
+  if (code == "f6") { out += caps ? "&Ouml;" : "&ouml;"; return; }
+  if (code == "fc") { out += caps ? "&Uuml;" : "&uuml;"; return; }
+  if (code == "df") { out += "&szlig;"; return; }
+  if (code == "b7") { out += "&middot;"; return; }
   const int high = code.size() == 2 ? HexDigit(code[0]) : -1;
   const int low = code.size() == 2 ? HexDigit(code[1]) : -1;
   if (high < 0 || low < 0) {
@@ -113,12 +119,12 @@ std::string HexTokenText(std::string_view code, bool caps) {
   }
   const char c = static_cast<char>(high * 16 + low);
   switch (c) {
-    case '\0': return {};
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    case '&': return "&amp;";
-    case '"': return "&quot;";
-    default: return std::string(1, c);
+    case '\0': break;
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '&': out += "&amp;"; break;
+    case '"': out += "&quot;"; break;
+    default: out += c;
   }
 }
 
@@ -201,21 +207,33 @@ void Tr2hWriter::OpeningTags(const Tr2hFormat& f, std::string& out) {
 
 std::string Tr2hWriter::CloseAllTags() {
   std::string out;
-  for (auto it = tagStack_.rbegin(); it != tagStack_.rend(); ++it) out += *it;
-  tagStack_.clear();
+  CloseAllTagsTo(out);
   return out;
 }
 
 std::string Tr2hWriter::CloseAlignment() { return std::exchange(openAlignment_, std::string()); }
 
 std::string Tr2hWriter::WriteToken(Tr2hToken token, const Tr2hFormat& f) {
-  Tr2hState& s = state_;
   std::string out;
-  if (s.FormatChanged) out += CloseAllTags();
+  WriteTokenTo(token, f, out);
+  return out;
+}
+
+void Tr2hWriter::CloseAllTagsTo(std::string& out) {
+  for (auto it = tagStack_.rbegin(); it != tagStack_.rend(); ++it) out += *it;
+  tagStack_.clear();
+}
+
+void Tr2hWriter::WriteTokenTo(Tr2hToken token, const Tr2hFormat& f, std::string& out) {
+  Tr2hState& s = state_;
+  if (s.FormatChanged) CloseAllTagsTo(out);
   if (s.NewParagraph && (f.AlignCenter || f.AlignRight)) {
     // An alignment tag is closed by the paragraph's end; one still open here
     // is closed first so that the tags stay nested.
-    if (!openAlignment_.empty()) out += CloseAllTags() + CloseAlignment();
+    if (!openAlignment_.empty()) {
+      CloseAllTagsTo(out);
+      out += CloseAlignment();
+    }
     out += f.AlignCenter ? "<CENTER>" : "<DIV ALIGN=right>";
     openAlignment_ = f.AlignCenter ? "</CENTER>" : "</DIV>";
   }
@@ -250,7 +268,7 @@ std::string Tr2hWriter::WriteToken(Tr2hToken token, const Tr2hFormat& f) {
         }
         break;
       }
-      case Tr2hToken::Hex: out += HexTokenText(token.text, f.Caps); break;
+      case Tr2hToken::Hex: AppendHexTokenText(token.text, f.Caps, out); break;
       case Tr2hToken::Entity: out += EntityText(token.text); break;
       case Tr2hToken::Literal: out += EscapeText(token.text); break;
       case Tr2hToken::Html: out += token.text; break;
@@ -260,7 +278,6 @@ std::string Tr2hWriter::WriteToken(Tr2hToken token, const Tr2hFormat& f) {
     out += "</A>";
     s.HeadingAnchorPending = false;
   }
-  return out;
 }
 
 void Tr2hWriter::AppendCleaned(std::string_view text) {

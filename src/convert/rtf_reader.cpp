@@ -415,7 +415,10 @@ std::string Tr2hReader::Token(Tr2hToken token, const Tr2hFormat& f, bool inReade
 }
 
 void Tr2hReader::TextToken(Tr2hToken token, const Tr2hFormat& f) {
-  writer_.Append(Token(token, f, true));
+  BeforeText(f);
+  tokenHtml_.clear();
+  writer_.WriteTokenTo(token, f, tokenHtml_);
+  writer_.Append(tokenHtml_);
 }
 
 // ---------------------------------------------------------------- reader

@@ -85,6 +85,7 @@ class Tr2hReader {
   std::map<int, int> codePages_;  // font number to code page, 0 = the document's
   CodePageDecoder decoder_;
   std::string tokenText_;         // text of the token ResolveHex or ResolveUnicode made
+  std::string tokenHtml_;         // the HTML of a text token, reused from token to token
   Tr2hState& state_;
   Tr2hWriter& writer_;
 };
