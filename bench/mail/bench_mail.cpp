@@ -217,9 +217,11 @@ int main(int argc, char** argv) {
                   "(anonymous %.1f MiB)\n",
                   quarterCount, atQuarter.total / 1024.0, atQuarter.anonymous / 1024.0, endCount,
                   atEnd.total / 1024.0, atEnd.anonymous / 1024.0);
-      std::printf("growth per e-mail in between: %.0f bytes (anonymous %.0f bytes); the two link tables: "
+      std::printf("growth in between: %.1f MiB in all, per e-mail %.0f bytes (anonymous %.0f bytes); the two link "
+                  "tables: "
                   "%.0f bytes per e-mail (%.1f MiB at their largest)\n",
-                  (atEnd.total - atQuarter.total) * 1024.0 / n, (atEnd.anonymous - atQuarter.anonymous) * 1024.0 / n,
+                  (atEnd.total - atQuarter.total) / 1024.0, (atEnd.total - atQuarter.total) * 1024.0 / n,
+                  (atEnd.anonymous - atQuarter.anonymous) * 1024.0 / n,
                   emails > 0 ? static_cast<double>(m.PartTwo().mailLinkBytes) / emails : 0.0,
                   m.PartTwo().mailLinkBytes / 1048576.0);
       if (engineAtQuarter.read && engineAtEnd.read) {

@@ -88,6 +88,16 @@ bool EndsWithIgnoringCase(const std::string& text, const std::string& lowerPatte
   return true;
 }
 
+// The first "<P>" and the first "<BR>" from `from` on, in one pass over
+// the tags.
+void FindCuts(const std::string& text, size_t from, size_t& pPos, size_t& brPos) {
+  for (size_t at = text.find('<', from); at != std::string::npos && (pPos == std::string::npos || brPos == std::string::npos);
+       at = text.find('<', at + 1)) {
+    if (pPos == std::string::npos && text.compare(at, 3, "<P>") == 0) pPos = at;
+    else if (brPos == std::string::npos && text.compare(at, 4, "<BR>") == 0) brPos = at;
+  }
+}
+
 std::string Lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -326,8 +336,9 @@ void Tr2hWriter::Append(std::string_view text) {
   const size_t removals = removals_;
   AppendCleaned(text);
   const size_t from = minLength_ >= 3 ? minLength_ - 3 : 0;
-  size_t pPos = mayCut ? pending_.find("<P>", from) : std::string::npos;
-  size_t brPos = mayCut ? pending_.find("<BR>", from) : std::string::npos;
+  size_t pPos = std::string::npos;
+  size_t brPos = std::string::npos;
+  if (mayCut) FindCuts(pending_, from, pPos, brPos);
   if (pPos == std::string::npos && brPos == std::string::npos && pending_.size() <= kLongPending) {
     // Short and without a cut: the line waits; the uncleaned text is what the
     // tail would write if nothing follows.
