@@ -93,8 +93,12 @@ bool EndsWithIgnoringCase(const std::string& text, const std::string& lowerPatte
 void FindCuts(const std::string& text, size_t from, size_t& pPos, size_t& brPos) {
   for (size_t at = text.find('<', from); at != std::string::npos && (pPos == std::string::npos || brPos == std::string::npos);
        at = text.find('<', at + 1)) {
-    if (pPos == std::string::npos && text.compare(at, 3, "<P>") == 0) pPos = at;
-    else if (brPos == std::string::npos && text.compare(at, 4, "<BR>") == 0) brPos = at;
+    const std::string_view tag = std::string_view(text).substr(at + 1, 3);
+    if (pPos == std::string::npos && tag.size() >= 2 && tag[0] == 'P' && tag[1] == '>') {
+      pPos = at;
+    } else if (brPos == std::string::npos && tag.size() == 3 && tag[0] == 'B' && tag[1] == 'R' && tag[2] == '>') {
+      brPos = at;
+    }
   }
 }
 
