@@ -62,18 +62,21 @@ int HexValue(char c) {
   return -1;
 }
 
-// Whether `w` can be in a word list by its first letter: most control words
-// in a text are not in the lists, and this tells it without comparing.
+// Whether `w` can be in a word list by its first letter and its length:
+// most control words in a text are not in the lists, and this tells it
+// without comparing.
+constexpr uint64_t ShapeBit(std::string_view w) { return uint64_t{1} << (((w[0] & 31) * 17 + w.size()) & 63); }
+
 template <size_t N>
-constexpr uint32_t FirstLetters(const std::string_view (&words)[N]) {
-  uint32_t mask = 0;
-  for (std::string_view w : words) mask |= 1u << (w[0] & 31);
+constexpr uint64_t Shapes(const std::string_view (&words)[N]) {
+  uint64_t mask = 0;
+  for (std::string_view w : words) mask |= ShapeBit(w);
   return mask;
 }
 
 template <size_t N>
-bool InWordList(std::string_view w, const std::string_view (&words)[N], uint32_t firstLetters) {
-  if (w.empty() || !(firstLetters & (1u << (w[0] & 31)))) return false;
+bool InWordList(std::string_view w, const std::string_view (&words)[N], uint64_t shapes) {
+  if (w.empty() || !(shapes & ShapeBit(w))) return false;
   return std::find(std::begin(words), std::end(words), w) != std::end(words);
 }
 
@@ -83,8 +86,8 @@ bool IsReaderSkippedDestination(std::string_view w) {
       "footnote",  "header",    "headerf",  "headerl",    "headerr", "info",     "levelnumbers",
       "leveltext", "list",      "listlevel", "listname",  "listoverridetable", "listtable", "pict",
       "pntext",    "revtbl",    "sp",       "template",  "upr"};
-  static constexpr uint32_t kFirst = FirstLetters(kWords);
-  return InWordList(w, kWords, kFirst);
+  static constexpr uint64_t kShapes = Shapes(kWords);
+  return InWordList(w, kWords, kShapes);
 }
 
 bool IsTableSkippedDestination(std::string_view w) {
@@ -93,8 +96,8 @@ bool IsTableSkippedDestination(std::string_view w) {
       "footnote",  "header",   "headerf",   "headerl",  "headerr", "levelnumbers", "leveltext",
       "list",      "listlevel", "listname", "listoverridetable", "listtable", "pict", "pntxtb",
       "pntxta",    "revtbl",   "sp",        "template",  "upr"};
-  static constexpr uint32_t kFirst = FirstLetters(kWords);
-  return InWordList(w, kWords, kFirst);
+  static constexpr uint64_t kShapes = Shapes(kWords);
+  return InWordList(w, kWords, kShapes);
 }
 
 // Words that write text. A style's control words only format: these are
