@@ -294,11 +294,12 @@ void Tr2hWriter::WriteTokenTo(Tr2hToken token, const Tr2hFormat& f, std::string&
   }
 }
 
-void Tr2hWriter::AppendCleaned(std::string_view text) {
+void Tr2hWriter::AppendCleaned(std::string_view text, size_t firstClose) {
   minLength_ = pending_.size();
-  while (!text.empty()) {
+  size_t close = firstClose;
+  for (bool first = true; !text.empty(); first = false) {
     // Up to and with the next ">" at once: only there can a pattern end.
-    const size_t close = text.find('>');
+    if (!first) close = text.find('>');
     const size_t n = close == std::string_view::npos ? text.size() : close + 1;
     pending_.append(text.data(), n);
     text.remove_prefix(n);
@@ -333,12 +334,13 @@ void Tr2hWriter::Append(std::string_view text) {
   if (text.empty()) return;
   // Cleaning and cuts both end at a ">": text without one only grows the
   // pending text, whose earlier part then is still the text before.
-  const bool mayCut = text.find('>') != std::string_view::npos;
+  const size_t firstClose = text.find('>');
+  const bool mayCut = firstClose != std::string_view::npos;
   const bool keepBefore = mayCut && (!rawValid_ || rawSame_) && pending_.size() <= 2 * kLongPending;
   if (keepBefore) before_.assign(pending_);
 
   const size_t removals = removals_;
-  AppendCleaned(text);
+  AppendCleaned(text, firstClose);
   const size_t from = minLength_ >= 3 ? minLength_ - 3 : 0;
   size_t pPos = std::string::npos;
   size_t brPos = std::string::npos;

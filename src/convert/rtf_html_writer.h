@@ -78,7 +78,8 @@ class Tr2hWriter {
  private:
   void OpeningTags(const Tr2hFormat& format, std::string& out);
   const std::string& FontName(int number) const;
-  void AppendCleaned(std::string_view text);
+  // `firstClose` is the position of the first ">" in `text` (or npos).
+  void AppendCleaned(std::string_view text, size_t firstClose);
   void ScanForBlanks();
   void RewindScan();
   void WriteLineWithLinks(std::string_view line);
