@@ -1,6 +1,7 @@
 #include "convert/rtf_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -379,12 +380,13 @@ bool Tr2hReader::AppendPlainRun(const Tr2hFormat& f) {
       s.ListItemPending || f.Hidden || f.Caps || skipFallback_ > 0) {
     return false;
   }
+  static constexpr auto kEndsRun = [] {
+    std::array<bool, 256> ends{};
+    for (unsigned char c : std::string_view("\\{}<>&\r\n")) ends[c] = true;
+    return ends;
+  }();
   size_t end = pos_;
-  while (end < buf_.size()) {
-    const char c = buf_[end];
-    if (c == '\\' || c == '{' || c == '}' || c == '<' || c == '>' || c == '&' || IsLineEnd(c)) break;
-    ++end;
-  }
+  while (end < buf_.size() && !kEndsRun[static_cast<unsigned char>(buf_[end])]) ++end;
   if (end == pos_) return false;
   writer_.AppendPlain(std::string_view(buf_).substr(pos_, end - pos_));
   pos_ = end;
