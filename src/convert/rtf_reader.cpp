@@ -554,7 +554,38 @@ void Tr2hReader::ReadControlWord(std::string_view word, Tr2hFormat& f) {
   }
 }
 
+// The font, size and colour words come first: they are the most frequent.
 std::string Tr2hReader::ApplyWord(std::string_view w, Tr2hFormat& f, bool inReader) {
+  Tr2hState& s = state_;
+  int n = 0;
+  if (w.size() > 1 && w[0] == 'f' && IsDigit(w[1])) {
+    if (WordNumber(w, 1, n)) f.TextFont = n;
+    if (!s.options.noFonts && WordNumber(w, 1, n) && f.FontNumber != n) {
+      f.FontNumber = n;
+      s.FormatChanged = true;
+    }
+  } else if (StartsWith(w, "fs")) {
+    if (WordNumber(w, 2, n) && f.FontSize != n / 2) {
+      f.FontSize = n / 2;
+      s.FormatChanged = true;
+    }
+  } else if (StartsWith(w, "cf")) {
+    // Without a colour table there is no colour to apply.
+    if (WordNumber(w, 2, n) && !s.ColorTable.empty()) {
+      const std::string& color =
+          n >= 0 && static_cast<size_t>(n) < s.ColorTable.size() ? s.ColorTable[n] : s.ColorTable[0];
+      if (f.Color != color) {
+        f.Color = color;
+        s.FormatChanged = true;
+      }
+    }
+  } else {
+    return ApplyOtherWord(w, f, inReader);
+  }
+  return {};
+}
+
+std::string Tr2hReader::ApplyOtherWord(std::string_view w, Tr2hFormat& f, bool inReader) {
   Tr2hState& s = state_;
   auto set = [&](bool& field, bool value) {
     if (field != value) {
@@ -648,27 +679,6 @@ std::string Tr2hReader::ApplyWord(std::string_view w, Tr2hFormat& f, bool inRead
     }
   } else if (StartsWith(w, "fi") && w.size() > 2 && (IsDigit(w[2]) || w[2] == '-')) {
     if (s.IndentOpen && WordNumber(w, 2, n)) s.IndentTotal = std::clamp(s.IndentTotal + n, -1000000000, 1000000000);
-  } else if (w.size() > 1 && w[0] == 'f' && IsDigit(w[1])) {
-    if (WordNumber(w, 1, n)) f.TextFont = n;
-    if (!s.options.noFonts && WordNumber(w, 1, n) && f.FontNumber != n) {
-      f.FontNumber = n;
-      s.FormatChanged = true;
-    }
-  } else if (StartsWith(w, "fs")) {
-    if (WordNumber(w, 2, n) && f.FontSize != n / 2) {
-      f.FontSize = n / 2;
-      s.FormatChanged = true;
-    }
-  } else if (StartsWith(w, "cf")) {
-    // Without a colour table there is no colour to apply.
-    if (WordNumber(w, 2, n) && !s.ColorTable.empty()) {
-      const std::string& color =
-          n >= 0 && static_cast<size_t>(n) < s.ColorTable.size() ? s.ColorTable[n] : s.ColorTable[0];
-      if (f.Color != color) {
-        f.Color = color;
-        s.FormatChanged = true;
-      }
-    }
   }
   return {};
 }

@@ -45,6 +45,7 @@ class Tr2hReader {
   void ReadDestination(Tr2hFormat& f);
   void ReadControlWord(std::string_view word, Tr2hFormat& f);
   std::string ApplyWord(std::string_view word, Tr2hFormat& f, bool inReader);
+  std::string ApplyOtherWord(std::string_view word, Tr2hFormat& f, bool inReader);
   std::string ApplyStyleWords(std::string_view words, Tr2hFormat& f, bool inReader);
   std::string Token(Tr2hToken token, const Tr2hFormat& f, bool inReader);
   void TextToken(Tr2hToken token, const Tr2hFormat& f);
