@@ -4,6 +4,9 @@
 // the raw insert rate of a minimal loop over the Firebird OO API measured in
 // the same run. The target is a scratch database with the development schema,
 // created with asynchronous writes, embedded; the archives are imported too.
+// Memory growth between a quarter of the e-mails and the last one is set
+// beside the e-mail link tables and beside the database engine's own account
+// of its memory and its configured page cache, so that what grows shows.
 //
 //   bench_mail [--emails N] [--large-body-every N] [--raw-rows N]
 // Defaults: 20000 e-mails, every 2000th body over 1 MB.
