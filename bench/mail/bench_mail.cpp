@@ -4,6 +4,9 @@
 // the raw insert rate of a minimal loop over the Firebird OO API measured in
 // the same run. The target is a scratch database with the development schema,
 // created with asynchronous writes, embedded; the archives are imported too.
+// Memory growth between a quarter of the e-mails and the last one is set
+// beside the e-mail link tables and beside the database engine's own account
+// of its memory and its configured page cache, so that what grows shows.
 //
 //   bench_mail [--emails N] [--large-body-every N] [--raw-rows N]
 // Defaults: 20000 e-mails, every 2000th body over 1 MB.
@@ -217,9 +220,11 @@ int main(int argc, char** argv) {
                   "(anonymous %.1f MiB)\n",
                   quarterCount, atQuarter.total / 1024.0, atQuarter.anonymous / 1024.0, endCount,
                   atEnd.total / 1024.0, atEnd.anonymous / 1024.0);
-      std::printf("growth per e-mail in between: %.0f bytes (anonymous %.0f bytes); the two link tables: "
+      std::printf("growth in between: %.1f MiB in all, per e-mail %.0f bytes (anonymous %.0f bytes); the two link "
+                  "tables: "
                   "%.0f bytes per e-mail (%.1f MiB at their largest)\n",
-                  (atEnd.total - atQuarter.total) * 1024.0 / n, (atEnd.anonymous - atQuarter.anonymous) * 1024.0 / n,
+                  (atEnd.total - atQuarter.total) / 1024.0, (atEnd.total - atQuarter.total) * 1024.0 / n,
+                  (atEnd.anonymous - atQuarter.anonymous) * 1024.0 / n,
                   emails > 0 ? static_cast<double>(m.PartTwo().mailLinkBytes) / emails : 0.0,
                   m.PartTwo().mailLinkBytes / 1048576.0);
       if (engineAtQuarter.read && engineAtEnd.read) {

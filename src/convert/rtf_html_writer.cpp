@@ -88,6 +88,20 @@ bool EndsWithIgnoringCase(const std::string& text, const std::string& lowerPatte
   return true;
 }
 
+// The first "<P>" and the first "<BR>" from `from` on, in one pass over
+// the tags.
+void FindCuts(const std::string& text, size_t from, size_t& pPos, size_t& brPos) {
+  for (size_t at = text.find('<', from); at != std::string::npos && (pPos == std::string::npos || brPos == std::string::npos);
+       at = text.find('<', at + 1)) {
+    const std::string_view tag = std::string_view(text).substr(at + 1, 3);
+    if (pPos == std::string::npos && tag.size() >= 2 && tag[0] == 'P' && tag[1] == '>') {
+      pPos = at;
+    } else if (brPos == std::string::npos && tag.size() == 3 && tag[0] == 'B' && tag[1] == 'R' && tag[2] == '>') {
+      brPos = at;
+    }
+  }
+}
+
 std::string Lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -97,14 +111,20 @@ std::string Lower(std::string_view text) {
 }  // namespace
 
 std::string HexTokenText(std::string_view code, bool caps) {
-  if (code == "c4") return "&Auml;";
-  if (code == "d6") return "&Ouml;";
-  if (code == "dc") return "&Uuml;";
-  if (code == "e4") return caps ? "&Auml;" : "&auml;";
-  if (code == "f6") return caps ? "&Ouml;" : "&ouml;";
-  if (code == "fc") return caps ? "&Uuml;" : "&uuml;";
-  if (code == "df") return "&szlig;";
-  if (code == "b7") return "&middot;";
+  std::string out;
+  AppendHexTokenText(code, caps, out);
+  return out;
+}
+
+void AppendHexTokenText(std::string_view code, bool caps, std::string& out) {
+  if (code == "c4") { out += "&Auml;"; return; }
+  if (code == "d6") { out += "&Ouml;"; return; }
+  if (code == "dc") { out += "&Uuml;"; return; }
+  if (code == "e4") { out += caps ? "&Auml;" : "&auml;"; return; }
+  if (code == "f6") { out += caps ? "&Ouml;" : "&ouml;"; return; }
+  if (code == "fc") { out += caps ? "&Uuml;" : "&uuml;"; return; }
+  if (code == "df") { out += "&szlig;"; return; }
+  if (code == "b7") { out += "&middot;"; return; }
   const int high = code.size() == 2 ? HexDigit(code[0]) : -1;
   const int low = code.size() == 2 ? HexDigit(code[1]) : -1;
   if (high < 0 || low < 0) {
@@ -113,12 +133,12 @@ std::string HexTokenText(std::string_view code, bool caps) {
   }
   const char c = static_cast<char>(high * 16 + low);
   switch (c) {
-    case '\0': return {};
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    case '&': return "&amp;";
-    case '"': return "&quot;";
-    default: return std::string(1, c);
+    case '\0': break;
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '&': out += "&amp;"; break;
+    case '"': out += "&quot;"; break;
+    default: out += c;
   }
 }
 
@@ -201,21 +221,33 @@ void Tr2hWriter::OpeningTags(const Tr2hFormat& f, std::string& out) {
 
 std::string Tr2hWriter::CloseAllTags() {
   std::string out;
-  for (auto it = tagStack_.rbegin(); it != tagStack_.rend(); ++it) out += *it;
-  tagStack_.clear();
+  CloseAllTagsTo(out);
   return out;
 }
 
 std::string Tr2hWriter::CloseAlignment() { return std::exchange(openAlignment_, std::string()); }
 
 std::string Tr2hWriter::WriteToken(Tr2hToken token, const Tr2hFormat& f) {
-  Tr2hState& s = state_;
   std::string out;
-  if (s.FormatChanged) out += CloseAllTags();
+  WriteTokenTo(token, f, out);
+  return out;
+}
+
+void Tr2hWriter::CloseAllTagsTo(std::string& out) {
+  for (auto it = tagStack_.rbegin(); it != tagStack_.rend(); ++it) out += *it;
+  tagStack_.clear();
+}
+
+void Tr2hWriter::WriteTokenTo(Tr2hToken token, const Tr2hFormat& f, std::string& out) {
+  Tr2hState& s = state_;
+  if (s.FormatChanged) CloseAllTagsTo(out);
   if (s.NewParagraph && (f.AlignCenter || f.AlignRight)) {
     // An alignment tag is closed by the paragraph's end; one still open here
     // is closed first so that the tags stay nested.
-    if (!openAlignment_.empty()) out += CloseAllTags() + CloseAlignment();
+    if (!openAlignment_.empty()) {
+      CloseAllTagsTo(out);
+      out += CloseAlignment();
+    }
     out += f.AlignCenter ? "<CENTER>" : "<DIV ALIGN=right>";
     openAlignment_ = f.AlignCenter ? "</CENTER>" : "</DIV>";
   }
@@ -250,7 +282,7 @@ std::string Tr2hWriter::WriteToken(Tr2hToken token, const Tr2hFormat& f) {
         }
         break;
       }
-      case Tr2hToken::Hex: out += HexTokenText(token.text, f.Caps); break;
+      case Tr2hToken::Hex: AppendHexTokenText(token.text, f.Caps, out); break;
       case Tr2hToken::Entity: out += EntityText(token.text); break;
       case Tr2hToken::Literal: out += EscapeText(token.text); break;
       case Tr2hToken::Html: out += token.text; break;
@@ -260,14 +292,14 @@ std::string Tr2hWriter::WriteToken(Tr2hToken token, const Tr2hFormat& f) {
     out += "</A>";
     s.HeadingAnchorPending = false;
   }
-  return out;
 }
 
-void Tr2hWriter::AppendCleaned(std::string_view text) {
+void Tr2hWriter::AppendCleaned(std::string_view text, size_t firstClose) {
   minLength_ = pending_.size();
-  while (!text.empty()) {
+  size_t close = firstClose;
+  for (bool first = true; !text.empty(); first = false) {
     // Up to and with the next ">" at once: only there can a pattern end.
-    const size_t close = text.find('>');
+    if (!first) close = text.find('>');
     const size_t n = close == std::string_view::npos ? text.size() : close + 1;
     pending_.append(text.data(), n);
     text.remove_prefix(n);
@@ -302,15 +334,17 @@ void Tr2hWriter::Append(std::string_view text) {
   if (text.empty()) return;
   // Cleaning and cuts both end at a ">": text without one only grows the
   // pending text, whose earlier part then is still the text before.
-  const bool mayCut = text.find('>') != std::string_view::npos;
+  const size_t firstClose = text.find('>');
+  const bool mayCut = firstClose != std::string_view::npos;
   const bool keepBefore = mayCut && (!rawValid_ || rawSame_) && pending_.size() <= 2 * kLongPending;
   if (keepBefore) before_.assign(pending_);
 
   const size_t removals = removals_;
-  AppendCleaned(text);
+  AppendCleaned(text, firstClose);
   const size_t from = minLength_ >= 3 ? minLength_ - 3 : 0;
-  size_t pPos = mayCut ? pending_.find("<P>", from) : std::string::npos;
-  size_t brPos = mayCut ? pending_.find("<BR>", from) : std::string::npos;
+  size_t pPos = std::string::npos;
+  size_t brPos = std::string::npos;
+  if (mayCut) FindCuts(pending_, from, pPos, brPos);
   if (pPos == std::string::npos && brPos == std::string::npos && pending_.size() <= kLongPending) {
     // Short and without a cut: the line waits; the uncleaned text is what the
     // tail would write if nothing follows.

@@ -46,12 +46,15 @@ class Tr2hWriter {
   // HTML text for one token under `format`; owed closing/opening tags, the
   // alignment tag, table-of-contents links and heading anchors come first.
   std::string WriteToken(Tr2hToken token, const Tr2hFormat& format);
+  // The same, added to `out`.
+  void WriteTokenTo(Tr2hToken token, const Tr2hFormat& format, std::string& out);
   std::string WriteToken(char c, const Tr2hFormat& format) {
     return WriteToken(Tr2hToken{Tr2hToken::Char, std::string_view(&c, 1)}, format);
   }
 
   // The closing tags of everything open, newest first; nothing stays open.
   std::string CloseAllTags();
+  void CloseAllTagsTo(std::string& out);
   // The closing tag of the paragraph's alignment tag when one is open.
   std::string CloseAlignment();
 
@@ -75,7 +78,8 @@ class Tr2hWriter {
  private:
   void OpeningTags(const Tr2hFormat& format, std::string& out);
   const std::string& FontName(int number) const;
-  void AppendCleaned(std::string_view text);
+  // `firstClose` is the position of the first ">" in `text` (or npos).
+  void AppendCleaned(std::string_view text, size_t firstClose);
   void ScanForBlanks();
   void RewindScan();
   void WriteLineWithLinks(std::string_view line);
@@ -110,5 +114,6 @@ class Tr2hWriter {
 // The HTML text of a two-digit hexadecimal code such as "e4"; raises
 // ERtfConvertError when a character is not a hexadecimal digit.
 std::string HexTokenText(std::string_view code, bool caps);
+void AppendHexTokenText(std::string_view code, bool caps, std::string& out);
 
 }  // namespace nv

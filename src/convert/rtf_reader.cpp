@@ -1,6 +1,7 @@
 #include "convert/rtf_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -62,18 +63,21 @@ int HexValue(char c) {
   return -1;
 }
 
-// Whether `w` can be in a word list by its first letter: most control words
-// in a text are not in the lists, and this tells it without comparing.
+// Whether `w` can be in a word list by its first letter and its length:
+// most control words in a text are not in the lists, and this tells it
+// without comparing.
+constexpr uint64_t ShapeBit(std::string_view w) { return uint64_t{1} << (((w[0] & 31) * 17 + w.size()) & 63); }
+
 template <size_t N>
-constexpr uint32_t FirstLetters(const std::string_view (&words)[N]) {
-  uint32_t mask = 0;
-  for (std::string_view w : words) mask |= 1u << (w[0] & 31);
+constexpr uint64_t Shapes(const std::string_view (&words)[N]) {
+  uint64_t mask = 0;
+  for (std::string_view w : words) mask |= ShapeBit(w);
   return mask;
 }
 
 template <size_t N>
-bool InWordList(std::string_view w, const std::string_view (&words)[N], uint32_t firstLetters) {
-  if (w.empty() || !(firstLetters & (1u << (w[0] & 31)))) return false;
+bool InWordList(std::string_view w, const std::string_view (&words)[N], uint64_t shapes) {
+  if (w.empty() || !(shapes & ShapeBit(w))) return false;
   return std::find(std::begin(words), std::end(words), w) != std::end(words);
 }
 
@@ -83,8 +87,8 @@ bool IsReaderSkippedDestination(std::string_view w) {
       "footnote",  "header",    "headerf",  "headerl",    "headerr", "info",     "levelnumbers",
       "leveltext", "list",      "listlevel", "listname",  "listoverridetable", "listtable", "pict",
       "pntext",    "revtbl",    "sp",       "template",  "upr"};
-  static constexpr uint32_t kFirst = FirstLetters(kWords);
-  return InWordList(w, kWords, kFirst);
+  static constexpr uint64_t kShapes = Shapes(kWords);
+  return InWordList(w, kWords, kShapes);
 }
 
 bool IsTableSkippedDestination(std::string_view w) {
@@ -93,8 +97,8 @@ bool IsTableSkippedDestination(std::string_view w) {
       "footnote",  "header",   "headerf",   "headerl",  "headerr", "levelnumbers", "leveltext",
       "list",      "listlevel", "listname", "listoverridetable", "listtable", "pict", "pntxtb",
       "pntxta",    "revtbl",   "sp",        "template",  "upr"};
-  static constexpr uint32_t kFirst = FirstLetters(kWords);
-  return InWordList(w, kWords, kFirst);
+  static constexpr uint64_t kShapes = Shapes(kWords);
+  return InWordList(w, kWords, kShapes);
 }
 
 // Words that write text. A style's control words only format: these are
@@ -376,12 +380,13 @@ bool Tr2hReader::AppendPlainRun(const Tr2hFormat& f) {
       s.ListItemPending || f.Hidden || f.Caps || skipFallback_ > 0) {
     return false;
   }
+  static constexpr auto kEndsRun = [] {
+    std::array<bool, 256> ends{};
+    for (unsigned char c : std::string_view("\\{}<>&\r\n")) ends[c] = true;
+    return ends;
+  }();
   size_t end = pos_;
-  while (end < buf_.size()) {
-    const char c = buf_[end];
-    if (c == '\\' || c == '{' || c == '}' || c == '<' || c == '>' || c == '&' || IsLineEnd(c)) break;
-    ++end;
-  }
+  while (end < buf_.size() && !kEndsRun[static_cast<unsigned char>(buf_[end])]) ++end;
   if (end == pos_) return false;
   writer_.AppendPlain(std::string_view(buf_).substr(pos_, end - pos_));
   pos_ = end;
@@ -415,7 +420,10 @@ std::string Tr2hReader::Token(Tr2hToken token, const Tr2hFormat& f, bool inReade
 }
 
 void Tr2hReader::TextToken(Tr2hToken token, const Tr2hFormat& f) {
-  writer_.Append(Token(token, f, true));
+  BeforeText(f);
+  tokenHtml_.clear();
+  writer_.WriteTokenTo(token, f, tokenHtml_);
+  writer_.Append(tokenHtml_);
 }
 
 // ---------------------------------------------------------------- reader
@@ -546,7 +554,38 @@ void Tr2hReader::ReadControlWord(std::string_view word, Tr2hFormat& f) {
   }
 }
 
+// The font, size and colour words come first: they are the most frequent.
 std::string Tr2hReader::ApplyWord(std::string_view w, Tr2hFormat& f, bool inReader) {
+  Tr2hState& s = state_;
+  int n = 0;
+  if (w.size() > 1 && w[0] == 'f' && IsDigit(w[1])) {
+    if (WordNumber(w, 1, n)) f.TextFont = n;
+    if (!s.options.noFonts && WordNumber(w, 1, n) && f.FontNumber != n) {
+      f.FontNumber = n;
+      s.FormatChanged = true;
+    }
+  } else if (StartsWith(w, "fs")) {
+    if (WordNumber(w, 2, n) && f.FontSize != n / 2) {
+      f.FontSize = n / 2;
+      s.FormatChanged = true;
+    }
+  } else if (StartsWith(w, "cf")) {
+    // Without a colour table there is no colour to apply.
+    if (WordNumber(w, 2, n) && !s.ColorTable.empty()) {
+      const std::string& color =
+          n >= 0 && static_cast<size_t>(n) < s.ColorTable.size() ? s.ColorTable[n] : s.ColorTable[0];
+      if (f.Color != color) {
+        f.Color = color;
+        s.FormatChanged = true;
+      }
+    }
+  } else {
+    return ApplyOtherWord(w, f, inReader);
+  }
+  return {};
+}
+
+std::string Tr2hReader::ApplyOtherWord(std::string_view w, Tr2hFormat& f, bool inReader) {
   Tr2hState& s = state_;
   auto set = [&](bool& field, bool value) {
     if (field != value) {
@@ -640,27 +679,6 @@ std::string Tr2hReader::ApplyWord(std::string_view w, Tr2hFormat& f, bool inRead
     }
   } else if (StartsWith(w, "fi") && w.size() > 2 && (IsDigit(w[2]) || w[2] == '-')) {
     if (s.IndentOpen && WordNumber(w, 2, n)) s.IndentTotal = std::clamp(s.IndentTotal + n, -1000000000, 1000000000);
-  } else if (w.size() > 1 && w[0] == 'f' && IsDigit(w[1])) {
-    if (WordNumber(w, 1, n)) f.TextFont = n;
-    if (!s.options.noFonts && WordNumber(w, 1, n) && f.FontNumber != n) {
-      f.FontNumber = n;
-      s.FormatChanged = true;
-    }
-  } else if (StartsWith(w, "fs")) {
-    if (WordNumber(w, 2, n) && f.FontSize != n / 2) {
-      f.FontSize = n / 2;
-      s.FormatChanged = true;
-    }
-  } else if (StartsWith(w, "cf")) {
-    // Without a colour table there is no colour to apply.
-    if (WordNumber(w, 2, n) && !s.ColorTable.empty()) {
-      const std::string& color =
-          n >= 0 && static_cast<size_t>(n) < s.ColorTable.size() ? s.ColorTable[n] : s.ColorTable[0];
-      if (f.Color != color) {
-        f.Color = color;
-        s.FormatChanged = true;
-      }
-    }
   }
   return {};
 }

@@ -45,6 +45,7 @@ class Tr2hReader {
   void ReadDestination(Tr2hFormat& f);
   void ReadControlWord(std::string_view word, Tr2hFormat& f);
   std::string ApplyWord(std::string_view word, Tr2hFormat& f, bool inReader);
+  std::string ApplyOtherWord(std::string_view word, Tr2hFormat& f, bool inReader);
   std::string ApplyStyleWords(std::string_view words, Tr2hFormat& f, bool inReader);
   std::string Token(Tr2hToken token, const Tr2hFormat& f, bool inReader);
   void TextToken(Tr2hToken token, const Tr2hFormat& f);
@@ -85,6 +86,7 @@ class Tr2hReader {
   std::map<int, int> codePages_;  // font number to code page, 0 = the document's
   CodePageDecoder decoder_;
   std::string tokenText_;         // text of the token ResolveHex or ResolveUnicode made
+  std::string tokenHtml_;         // the HTML of a text token, reused from token to token
   Tr2hState& state_;
   Tr2hWriter& writer_;
 };
