@@ -122,6 +122,7 @@ std::unique_ptr<Attachment> Attachment::Attach(const AttachParams& p) {
   auto a = std::unique_ptr<Attachment>(new Attachment());
   a->dialect_ = p.dialect;
   a->att_.reset(OpenOrCreate(p, false));
+  a->remote_ = !ServerAndFile(p.database).first.empty();
   return a;
 }
 
@@ -129,6 +130,7 @@ std::unique_ptr<Attachment> Attachment::Create(const AttachParams& p) {
   auto a = std::unique_ptr<Attachment>(new Attachment());
   a->dialect_ = p.dialect;
   a->att_.reset(OpenOrCreate(p, true));
+  a->remote_ = !ServerAndFile(p.database).first.empty();
   return a;
 }
 

@@ -98,6 +98,9 @@ class Attachment {
 
   Firebird::IAttachment* get() const { return att_.get(); }
   int dialect() const { return dialect_; }
+  // True when the database is reached through a server ("server:path"),
+  // where every call is a round trip; false for the embedded engine.
+  bool Remote() const { return remote_; }
   void Detach();
   // Drops the database and ends the attachment.
   void Drop();
@@ -111,6 +114,7 @@ class Attachment {
  private:
   Ref<Firebird::IAttachment> att_;
   int dialect_ = 3;
+  bool remote_ = false;
 };
 
 // Column or parameter description taken from message metadata.

@@ -101,8 +101,11 @@ std::string WithoutTrailingSemicolon(std::string sql) {
 
 }  // namespace
 
-StatementBatch::StatementBatch(fb::Attachment& attachment, std::string sql, Check check)
-    : attachment_(attachment), sql_(WithoutTrailingSemicolon(std::move(sql))), check_(check) {}
+StatementBatch::StatementBatch(fb::Attachment& attachment, std::string sql, Check check, ShortBlobs shortBlobs)
+    : attachment_(attachment),
+      sql_(WithoutTrailingSemicolon(std::move(sql))),
+      check_(check),
+      inlineBlobs_(shortBlobs == ShortBlobs::Inside || attachment.Remote()) {}
 
 StatementBatch::~StatementBatch() = default;
 

@@ -47,8 +47,18 @@ class StatementBatch {
     uint64_t affected = 0;  // rows it changed; counted only with Check::OneRowEach
   };
 
+  // How short blob values travel. Inside the block they save the calls that
+  // make a blob (a round trip each over a network), but the engine reserves
+  // room for the declared width in every row of every prepared shape, which
+  // in-process costs more memory than the calls cost time.
+  enum class ShortBlobs {
+    InsideWhenRemote,  // inside the block over a server, as blobs in-process
+    Inside,            // always inside the block
+  };
+
   // `sql`: one INSERT, UPDATE or DELETE with positional "?" parameters.
-  StatementBatch(fb::Attachment& attachment, std::string sql, Check check = Check::None);
+  StatementBatch(fb::Attachment& attachment, std::string sql, Check check = Check::None,
+                 ShortBlobs shortBlobs = ShortBlobs::InsideWhenRemote);
   ~StatementBatch();
   StatementBatch(const StatementBatch&) = delete;
   StatementBatch& operator=(const StatementBatch&) = delete;

@@ -110,7 +110,9 @@ TEST_F(BatchTest, RefusedRowsInsideBlocksAreLoggedAloneAndTheOthersArrive) {
   const uint64_t callsBefore = fb::ServerCalls();
   EXPECT_EQ(ds->ApplyUpdates(), static_cast<int>(refusals.size()));
   const uint64_t calls = fb::ServerCalls() - callsBefore;
-  EXPECT_LT(calls, 200u) << "one call per row would be 400, and two more per blob";
+  // In-process the hundred memos are made as blobs of their own (three calls
+  // each); one call per row on top would be 700.
+  EXPECT_LT(calls, 400u) << "one call per row would be 400, and three more per blob";
 
   EXPECT_EQ(log_->Total(), static_cast<int>(refusals.size()));
   EXPECT_EQ(log_->WrittenPerTable().at("KUNDE"), 400 - static_cast<int>(refusals.size()));
@@ -192,51 +194,60 @@ TEST_F(BatchTest, ValuesOfEveryTypeArriveAsOneExecutionPerRowBringsThem) {
     return v;
   };
 
-  provider_->InWriteTransaction([&](Firebird::ITransaction* tra) {
-    StatementBatch batch(provider_->Attachment(),
-                         std::string("INSERT INTO WERTE (") + columns + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    fb::Statement single(provider_->Attachment(), tra,
-                         std::string("INSERT INTO WERTE_EINZELN (") + columns +
-                             ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    for (int i = 1; i <= kRows; ++i) {
-      const auto v = valuesOf(i);
-      batch.Add(v);
-      for (unsigned k = 0; k < v.size(); ++k) single.input().Set(k, v[k], provider_->Attachment().get(), tra);
-      single.Execute(tra, false);
+  // Short blobs inside the blocks (as over a network) and as blobs of their
+  // own (as in-process): the same values arrive either way.
+  for (const auto shortBlobs : {StatementBatch::ShortBlobs::Inside, StatementBatch::ShortBlobs::InsideWhenRemote}) {
+    SCOPED_TRACE(shortBlobs == StatementBatch::ShortBlobs::Inside ? "inside" : "as blobs");
+    provider_->ExecSQL("DELETE FROM WERTE");
+    provider_->ExecSQL("DELETE FROM WERTE_EINZELN");
+    provider_->InWriteTransaction([&](Firebird::ITransaction* tra) {
+      StatementBatch batch(provider_->Attachment(),
+                           std::string("INSERT INTO WERTE (") + columns + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                           StatementBatch::Check::None, shortBlobs);
+      fb::Statement single(provider_->Attachment(), tra,
+                           std::string("INSERT INTO WERTE_EINZELN (") + columns +
+                               ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+      for (int i = 1; i <= kRows; ++i) {
+        const auto v = valuesOf(i);
+        batch.Add(v);
+        for (unsigned k = 0; k < v.size(); ++k) single.input().Set(k, v[k], provider_->Attachment().get(), tra);
+        single.Execute(tra, false);
+      }
+      const uint64_t before = fb::ServerCalls();
+      for (const auto& o : batch.Flush(tra)) EXPECT_FALSE(o.refused) << o.message;
+      // One execution per row would be 150 calls, and two more per blob: the
+      // blocks were taken, and the blobs travelled inside them.
+      if (shortBlobs == StatementBatch::ShortBlobs::Inside)
+        EXPECT_LT(fb::ServerCalls() - before, static_cast<uint64_t>(kRows));
+    });
+
+    // Compared in the database, as stored: texts as their bytes.
+    std::string differs;
+    for (const char* c : {"T", "C", "W", "N2", "N4", "D3", "S", "I", "B", "F", "DT", "TM", "TS", "M", "BIN"}) {
+      const std::string col(c);
+      const bool text = col == "T" || col == "C" || col == "W" || col == "M" || col == "BIN";
+      const std::string a = text ? "CAST(A." + col + " AS BLOB SUB_TYPE BINARY)" : "A." + col;
+      const std::string b = text ? "CAST(B." + col + " AS BLOB SUB_TYPE BINARY)" : "B." + col;
+      differs += (differs.empty() ? "" : " OR ") + a + " IS DISTINCT FROM " + b;
     }
-    const uint64_t before = fb::ServerCalls();
-    for (const auto& o : batch.Flush(tra)) EXPECT_FALSE(o.refused) << o.message;
-    // One execution per row would be 150 calls, and two more per blob: the
-    // blocks were taken, and the blobs travelled inside them.
-    EXPECT_LT(fb::ServerCalls() - before, static_cast<uint64_t>(kRows));
-  });
+    const auto counts = Rows("SELECT (SELECT COUNT(*) FROM WERTE), (SELECT COUNT(*) FROM WERTE A JOIN WERTE_EINZELN B "
+                             "ON A.ID = B.ID WHERE " + differs + ") FROM RDB$DATABASE");
+    EXPECT_EQ(counts[0][0], std::to_string(kRows));
+    EXPECT_EQ(counts[0][1], "0") << "rows whose values differ";
+    // The comparison sees a difference in a long blob.
+    provider_->ExecSQL("UPDATE WERTE_EINZELN SET M = M || 'x' WHERE ID = 3");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM WERTE A JOIN WERTE_EINZELN B ON A.ID = B.ID WHERE " + differs)[0][0], "1");
 
-  // Compared in the database, as stored: texts as their bytes.
-  std::string differs;
-  for (const char* c : {"T", "C", "W", "N2", "N4", "D3", "S", "I", "B", "F", "DT", "TM", "TS", "M", "BIN"}) {
-    const std::string col(c);
-    const bool text = col == "T" || col == "C" || col == "W" || col == "M" || col == "BIN";
-    const std::string a = text ? "CAST(A." + col + " AS BLOB SUB_TYPE BINARY)" : "A." + col;
-    const std::string b = text ? "CAST(B." + col + " AS BLOB SUB_TYPE BINARY)" : "B." + col;
-    differs += (differs.empty() ? "" : " OR ") + a + " IS DISTINCT FROM " + b;
-  }
-  const auto counts = Rows("SELECT (SELECT COUNT(*) FROM WERTE), (SELECT COUNT(*) FROM WERTE A JOIN WERTE_EINZELN B "
-                           "ON A.ID = B.ID WHERE " + differs + ") FROM RDB$DATABASE");
-  EXPECT_EQ(counts[0][0], std::to_string(kRows));
-  EXPECT_EQ(counts[0][1], "0") << "rows whose values differ";
-  // The comparison sees a difference in a long blob.
-  provider_->ExecSQL("UPDATE WERTE_EINZELN SET M = M || 'x' WHERE ID = 3");
-  EXPECT_EQ(Rows("SELECT COUNT(*) FROM WERTE A JOIN WERTE_EINZELN B ON A.ID = B.ID WHERE " + differs)[0][0], "1");
-
-  // And read back, the texts are the bytes that were sent.
-  const auto rows = Rows("SELECT ID, T, M, B, BIN FROM WERTE WHERE ID IN (1, 3, 14, 149) ORDER BY ID");
-  ASSERT_EQ(rows.size(), 4u);
-  for (const auto& r : rows) {
-    const auto v = valuesOf(std::stoi(r[0]));
-    EXPECT_EQ(r[1], v[1].IsNull() ? "<NULL>" : v[1].RawText());
-    EXPECT_EQ(r[2], v[14].IsNull() ? "<NULL>" : v[14].RawText());
-    EXPECT_EQ(r[3], v[9].IsNull() ? "<NULL>" : v[9].AsString());
-    EXPECT_EQ(r[4], v[15].IsNull() ? "<NULL>" : v[15].RawText());
+    // And read back, the texts are the bytes that were sent.
+    const auto rows = Rows("SELECT ID, T, M, B, BIN FROM WERTE WHERE ID IN (1, 3, 14, 149) ORDER BY ID");
+    ASSERT_EQ(rows.size(), 4u);
+    for (const auto& r : rows) {
+      const auto v = valuesOf(std::stoi(r[0]));
+      EXPECT_EQ(r[1], v[1].IsNull() ? "<NULL>" : v[1].RawText());
+      EXPECT_EQ(r[2], v[14].IsNull() ? "<NULL>" : v[14].RawText());
+      EXPECT_EQ(r[3], v[9].IsNull() ? "<NULL>" : v[9].AsString());
+      EXPECT_EQ(r[4], v[15].IsNull() ? "<NULL>" : v[15].RawText());
+    }
   }
 }
 
