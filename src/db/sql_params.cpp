@@ -13,6 +13,37 @@ bool IsNameChar(char c) {
   return std::isalnum(b) || c == '_' || c == '$' || b >= 0xC0;
 }
 
+// Where a literal, quoted identifier or comment starting at `i` ends (one
+// past it), so that a ':' or '?' inside one is not taken for a parameter;
+// `i` itself when none starts there.
+size_t EndOfQuotedOrComment(const std::string& sql, size_t i) {
+  const size_t n = sql.size();
+  const char c = sql[i];
+  if (c == '\'' || c == '"') {  // a doubled quote stands for itself
+    size_t stop = i + 1;
+    while (stop < n) {
+      if (sql[stop] == c) {
+        if (stop + 1 < n && sql[stop + 1] == c) {
+          stop += 2;
+          continue;
+        }
+        return stop + 1;
+      }
+      ++stop;
+    }
+    return n;
+  }
+  if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+    const size_t end = sql.find('\n', i);
+    return end == std::string::npos ? n : end;
+  }
+  if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+    const size_t end = sql.find("*/", i + 2);
+    return end == std::string::npos ? n : end + 2;
+  }
+  return i;
+}
+
 }  // namespace
 
 ParsedSql ParseNamedParameters(const std::string& sql) {
@@ -20,39 +51,17 @@ ParsedSql ParseNamedParameters(const std::string& sql) {
   out.sql.reserve(sql.size());
   const size_t n = sql.size();
   for (size_t i = 0; i < n;) {
-    const char c = sql[i];
-    if (c == '\'' || c == '"') {  // literal or quoted identifier, doubled quote escapes
-      const size_t start = i++;
-      while (i < n) {
-        if (sql[i] == c) {
-          if (i + 1 < n && sql[i + 1] == c) {
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        ++i;
-      }
-      out.sql.append(sql, start, i - start);
-    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-      const size_t start = i;
-      while (i < n && sql[i] != '\n') ++i;
-      out.sql.append(sql, start, i - start);
-    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-      const size_t end = sql.find("*/", i + 2);
-      const size_t stop = end == std::string::npos ? n : end + 2;
+    if (const size_t stop = EndOfQuotedOrComment(sql, i); stop != i) {
       out.sql.append(sql, i, stop - i);
       i = stop;
-    } else if (c == ':' && i + 1 < n && IsNameChar(sql[i + 1]) &&
-               !(i > 0 && IsNameChar(sql[i - 1]))) {
+    } else if (sql[i] == ':' && i + 1 < n && IsNameChar(sql[i + 1]) && !(i > 0 && IsNameChar(sql[i - 1]))) {
       size_t j = i + 1;
       while (j < n && IsNameChar(sql[j])) ++j;
       out.names.push_back(UpperIso8859_1(sql.substr(i + 1, j - i - 1)));
       out.sql.push_back('?');
       i = j;
     } else {
-      out.sql.push_back(c);
+      out.sql.push_back(sql[i]);
       ++i;
     }
   }
@@ -61,35 +70,17 @@ ParsedSql ParseNamedParameters(const std::string& sql) {
 
 std::vector<std::string> SplitAtPlaceholders(const std::string& sql) {
   std::vector<std::string> pieces(1);
-  const size_t n = sql.size();
-  for (size_t i = 0; i < n;) {
-    const char c = sql[i];
-    size_t stop = i + 1;
-    if (c == '\'' || c == '"') {
-      while (stop < n) {
-        if (sql[stop] == c) {
-          if (stop + 1 < n && sql[stop + 1] == c) {
-            stop += 2;
-            continue;
-          }
-          ++stop;
-          break;
-        }
-        ++stop;
-      }
-    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-      stop = sql.find('\n', i);
-      if (stop == std::string::npos) stop = n;
-    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-      const size_t end = sql.find("*/", i + 2);
-      stop = end == std::string::npos ? n : end + 2;
-    } else if (c == '?') {
-      pieces.emplace_back();
+  for (size_t i = 0; i < sql.size();) {
+    if (const size_t stop = EndOfQuotedOrComment(sql, i); stop != i) {
+      pieces.back().append(sql, i, stop - i);
       i = stop;
-      continue;
+    } else if (sql[i] == '?') {
+      pieces.emplace_back();
+      ++i;
+    } else {
+      pieces.back().push_back(sql[i]);
+      ++i;
     }
-    pieces.back().append(sql, i, stop - i);
-    i = stop;
   }
   return pieces;
 }

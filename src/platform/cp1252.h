@@ -15,6 +15,9 @@ std::string Cp1252ToUtf8(std::string_view text);
 // UTF-8 sequences are taken byte by byte as windows-1252.
 std::string Utf8ToCp1252(std::string_view text, char replacement = '?');
 
+// Appends the UTF-8 bytes of one code point.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
 // The code point of one windows-1252 byte.
 char32_t Cp1252ToCodePoint(unsigned char byte);
 
