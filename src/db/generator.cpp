@@ -27,13 +27,23 @@ void TSQLGenerator::SetRQDBProvider(TRQDBProvider* provider) {
   provider_ = provider;
 }
 
-int TSQLGenerator::NextValue() {
+int TSQLGenerator::NextValue() { return GeneratorKey(name_, DrawFromGenerator(provider_, name_, 1, query_)); }
+
+void TSQLGenerator::SetNextValue(int n) {
   if (!provider_) throw Error("Generator " + name_ + ": keine Datenbankverbindung zugewiesen");
-  if (!query_) {
-    query_ = provider_->CreateQuery("select gen_id(" + name_ + ",1) ID from RDB$DATABASE", false);
-    query_->SetPrepared(true);
+  const std::string sql = "set generator " + name_ + " to " + std::to_string(static_cast<int64_t>(n) - 1);
+  provider_->InOwnTransaction([&](Firebird::ITransaction* tra) { provider_->Attachment().ExecuteImmediate(tra, sql); });
+}
+
+int64_t DrawFromGenerator(TRQDBProvider* provider, const std::string& name, int64_t increment,
+                          std::unique_ptr<TRQDBQuery>& query) {
+  if (!provider) throw Error("Generator " + name + ": keine Datenbankverbindung zugewiesen");
+  if (!query) {
+    query = provider->CreateQuery("select gen_id(" + name + "," + std::to_string(increment) + ") ID from RDB$DATABASE",
+                                  false);
+    query->SetPrepared(true);
   }
-  DataSet& ds = query_->GetDataSet();
+  DataSet& ds = query->GetDataSet();
   int64_t value = 0;
   try {
     ds.Open();
@@ -43,16 +53,14 @@ int TSQLGenerator::NextValue() {
     throw;
   }
   ds.Close();
-  if (value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min())
-    throw Error("Der Generator " + name_ + " hat den Wert " + std::to_string(value) +
-                " erreicht; er passt nicht in einen 32-Bit-Schlüssel.");
-  return static_cast<int>(value);
+  return value;
 }
 
-void TSQLGenerator::SetNextValue(int n) {
-  if (!provider_) throw Error("Generator " + name_ + ": keine Datenbankverbindung zugewiesen");
-  const std::string sql = "set generator " + name_ + " to " + std::to_string(static_cast<int64_t>(n) - 1);
-  provider_->InOwnTransaction([&](Firebird::ITransaction* tra) { provider_->Attachment().ExecuteImmediate(tra, sql); });
+int GeneratorKey(const std::string& name, int64_t value) {
+  if (value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min())
+    throw Error("Der Generator " + name + " hat den Wert " + std::to_string(value) +
+                " erreicht; er passt nicht in einen 32-Bit-Schlüssel.");
+  return static_cast<int>(value);
 }
 
 int QuarterOf(TDateTime date) { return (DecodeDateTime(date).month - 1) / 3 + 1; }

@@ -1,5 +1,6 @@
 #pragma once
 // Number generators of the target database, from which every new key is drawn.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,14 @@ class TSQLGenerator {
   TRQDBProvider* provider_;
   std::unique_ptr<TRQDBQuery> query_;
 };
+
+// Adds `increment` to the generator `name` on the server and returns its new
+// value; `query` keeps the prepared statement between calls.
+int64_t DrawFromGenerator(TRQDBProvider* provider, const std::string& name, int64_t increment,
+                          std::unique_ptr<TRQDBQuery>& query);
+// A generator value as a 32-bit key; one beyond that range raises an error
+// naming the generator instead of wrapping.
+int GeneratorKey(const std::string& name, int64_t value);
 
 // 1 for January to March, ..., 4 for October to December.
 int QuarterOf(TDateTime date);
