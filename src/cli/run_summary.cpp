@@ -57,7 +57,8 @@ void PrintRunSummary(std::FILE* out, const InvoicingImport& engine, const RunLog
   for (const auto& m : mailLines) {
     const std::string total = m.total < 0 ? "-" : FormatThousands(m.total);
     std::fprintf(out, "%s %s %s %s\n", Pad(PanelCaption(m.panel), 24, false).c_str(), Pad(total, 12, true).c_str(),
-                 Pad(FormatThousands(m.processed), 12, true).c_str(), Pad("-", 10, true).c_str());
+                 Pad(FormatThousands(m.processed), 12, true).c_str(),
+                 Pad(Format("%.2f", {m.seconds}), 10, true).c_str());
   }
 
   std::string head = Pad("Tabelle", 20, false);

@@ -49,6 +49,7 @@ void TerminalProgress::SwitchTo(const std::string& caption) {
   }
   caption_ = caption;
   processed_.clear();
+  shownLabel_.reset();
 }
 
 void TerminalProgress::Draw(bool force) {
@@ -82,7 +83,8 @@ void TerminalProgress::Draw(bool force) {
 }
 
 void TerminalProgress::ShowPassLabel(PassLabel label) {
-  if (quiet_) return;
+  if (quiet_ || shownLabel_ == label) return;
+  shownLabel_ = label;
   Draw(true);
   if (terminal_) std::fputc('\n', out_);
   lineOpen_ = false;

@@ -39,6 +39,9 @@ class TerminalProgress : public ImportUi {
   std::string key_;
   std::string printed_;
   bool lineOpen_ = false;
+  // The second-pass label already shown for the line being counted: a pass
+  // that shows its label at every row prints it once.
+  std::optional<PassLabel> shownLabel_;
 };
 
 // Answers the run's questions from the options and prints its notices.

@@ -91,7 +91,11 @@ TEST_F(HeadlessRun, MailModeMigratesTheCustomersAndPrintsTheSummary) {
   // The mail import's lines: as progress, then in the summary.
   EXPECT_NE(out.find("PK-Benutzer           3 / 3"), std::string::npos) << out;
   EXPECT_NE(out.find("Mailkonten            3 / 4"), std::string::npos) << out;
-  EXPECT_NE(out.find("PK-Benutzerrechte                   -          633          -"), std::string::npos) << out;
+  EXPECT_NE(out.find("PK-Benutzerrechte                   -          633"), std::string::npos) << out;
+  // The mail lines carry their seconds like the invoicing lines, so the
+  // column adds up to the run.
+  const size_t rights = out.find("PK-Benutzerrechte                   -          633");
+  EXPECT_NE(out.substr(rights, out.find('\n', rights) - rights).find(','), std::string::npos) << out;
   EXPECT_NE(out.find("MAILBAUM"), std::string::npos) << out;
   EXPECT_EQ(Count("SELECT COUNT(*) FROM BENUTZER"), 3);
 }
