@@ -1,5 +1,7 @@
 #include "convert/html_text_builder.h"
 
+#include <cstring>
+
 #include "platform/cp1252.h"
 
 namespace nv::html_text {
@@ -51,6 +53,20 @@ std::string ToCp1252WithCrLf(std::string_view utf8) {
   }
   return out;
 }
+std::string WithCrLf(std::string_view cp1252) {
+  std::string out;
+  out.reserve(cp1252.size() + cp1252.size() / 16);
+  for (size_t i = 0; i < cp1252.size();) {
+    const void* found = std::memchr(cp1252.data() + i, '\n', cp1252.size() - i);
+    const size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - cp1252.data()) : cp1252.size();
+    out.append(cp1252, i, end - i);
+    if (!found) break;
+    out += "\r\n";
+    i = end + 1;
+  }
+  return out;
+}
+
 // The kind of an element from its name, in any case, without building a
 // string: no name the builder knows is longer than ten characters.
 Tag TagOf(const char* name) {

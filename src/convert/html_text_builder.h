@@ -24,6 +24,15 @@ inline bool IsZeroWidth(char32_t cp) {
 // "&#128;"; characters without a byte become "?".
 std::string ToCp1252WithCrLf(std::string_view utf8);
 
+// windows-1252 text with every line feed made CR LF.
+std::string WithCrLf(std::string_view cp1252);
+
+// The encoding of the characters the builder is given. A document read in
+// windows-1252 as it stands holds no character without a byte there (the
+// scanner leaves such references to the UTF-8 path), so its text needs no
+// conversion at the end.
+enum class TextEncoding { Utf8, Windows1252 };
+
 // The elements the text builder treats apart; every other element is
 // `Other`.
 enum class Tag { Other, Br, Para, Pre, List, OrderedList, Li, Tr, Cell, Hr, Img, A, Block, Hidden };
@@ -39,7 +48,11 @@ class TextBuilder {
  public:
   static constexpr size_t kMaxTracked = 256;  // nesting followed for lists and links
 
-  explicit TextBuilder(size_t expected) { out_.reserve(expected); }
+  explicit TextBuilder(size_t expected, TextEncoding encoding = TextEncoding::Utf8) : encoding_(encoding) {
+    out_.reserve(expected);
+  }
+
+  TextEncoding Encoding() const { return encoding_; }
 
   void Start(Tag tag, const unsigned char** attributes) {
     if (tag == Tag::Hidden) {
@@ -183,7 +196,7 @@ class TextBuilder {
   // The text in windows-1252 with CR LF line ends, trailing blanks dropped.
   std::string Finish() {
     while (!out_.empty() && IsSpace(out_.back())) out_.pop_back();
-    return ToCp1252WithCrLf(out_);
+    return encoding_ == TextEncoding::Utf8 ? ToCp1252WithCrLf(out_) : WithCrLf(out_);
   }
 
  private:
@@ -274,7 +287,8 @@ class TextBuilder {
     out_ += text;
   }
 
-  std::string out_;  // UTF-8
+  TextEncoding encoding_;
+  std::string out_;  // in `encoding_`
   int breaks_ = 0;
   bool space_ = false;
   int hidden_ = 0;
