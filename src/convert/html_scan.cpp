@@ -84,9 +84,10 @@ constexpr uint64_t NameKey(std::string_view name) {
   return key;
 }
 
-int ElementOf(std::string_view lowerName) {
+// The element of a lower-case name and its key.
+int ElementOf(std::string_view lowerName, uint64_t key) {
   if (lowerName.size() > 8) return lowerName == "blockquote" ? kBlockquote : -1;
-  switch (NameKey(lowerName)) {
+  switch (key) {
     case NameKey("html"): return kHtml;
     case NameKey("head"): return kHead;
     case NameKey("body"): return kBody;
@@ -124,6 +125,14 @@ int ElementOf(std::string_view lowerName) {
     default: return -1;
   }
 }
+
+// Letters and digits of a name, lowered; 0 for every other byte.
+constexpr std::array<char, 256> kNameCharacters = [] {
+  std::array<char, 256> t{};
+  for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<char>(c);
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = t[c - 32] = static_cast<char>(c);
+  return t;
+}();
 
 // The builder's kind of every element, worked out once.
 const std::array<Tag, kElementCount>& TagsOfElements() {
@@ -295,11 +304,15 @@ class Scanner {
   int ReadElementName() {
     char lower[12];
     size_t n = 0;
-    while (pos_ < s_.size() && (IsAlpha(s_[pos_]) || IsDigit(s_[pos_]))) {
+    uint64_t key = 0;
+    for (; pos_ < s_.size(); ++pos_) {
+      const char c = kNameCharacters[static_cast<unsigned char>(s_[pos_])];
+      if (c == 0) break;
       if (n == sizeof lower) return -1;
-      lower[n++] = Lower(s_[pos_++]);
+      if (n < 8) key |= uint64_t{static_cast<unsigned char>(c)} << (8 * n);
+      lower[n++] = c;
     }
-    return ElementOf(std::string_view(lower, n));
+    return ElementOf(std::string_view(lower, n), key);
   }
 
   bool StartTag() {

@@ -159,38 +159,12 @@ class TextBuilder {
     }
   }
 
-  // A run of characters without line ends (inside <pre>) or without blanks
-  // (elsewhere) goes out at once: after its first character nothing is owed.
+  // Runs of blanks become one blank between words; inside <pre> the line
+  // ends are kept.
   void Characters(const char* text, size_t length) {
     if (hidden_ > 0) return;
-    size_t i = 0;
-    while (i < length) {
-      const char c = text[i];
-      if (pre_ > 0) {
-        if (c == '\r') {
-          ++i;
-          continue;
-        }
-        if (c == '\n') {
-          LineBreak();
-          ++i;
-          continue;
-        }
-      } else if (IsSpace(c)) {
-        space_ = true;
-        ++i;
-        continue;
-      }
-      size_t end = i + 1;
-      if (pre_ > 0) {
-        while (end < length && text[end] != '\r' && text[end] != '\n') ++end;
-      } else {
-        while (end < length && !IsSpace(text[end])) ++end;
-      }
-      Put(text[i]);
-      out_.append(text + i + 1, end - i - 1);
-      i = end;
-    }
+    if (pre_ > 0) PreformattedCharacters(text, length);
+    else Words(text, length);
   }
 
   // The text in windows-1252 with CR LF line ends, trailing blanks dropped.
@@ -244,6 +218,9 @@ class TextBuilder {
     if (text.find(shown) != std::string::npos) return;
     Raw(" <" + shown + ">");
   }
+
+  void Words(const char* text, size_t length);
+  void PreformattedCharacters(const char* text, size_t length);
 
   // Asks for line ends before the next text: 1 a new line, 2 an empty line.
   void Break(int lines) {
