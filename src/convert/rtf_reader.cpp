@@ -373,7 +373,10 @@ bool Tr2hReader::ResolveUnicode(std::string_view w, const Tr2hFormat& f, Tr2hTok
 
 // When nothing is owed (tags, anchors, links, list items or numbers), plain
 // characters are written as they stand: they go to the writer as one run.
-// False when there was no such run at the reader's position.
+// Escapes \'xx of the windows-1252 code page join the run with their HTML
+// text, which holds neither a tag bracket nor a line end, as they would
+// come out one by one. False when there was no such run at the reader's
+// position.
 bool Tr2hReader::AppendPlainRun(const Tr2hFormat& f) {
   const Tr2hState& s = state_;
   if (s.FormatChanged || s.NewParagraph || s.HeadingAnchorPending || (s.TocEntry && s.TocLinkPending) ||
@@ -385,10 +388,33 @@ bool Tr2hReader::AppendPlainRun(const Tr2hFormat& f) {
     for (unsigned char c : std::string_view("\\{}<>&\r\n")) ends[c] = true;
     return ends;
   }();
+  const size_t size = buf_.size();
   size_t end = pos_;
-  while (end < buf_.size() && !kEndsRun[static_cast<unsigned char>(buf_[end])]) ++end;
+  size_t copied = pos_;  // the input up to here is in runHtml_
+  bool escapes = false;
+  int codePage = 0;
+  for (;;) {
+    while (end < size && !kEndsRun[static_cast<unsigned char>(buf_[end])]) ++end;
+    if (end + 3 >= size || buf_[end] != '\\' || buf_[end + 1] != '\'') break;
+    const int high = HexValue(buf_[end + 2]);
+    const int low = HexValue(buf_[end + 3]);
+    if (high < 0 || low < 0 || high * 16 + low == 0) break;
+    if (codePage == 0) codePage = CodePageOf(f);
+    if (codePage != kCodePageAnsi) break;
+    if (!escapes) runHtml_.clear();
+    escapes = true;
+    runHtml_.append(buf_, copied, end - copied);
+    AppendHexTokenText(std::string_view(buf_).substr(end + 2, 2), false, runHtml_);
+    end += 4;
+    copied = end;
+  }
   if (end == pos_) return false;
-  writer_.AppendPlain(std::string_view(buf_).substr(pos_, end - pos_));
+  if (escapes) {
+    runHtml_.append(buf_, copied, end - copied);
+    writer_.AppendPlain(runHtml_);
+  } else {
+    writer_.AppendPlain(std::string_view(buf_).substr(pos_, end - pos_));
+  }
   pos_ = end;
   return true;
 }

@@ -87,6 +87,7 @@ class Tr2hReader {
   CodePageDecoder decoder_;
   std::string tokenText_;         // text of the token ResolveHex or ResolveUnicode made
   std::string tokenHtml_;         // the HTML of a text token, reused from token to token
+  std::string runHtml_;           // the HTML of a plain run with escapes, reused from run to run
   Tr2hState& state_;
   Tr2hWriter& writer_;
 };
