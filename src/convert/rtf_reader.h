@@ -46,6 +46,8 @@ class Tr2hReader {
   void ReadControlWord(std::string_view word, Tr2hFormat& f);
   std::string ApplyWord(std::string_view word, Tr2hFormat& f, bool inReader);
   std::string ApplyOtherWord(std::string_view word, Tr2hFormat& f, bool inReader);
+  std::string ParagraphEnd();
+  std::string ParagraphDefaults(Tr2hFormat& f);
   std::string ApplyStyleWords(std::string_view words, Tr2hFormat& f, bool inReader);
   std::string Token(Tr2hToken token, const Tr2hFormat& f, bool inReader);
   void TextToken(Tr2hToken token, const Tr2hFormat& f);
