@@ -54,18 +54,28 @@ std::string ToCp1252WithCrLf(std::string_view utf8) {
   }
   return out;
 }
-std::string WithCrLf(std::string_view cp1252) {
-  std::string out;
-  out.reserve(cp1252.size() + cp1252.size() / 16);
-  for (size_t i = 0; i < cp1252.size();) {
-    const void* found = std::memchr(cp1252.data() + i, '\n', cp1252.size() - i);
-    const size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - cp1252.data()) : cp1252.size();
-    out.append(cp1252, i, end - i);
-    if (!found) break;
-    out += "\r\n";
-    i = end + 1;
+void ExpandLineFeeds(std::string& text) {
+  size_t feeds = 0;
+  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p)));
+       ++p) {
+    ++feeds;
   }
-  return out;
+  if (feeds == 0) return;
+  // From the end backwards, line by line, so that every byte moves once.
+  size_t from = text.size();
+  text.resize(text.size() + feeds);
+  char* const data = text.data();
+  size_t to = text.size();
+  while (to > from) {
+    const void* feed = memrchr(data, '\n', from);
+    const size_t lineStart = static_cast<size_t>(static_cast<const char*>(feed) - data) + 1;
+    const size_t length = from - lineStart;
+    to -= length;
+    std::memmove(data + to, data + lineStart, length);
+    data[--to] = '\n';
+    data[--to] = '\r';
+    from = lineStart - 1;
+  }
 }
 
 namespace {

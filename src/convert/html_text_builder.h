@@ -24,8 +24,8 @@ inline bool IsZeroWidth(char32_t cp) {
 // "&#128;"; characters without a byte become "?".
 std::string ToCp1252WithCrLf(std::string_view utf8);
 
-// windows-1252 text with every line feed made CR LF.
-std::string WithCrLf(std::string_view cp1252);
+// Every line feed of `text` made CR LF, in place.
+void ExpandLineFeeds(std::string& text);
 
 // The encoding of the characters the builder is given. A document read in
 // windows-1252 as it stands holds no character without a byte there (the
@@ -170,7 +170,9 @@ class TextBuilder {
   // The text in windows-1252 with CR LF line ends, trailing blanks dropped.
   std::string Finish() {
     while (!out_.empty() && IsSpace(out_.back())) out_.pop_back();
-    return encoding_ == TextEncoding::Utf8 ? ToCp1252WithCrLf(out_) : WithCrLf(out_);
+    if (encoding_ == TextEncoding::Utf8) return ToCp1252WithCrLf(out_);
+    ExpandLineFeeds(out_);
+    return std::move(out_);
   }
 
  private:
