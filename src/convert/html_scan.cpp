@@ -84,9 +84,8 @@ constexpr uint64_t NameKey(std::string_view name) {
   return key;
 }
 
-// The element of a lower-case name and its key.
-int ElementOf(std::string_view lowerName, uint64_t key) {
-  if (lowerName.size() > 8) return lowerName == "blockquote" ? kBlockquote : -1;
+// The element of a lower-case name of at most eight characters by its key.
+int ElementOf(uint64_t key) {
   switch (key) {
     case NameKey("html"): return kHtml;
     case NameKey("head"): return kHead;
@@ -133,6 +132,29 @@ constexpr std::array<char, 256> kNameCharacters = [] {
   for (int c = 'a'; c <= 'z'; ++c) t[c] = t[c - 32] = static_cast<char>(c);
   return t;
 }();
+
+// Characters of attribute names: letters, digits and "-_:.".
+constexpr std::array<bool, 256> kAttributeNameCharacters = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = kNameCharacters[c] != 0;
+  for (unsigned char c : std::string_view("-_:.")) t[c] = true;
+  return t;
+}();
+
+// Characters an attribute value leaves to the parser: controls, character
+// references and "<"; without quotes also quotes, "=", "`" and "/".
+constexpr std::array<bool, 256> RefusedInValues(bool quoted) {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[c] = true;
+  t['&'] = t['<'] = true;
+  if (!quoted) {
+    for (unsigned char c : std::string_view("\"'=`/")) t[c] = true;
+  }
+  return t;
+}
+
+constexpr std::array<bool, 256> kRefusedInQuotedValues = RefusedInValues(true);
+constexpr std::array<bool, 256> kRefusedInUnquotedValues = RefusedInValues(false);
 
 // The builder's kind of every element, worked out once.
 const std::array<Tag, kElementCount>& TagsOfElements() {
@@ -302,17 +324,21 @@ class Scanner {
 
   // A name of letters and digits after `pos_`, lower case, and its element.
   int ReadElementName() {
-    char lower[12];
-    size_t n = 0;
+    const size_t start = pos_;
     uint64_t key = 0;
     for (; pos_ < s_.size(); ++pos_) {
       const char c = kNameCharacters[static_cast<unsigned char>(s_[pos_])];
       if (c == 0) break;
-      if (n == sizeof lower) return -1;
-      if (n < 8) key |= uint64_t{static_cast<unsigned char>(c)} << (8 * n);
-      lower[n++] = c;
+      if (pos_ - start < 8) key |= uint64_t{static_cast<unsigned char>(c)} << (8 * (pos_ - start));
     }
-    return ElementOf(std::string_view(lower, n), key);
+    const size_t n = pos_ - start;
+    if (n <= 8) return ElementOf(key);
+    // Only one element has a longer name.
+    static constexpr std::string_view kLong = "blockquote";
+    if (n != kLong.size()) return -1;
+    for (size_t i = 0; i < n; ++i)
+      if (kNameCharacters[static_cast<unsigned char>(s_[start + i])] != kLong[i]) return -1;
+    return kBlockquote;
   }
 
   bool StartTag() {
@@ -376,10 +402,7 @@ class Scanner {
       }
       if (!IsAlpha(s_[pos_])) return false;
       const size_t nameStart = pos_;
-      while (pos_ < s_.size() && (IsAlpha(s_[pos_]) || IsDigit(s_[pos_]) || s_[pos_] == '-' || s_[pos_] == '_' ||
-                                  s_[pos_] == ':' || s_[pos_] == '.')) {
-        ++pos_;
-      }
+      while (pos_ < s_.size() && kAttributeNameCharacters[static_cast<unsigned char>(s_[pos_])]) ++pos_;
       if (pos_ >= s_.size()) return false;
       const std::string_view name = s_.substr(nameStart, pos_ - nameStart);
       std::string_view value;
@@ -402,10 +425,9 @@ class Scanner {
           if (valueEnd == valueStart) return false;
         }
         value = s_.substr(valueStart, valueEnd - valueStart);
-        for (char c : value) {
-          if (static_cast<unsigned char>(c) < 0x20 || c == '&' || c == '<') return false;
-          if (quote != '"' && quote != '\'' && (c == '"' || c == '\'' || c == '=' || c == '`' || c == '/')) return false;
-        }
+        const auto& refused = quote == '"' || quote == '\'' ? kRefusedInQuotedValues : kRefusedInUnquotedValues;
+        for (char c : value)
+          if (refused[static_cast<unsigned char>(c)]) return false;
         hasValue = true;
       } else if (!IsBlank(s_[pos_]) && s_[pos_] != '>') {
         return false;
