@@ -213,9 +213,16 @@ void Tr2hWriter::OpeningTags(const Tr2hFormat& f, std::string& out) {
     open("\">", "</FONT>");
   }
   if (f.FontNumber >= 0) {
-    out += "<FONT FACE=\"";
-    AppendEscapedAttribute(FontName(f.FontNumber), out);
-    open("\">", "</FONT>");
+    // The font table only grows: its size tells whether the tag made for
+    // the same number still holds.
+    if (f.FontNumber != faceFont_ || state_.FontCount != faceFontCount_) {
+      faceTag_ = "<FONT FACE=\"";
+      AppendEscapedAttribute(FontName(f.FontNumber), faceTag_);
+      faceTag_ += "\">";
+      faceFont_ = f.FontNumber;
+      faceFontCount_ = state_.FontCount;
+    }
+    open(faceTag_.c_str(), "</FONT>");
   }
   if (f.FontSize >= 0) open(SizeTag(f.FontSize), "</FONT>");
 }

@@ -803,7 +803,7 @@ void Tr2hReader::StyleReference(int number, Tr2hFormat& f) {
     }
   }
   if (number >= 0 && number <= Tr2hState::kMaxStyle) {
-    const std::string words = state_.StyleTable[number].words;
+    const std::string words = state_.StyleWords(number);
     writer_.Append(ApplyStyleWords(words, f, true));
   }
 }
@@ -980,7 +980,7 @@ void Tr2hReader::ReadStyleEntry() {
       int base = -1;
       if (StartsWith(word, "sbasedon") && WordNumber(word, 8, base) && base >= 0 && base < number) {
         if (blank) {
-          words = MergeStyleWords(state_.StyleTable[base].words, words);
+          words = MergeStyleWords(state_.StyleWords(base), words);
         } else {
           mergeAtEnd = base;
         }
@@ -1005,8 +1005,8 @@ void Tr2hReader::ReadStyleEntry() {
       ++pos_;
     }
   }
-  if (mergeAtEnd >= 0) words = MergeStyleWords(state_.StyleTable[mergeAtEnd].words, words);
-  state_.StyleTable[number] = Tr2hStyle{name, words};
+  if (mergeAtEnd >= 0) words = MergeStyleWords(state_.StyleWords(mergeAtEnd), words);
+  state_.SetStyle(number, Tr2hStyle{name, words});
   if (name.find("toc") != npos) {
     if (const int level = LevelDigit(name, 3)) state_.TocStyles[level] = number;
   }
