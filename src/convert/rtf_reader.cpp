@@ -28,8 +28,12 @@ size_t WordEnd(std::string_view text, size_t p) {
   return p;
 }
 
+// Compared character by character: most words differ in the first.
 bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (text[i] != prefix[i]) return false;
+  return true;
 }
 
 // An optional "-" and at least one digit, nothing else; saturates instead
@@ -471,9 +475,10 @@ void Tr2hReader::Read(Tr2hFormat& f) {
       const Tr2hFormat saved = f;
       Read(f);
       if (FormatsDiffer(f, saved)) {
-        const std::string closing = writer_.CloseAllTags();
+        closing_.clear();
+        writer_.CloseAllTagsTo(closing_);
         state_.FormatChanged = true;
-        writer_.Append(closing);
+        writer_.Append(closing_);
         f = saved;
       }
       f.UnicodeSkip = saved.UnicodeSkip;
@@ -615,7 +620,9 @@ std::string Tr2hReader::ApplyWord(std::string_view w, Tr2hFormat& f, bool inRead
 // next text starts a new line or list item.
 std::string Tr2hReader::ParagraphEnd() {
   Tr2hState& s = state_;
-  std::string out = writer_.CloseAllTags() + writer_.CloseAlignment();
+  std::string out;
+  writer_.CloseAllTagsTo(out);
+  out += writer_.CloseAlignment();
   s.FormatChanged = s.TocLinkPending = s.NewParagraph = true;
   if (s.BulletList) {
     out += "</LI>";

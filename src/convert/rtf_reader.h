@@ -90,6 +90,7 @@ class Tr2hReader {
   std::string tokenText_;         // text of the token ResolveHex or ResolveUnicode made
   std::string tokenHtml_;         // the HTML of a text token, reused from token to token
   std::string runHtml_;           // the HTML of a plain run with escapes, reused from run to run
+  std::string closing_;           // the closing tags at a group's end, reused from group to group
   Tr2hState& state_;
   Tr2hWriter& writer_;
 };
