@@ -242,7 +242,9 @@ std::string CanonicalCharset(std::string label) {
 size_t FindMetaTag(std::string_view text, size_t from) {
   for (size_t at = text.find('<', from); at != std::string_view::npos; at = text.find('<', at + 1)) {
     if (at + 5 > text.size()) break;
-    const auto lower = [&](size_t i) { return static_cast<char>(text[i] >= 'A' && text[i] <= 'Z' ? text[i] + 32 : text[i]); };
+    const auto lower = [&](size_t i) {
+      return static_cast<char>(text[i] >= 'A' && text[i] <= 'Z' ? text[i] + 32 : text[i]);
+    };
     if (lower(at + 1) == 'm' && lower(at + 2) == 'e' && lower(at + 3) == 't' && lower(at + 4) == 'a') return at;
   }
   return std::string_view::npos;
