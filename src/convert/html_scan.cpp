@@ -76,14 +76,124 @@ bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-int ElementOf(std::string_view lowerName) {
-  if (lowerName.empty()) return -1;
-  for (int i = 0; i < kElementCount; ++i) {
-    const std::string_view name = kElements[i].name;
-    if (name.size() == lowerName.size() && name[0] == lowerName[0] && name == lowerName) return i;
-  }
-  return -1;
+// A lower-case name of at most eight characters packed into a number, so
+// that a name is classified by one switch instead of comparisons.
+constexpr uint64_t NameKey(std::string_view name) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < name.size() && i < 8; ++i) key |= uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+  return key;
 }
+
+// The element of a lower-case name of at most eight characters by its key.
+int ElementOf(uint64_t key) {
+  switch (key) {
+    case NameKey("html"): return kHtml;
+    case NameKey("head"): return kHead;
+    case NameKey("body"): return kBody;
+    case NameKey("title"): return kTitle;
+    case NameKey("meta"): return kMeta;
+    case NameKey("p"): return kP;
+    case NameKey("br"): return kBr;
+    case NameKey("b"): return kB;
+    case NameKey("i"): return kI;
+    case NameKey("u"): return kU;
+    case NameKey("s"): return kS;
+    case NameKey("sub"): return kSub;
+    case NameKey("sup"): return kSup;
+    case NameKey("font"): return kFont;
+    case NameKey("center"): return kCenter;
+    case NameKey("div"): return kDiv;
+    case NameKey("ul"): return kUl;
+    case NameKey("ol"): return kOl;
+    case NameKey("li"): return kLi;
+    case NameKey("a"): return kA;
+    case NameKey("table"): return kTable;
+    case NameKey("tr"): return kTr;
+    case NameKey("td"): return kTd;
+    case NameKey("th"): return kTh;
+    case NameKey("span"): return kSpan;
+    case NameKey("strong"): return kStrong;
+    case NameKey("em"): return kEm;
+    case NameKey("hr"): return kHr;
+    case NameKey("img"): return kImg;
+    case NameKey("tbody"): return kTbody;
+    case NameKey("h1"): return kH1;
+    case NameKey("h2"): return kH2;
+    case NameKey("h3"): return kH3;
+    case NameKey("pre"): return kPre;
+    default: return -1;
+  }
+}
+
+// Letters and digits of a name, lowered; 0 for every other byte.
+constexpr std::array<char, 256> kNameCharacters = [] {
+  std::array<char, 256> t{};
+  for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<char>(c);
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = t[c - 32] = static_cast<char>(c);
+  return t;
+}();
+
+// Characters of attribute names: letters, digits and "-_:.".
+constexpr std::array<bool, 256> kAttributeNameCharacters = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = kNameCharacters[c] != 0;
+  for (unsigned char c : std::string_view("-_:.")) t[c] = true;
+  return t;
+}();
+
+// Characters an attribute value leaves to the parser: controls, character
+// references and "<"; without quotes also quotes, "=", "`" and "/".
+constexpr std::array<bool, 256> RefusedInValues(bool quoted) {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[c] = true;
+  t['&'] = t['<'] = true;
+  if (!quoted) {
+    for (unsigned char c : std::string_view("\"'=`/")) t[c] = true;
+  }
+  return t;
+}
+
+constexpr std::array<bool, 256> kRefusedInQuotedValues = RefusedInValues(true);
+constexpr std::array<bool, 256> kRefusedInUnquotedValues = RefusedInValues(false);
+
+// The builder's kind of every element, worked out once.
+const std::array<Tag, kElementCount>& TagsOfElements() {
+  static const std::array<Tag, kElementCount> tags = [] {
+    std::array<Tag, kElementCount> t{};
+    for (int i = 0; i < kElementCount; ++i) t[i] = TagOf(kElements[i].name.data());
+    return t;
+  }();
+  return tags;
+}
+
+// What a byte means inside a run of text.
+enum ByteClass : uint8_t {
+  kOrdinary,  // part of the text
+  kStop,      // "<" or "&": the run ends before it
+  kLineBlank, // tab, line feed, carriage return
+  kRefused,   // a control character (or an undefined windows-1252 byte): left to the parser
+  kChecked,   // in UTF-8 the lead byte of a character that may be refused
+};
+
+using ByteClasses = std::array<ByteClass, 256>;
+
+constexpr ByteClasses MakeByteClasses(bool utf8) {
+  ByteClasses t{};
+  for (int c = 0; c < 0x20; ++c) t[c] = kRefused;
+  t['\t'] = t['\n'] = t['\r'] = kLineBlank;
+  t['<'] = t['&'] = kStop;
+  if (utf8) {
+    t[0xC2] = t[0xEF] = kChecked;
+  } else {
+    // They stand for the C1 controls of the same number, which the scanner
+    // does not take.
+    for (int c : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) t[c] = kRefused;
+  }
+  return t;
+}
+
+constexpr ByteClasses kUtf8Bytes = MakeByteClasses(true);
+constexpr ByteClasses kCp1252Bytes = MakeByteClasses(false);
 
 // The character of a reference's name (without "&" and ";"), or 0 for a
 // name the scanner leaves to the parser.
@@ -109,9 +219,12 @@ bool IsPlainCharacter(char32_t cp) {
 
 class Scanner {
  public:
-  Scanner(std::string_view html, TextBuilder& builder) : s_(html), b_(builder) {
-    for (int i = 0; i < kElementCount; ++i) tags_[i] = TagOf(kElements[i].name.data());
-  }
+  Scanner(std::string_view html, TextBuilder& builder)
+      : s_(html),
+        b_(builder),
+        tags_(TagsOfElements()),
+        utf8_(builder.Encoding() == TextEncoding::Utf8),
+        bytes_(utf8_ ? kUtf8Bytes : kCp1252Bytes) {}
 
   bool Run() {
     while (pos_ < s_.size() && IsBlank(s_[pos_])) ++pos_;
@@ -142,18 +255,23 @@ class Scanner {
   }
 
   bool Text() {
+    const auto* p = reinterpret_cast<const unsigned char*>(s_.data());
+    const size_t size = s_.size();
     size_t end = pos_;
-    bool blank = true;
-    while (end < s_.size()) {
-      const auto c = static_cast<unsigned char>(s_[end]);
-      if (c == '<' || c == '&') break;
-      if (c < 0x20) {
-        if (!IsBlank(static_cast<char>(c))) return false;
-      } else {
+    bool blank = true;  // only tabs and line ends so far
+    for (;;) {
+      const size_t from = end;
+      while (end < size && bytes_[p[end]] == kOrdinary) ++end;
+      if (end != from) blank = false;
+      if (end == size) break;
+      const ByteClass k = bytes_[p[end]];
+      if (k == kStop) break;
+      if (k == kRefused) return false;
+      if (k == kChecked) {
+        // U+0080 to U+009F and the non-characters U+FFFE, U+FFFF.
         blank = false;
-        if (c == 0xC2 && end + 1 < s_.size() && static_cast<unsigned char>(s_[end + 1]) < 0xA0) return false;
-        if (c == 0xEF && end + 2 < s_.size() && s_[end + 1] == '\xBF' &&
-            (s_[end + 2] == '\xBE' || s_[end + 2] == '\xBF')) {
+        if (p[end] == 0xC2 && end + 1 < size && p[end + 1] < 0xA0) return false;
+        if (p[end] == 0xEF && end + 2 < size && p[end + 1] == 0xBF && (p[end + 2] == 0xBE || p[end + 2] == 0xBF)) {
           return false;
         }
       }
@@ -167,8 +285,8 @@ class Scanner {
   }
 
   bool Reference() {
-    const size_t semicolon = s_.find(';', pos_ + 1);
-    if (semicolon == std::string_view::npos || semicolon - pos_ > 12 || !TextAllowedHere()) return false;
+    const size_t semicolon = s_.substr(0, pos_ + 13).find(';', pos_ + 1);
+    if (semicolon == std::string_view::npos || !TextAllowedHere()) return false;
     const std::string_view name = s_.substr(pos_ + 1, semicolon - pos_ - 1);
     char32_t cp = 0;
     if (name.size() >= 2 && name[0] == '#') {
@@ -188,22 +306,39 @@ class Scanner {
       cp = NamedCharacter(name);
     }
     if (!IsPlainCharacter(cp)) return false;
-    std::string text;
-    AppendUtf8(text, cp);
-    b_.Characters(text.data(), text.size());
+    if (utf8_) {
+      std::string text;
+      AppendUtf8(text, cp);
+      b_.Characters(text.data(), text.size());
+    } else {
+      // In windows-1252 a character without a byte there, or one that
+      // takes no room, is left to the UTF-8 path, which treats it apart.
+      const int byte = IsZeroWidth(cp) ? -1 : CodePointToCp1252(cp);
+      if (byte < 0) return false;
+      const char c = static_cast<char>(byte);
+      b_.Characters(&c, 1);
+    }
     pos_ = semicolon + 1;
     return true;
   }
 
   // A name of letters and digits after `pos_`, lower case, and its element.
   int ReadElementName() {
-    char lower[12];
-    size_t n = 0;
-    while (pos_ < s_.size() && (IsAlpha(s_[pos_]) || IsDigit(s_[pos_]))) {
-      if (n == sizeof lower) return -1;
-      lower[n++] = Lower(s_[pos_++]);
+    const size_t start = pos_;
+    uint64_t key = 0;
+    for (; pos_ < s_.size(); ++pos_) {
+      const char c = kNameCharacters[static_cast<unsigned char>(s_[pos_])];
+      if (c == 0) break;
+      if (pos_ - start < 8) key |= uint64_t{static_cast<unsigned char>(c)} << (8 * (pos_ - start));
     }
-    return ElementOf(std::string_view(lower, n));
+    const size_t n = pos_ - start;
+    if (n <= 8) return ElementOf(key);
+    // Only one element has a longer name.
+    static constexpr std::string_view kLong = "blockquote";
+    if (n != kLong.size()) return -1;
+    for (size_t i = 0; i < n; ++i)
+      if (kNameCharacters[static_cast<unsigned char>(s_[start + i])] != kLong[i]) return -1;
+    return kBlockquote;
   }
 
   bool StartTag() {
@@ -267,10 +402,7 @@ class Scanner {
       }
       if (!IsAlpha(s_[pos_])) return false;
       const size_t nameStart = pos_;
-      while (pos_ < s_.size() && (IsAlpha(s_[pos_]) || IsDigit(s_[pos_]) || s_[pos_] == '-' || s_[pos_] == '_' ||
-                                  s_[pos_] == ':' || s_[pos_] == '.')) {
-        ++pos_;
-      }
+      while (pos_ < s_.size() && kAttributeNameCharacters[static_cast<unsigned char>(s_[pos_])]) ++pos_;
       if (pos_ >= s_.size()) return false;
       const std::string_view name = s_.substr(nameStart, pos_ - nameStart);
       std::string_view value;
@@ -293,10 +425,9 @@ class Scanner {
           if (valueEnd == valueStart) return false;
         }
         value = s_.substr(valueStart, valueEnd - valueStart);
-        for (char c : value) {
-          if (static_cast<unsigned char>(c) < 0x20 || c == '&' || c == '<') return false;
-          if (quote != '"' && quote != '\'' && (c == '"' || c == '\'' || c == '=' || c == '`' || c == '/')) return false;
-        }
+        const auto& refused = quote == '"' || quote == '\'' ? kRefusedInQuotedValues : kRefusedInUnquotedValues;
+        for (char c : value)
+          if (refused[static_cast<unsigned char>(c)]) return false;
         hasValue = true;
       } else if (!IsBlank(s_[pos_]) && s_[pos_] != '>') {
         return false;
@@ -338,7 +469,9 @@ class Scanner {
 
   std::string_view s_;
   TextBuilder& b_;
-  std::array<Tag, kElementCount> tags_{};
+  const std::array<Tag, kElementCount>& tags_;
+  const bool utf8_;
+  const ByteClasses& bytes_;
   size_t pos_ = 0;
   std::vector<int> stack_;
   bool htmlSeen_ = false;

@@ -14,8 +14,9 @@
 
 namespace nv::html_text {
 
-// Feeds `builder` with the events of the UTF-8 document `html`; false (with
-// the builder in an unknown state) when the document is not of that kind.
+// Feeds `builder` with the events of the document `html`, whose bytes are
+// in the builder's encoding; false (with the builder in an unknown state)
+// when the document is not of that kind.
 bool ScanSimpleHtml(std::string_view html, TextBuilder& builder);
 
 }  // namespace nv::html_text

@@ -1,5 +1,8 @@
 #include "convert/html_text_builder.h"
 
+#include <array>
+#include <cstring>
+
 #include "platform/cp1252.h"
 
 namespace nv::html_text {
@@ -51,6 +54,100 @@ std::string ToCp1252WithCrLf(std::string_view utf8) {
   }
   return out;
 }
+void ExpandLineFeeds(std::string& text) {
+  size_t feeds = 0;
+  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p)));
+       ++p) {
+    ++feeds;
+  }
+  if (feeds == 0) return;
+  // From the end backwards, line by line, so that every byte moves once.
+  size_t from = text.size();
+  text.resize(text.size() + feeds);
+  char* const data = text.data();
+  size_t to = text.size();
+  while (to > from) {
+    const void* feed = memrchr(data, '\n', from);
+    const size_t lineStart = static_cast<size_t>(static_cast<const char*>(feed) - data) + 1;
+    const size_t length = from - lineStart;
+    to -= length;
+    std::memmove(data + to, data + lineStart, length);
+    data[--to] = '\n';
+    data[--to] = '\r';
+    from = lineStart - 1;
+  }
+}
+
+namespace {
+
+constexpr std::array<bool, 256> kSpaces = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : std::string_view(" \t\n\r\f")) t[c] = true;
+  return t;
+}();
+
+bool IsSpaceByte(char c) { return kSpaces[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
+void TextBuilder::Words(const char* text, size_t length) {
+  size_t i = 0;
+  while (i < length && IsSpaceByte(text[i])) {
+    space_ = true;
+    ++i;
+  }
+  if (i == length) return;
+  // The first character goes out with the line ends and the blank owed
+  // before it.
+  Put(text[i++]);
+  // From here on the text ends in a word, so a gap of blanks before a
+  // further word is one blank: stretches whose gaps are single blanks
+  // already go out as they stand.
+  while (i < length) {
+    size_t end = i;
+    while (end < length) {
+      if (!IsSpaceByte(text[end])) {
+        ++end;
+      } else if (text[end] == ' ' && end + 1 < length && !IsSpaceByte(text[end + 1])) {
+        end += 2;
+      } else {
+        break;
+      }
+    }
+    out_.append(text + i, end - i);
+    if (end == length) return;
+    while (end < length && IsSpaceByte(text[end])) ++end;
+    if (end == length) {
+      space_ = true;
+      return;
+    }
+    out_ += ' ';
+    i = end;
+  }
+}
+
+// Inside <pre> a run without line ends goes out at once.
+void TextBuilder::PreformattedCharacters(const char* text, size_t length) {
+  size_t i = 0;
+  while (i < length) {
+    const char c = text[i];
+    if (c == '\r') {
+      ++i;
+      continue;
+    }
+    if (c == '\n') {
+      LineBreak();
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < length && text[end] != '\r' && text[end] != '\n') ++end;
+    Put(c);
+    out_.append(text + i + 1, end - i - 1);
+    i = end;
+  }
+}
+
 // The kind of an element from its name, in any case, without building a
 // string: no name the builder knows is longer than ten characters.
 Tag TagOf(const char* name) {

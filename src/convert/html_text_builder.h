@@ -24,6 +24,15 @@ inline bool IsZeroWidth(char32_t cp) {
 // "&#128;"; characters without a byte become "?".
 std::string ToCp1252WithCrLf(std::string_view utf8);
 
+// Every line feed of `text` made CR LF, in place.
+void ExpandLineFeeds(std::string& text);
+
+// The encoding of the characters the builder is given. A document read in
+// windows-1252 as it stands holds no character without a byte there (the
+// scanner leaves such references to the UTF-8 path), so its text needs no
+// conversion at the end.
+enum class TextEncoding { Utf8, Windows1252 };
+
 // The elements the text builder treats apart; every other element is
 // `Other`.
 enum class Tag { Other, Br, Para, Pre, List, OrderedList, Li, Tr, Cell, Hr, Img, A, Block, Hidden };
@@ -39,7 +48,11 @@ class TextBuilder {
  public:
   static constexpr size_t kMaxTracked = 256;  // nesting followed for lists and links
 
-  explicit TextBuilder(size_t expected) { out_.reserve(expected); }
+  explicit TextBuilder(size_t expected, TextEncoding encoding = TextEncoding::Utf8) : encoding_(encoding) {
+    out_.reserve(expected);
+  }
+
+  TextEncoding Encoding() const { return encoding_; }
 
   void Start(Tag tag, const unsigned char** attributes) {
     if (tag == Tag::Hidden) {
@@ -146,44 +159,20 @@ class TextBuilder {
     }
   }
 
-  // A run of characters without line ends (inside <pre>) or without blanks
-  // (elsewhere) goes out at once: after its first character nothing is owed.
+  // Runs of blanks become one blank between words; inside <pre> the line
+  // ends are kept.
   void Characters(const char* text, size_t length) {
     if (hidden_ > 0) return;
-    size_t i = 0;
-    while (i < length) {
-      const char c = text[i];
-      if (pre_ > 0) {
-        if (c == '\r') {
-          ++i;
-          continue;
-        }
-        if (c == '\n') {
-          LineBreak();
-          ++i;
-          continue;
-        }
-      } else if (IsSpace(c)) {
-        space_ = true;
-        ++i;
-        continue;
-      }
-      size_t end = i + 1;
-      if (pre_ > 0) {
-        while (end < length && text[end] != '\r' && text[end] != '\n') ++end;
-      } else {
-        while (end < length && !IsSpace(text[end])) ++end;
-      }
-      Put(text[i]);
-      out_.append(text + i + 1, end - i - 1);
-      i = end;
-    }
+    if (pre_ > 0) PreformattedCharacters(text, length);
+    else Words(text, length);
   }
 
   // The text in windows-1252 with CR LF line ends, trailing blanks dropped.
   std::string Finish() {
     while (!out_.empty() && IsSpace(out_.back())) out_.pop_back();
-    return ToCp1252WithCrLf(out_);
+    if (encoding_ == TextEncoding::Utf8) return ToCp1252WithCrLf(out_);
+    ExpandLineFeeds(out_);
+    return std::move(out_);
   }
 
  private:
@@ -232,6 +221,9 @@ class TextBuilder {
     Raw(" <" + shown + ">");
   }
 
+  void Words(const char* text, size_t length);
+  void PreformattedCharacters(const char* text, size_t length);
+
   // Asks for line ends before the next text: 1 a new line, 2 an empty line.
   void Break(int lines) {
     if (out_.empty()) return;
@@ -274,7 +266,8 @@ class TextBuilder {
     out_ += text;
   }
 
-  std::string out_;  // UTF-8
+  TextEncoding encoding_;
+  std::string out_;  // in `encoding_`
   int breaks_ = 0;
   bool space_ = false;
   int hidden_ = 0;

@@ -10,10 +10,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "convert/html_scan.h"
@@ -61,16 +63,33 @@ size_t Utf8SequenceLength(std::string_view text, size_t i) {
   return len;
 }
 
+// The end of the run of ASCII from `i` on, looked at eight bytes at a time.
+size_t AsciiRunEnd(std::string_view text, size_t i) {
+  for (uint64_t word; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
+// Valid UTF-8 throughout; `wide` tells whether a character lies outside
+// ASCII.
+bool IsValidUtf8(std::string_view text, bool& wide) {
+  wide = false;
+  for (size_t i = AsciiRunEnd(text, 0); i < text.size(); i = AsciiRunEnd(text, i)) {
+    const size_t len = Utf8SequenceLength(text, i);
+    if (len == 0) return false;
+    wide = true;
+    i += len;
+  }
+  return true;
+}
+
 // Valid UTF-8 with at least one character outside ASCII.
 bool LooksLikeUtf8(std::string_view text) {
   bool wide = false;
-  for (size_t i = 0; i < text.size();) {
-    const size_t len = Utf8SequenceLength(text, i);
-    if (len == 0) return false;
-    wide = wide || len > 1;
-    i += len;
-  }
-  return wide;
+  return IsValidUtf8(text, wide) && wide;
 }
 
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
@@ -219,6 +238,18 @@ std::string CanonicalCharset(std::string label) {
   return upper;
 }
 
+// The next "<meta" in any case from `from` on.
+size_t FindMetaTag(std::string_view text, size_t from) {
+  for (size_t at = text.find('<', from); at != std::string_view::npos; at = text.find('<', at + 1)) {
+    if (at + 5 > text.size()) break;
+    const auto lower = [&](size_t i) {
+      return static_cast<char>(text[i] >= 'A' && text[i] <= 'Z' ? text[i] + 32 : text[i]);
+    };
+    if (lower(at + 1) == 'm' && lower(at + 2) == 'e' && lower(at + 3) == 't' && lower(at + 4) == 'a') return at;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 std::string DetectHtmlCharset(std::string_view html) {
@@ -226,10 +257,12 @@ std::string DetectHtmlCharset(std::string_view html) {
   if (html.substr(0, 3) == "\xEF\xBB\xBF") return "UTF-8";
   if (html.substr(0, 2) == "\xFF\xFE") return "UTF-16LE";
   if (html.substr(0, 2) == "\xFE\xFF") return "UTF-16BE";
-  const std::string head = LowerAscii(html.substr(0, 4096));
-  for (size_t meta = head.find("<meta"); meta != std::string::npos; meta = head.find("<meta", meta + 5)) {
+  // The declaration is looked for in the first 4096 bytes; only the <meta>
+  // tags found there are lowered.
+  const std::string_view head = html.substr(0, 4096);
+  for (size_t meta = FindMetaTag(head, 0); meta != std::string::npos; meta = FindMetaTag(head, meta + 5)) {
     const size_t end = head.find('>', meta);
-    const std::string tag = head.substr(meta, end == std::string::npos ? std::string::npos : end - meta);
+    const std::string tag = LowerAscii(head.substr(meta, end == std::string::npos ? std::string::npos : end - meta));
     const size_t at = tag.find("charset");
     if (at == std::string::npos) continue;
     size_t p = at + 7;
@@ -254,15 +287,37 @@ std::string DetectHtmlCharset(std::string_view html) {
 
 namespace {
 
+// The text of a document of the simple kind read as it stands, without a
+// copy in UTF-8: a document in windows-1252, or in valid UTF-8. Anything
+// else, and a document the scanner declines, takes the general path, which
+// gives the same text for these.
+std::optional<std::string> ScanAsItStands(std::string_view html, const std::string& charset) {
+  if (charset == "WINDOWS-1252") {
+    TextBuilder builder(html.size() / 2, html_text::TextEncoding::Windows1252);
+    if (html_text::ScanSimpleHtml(html, builder)) return builder.Finish();
+  } else if (charset == "UTF-8") {
+    if (html.substr(0, 3) == "\xEF\xBB\xBF") html.remove_prefix(3);
+    bool wide = false;
+    if (!IsValidUtf8(html, wide)) return std::nullopt;
+    TextBuilder builder(html.size() / 2);
+    if (html_text::ScanSimpleHtml(html, builder)) return builder.Finish();
+  }
+  return std::nullopt;
+}
+
 std::string PlainText(std::string_view html, bool scanner) {
   if (html.empty()) return {};
   const std::string charset = DetectHtmlCharset(html);
+  // Most documents are of the simple kind the scanner reads alone.
+  if (scanner) {
+    if (std::optional<std::string> text = ScanAsItStands(html, charset)) return std::move(*text);
+  }
   // The parser gets UTF-8 that is known to be valid, whatever the document
   // declares: a byte its own decoder refuses would end the text there.
   const std::string utf8 = DropMarkers(DecodeToUtf8(html, charset));
   if (utf8.empty()) return {};
   if (scanner) {
-    // Most documents are of the simple kind the scanner reads alone.
+    // Outlook's markers dropped, a document may be of that kind too.
     TextBuilder builder(utf8.size() / 2);
     if (html_text::ScanSimpleHtml(utf8, builder)) return builder.Finish();
   }

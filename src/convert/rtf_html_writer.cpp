@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -212,9 +213,16 @@ void Tr2hWriter::OpeningTags(const Tr2hFormat& f, std::string& out) {
     open("\">", "</FONT>");
   }
   if (f.FontNumber >= 0) {
-    out += "<FONT FACE=\"";
-    AppendEscapedAttribute(FontName(f.FontNumber), out);
-    open("\">", "</FONT>");
+    // The font table only grows: its size tells whether the tag made for
+    // the same number still holds.
+    if (f.FontNumber != faceFont_ || state_.FontCount != faceFontCount_) {
+      faceTag_ = "<FONT FACE=\"";
+      AppendEscapedAttribute(FontName(f.FontNumber), faceTag_);
+      faceTag_ += "\">";
+      faceFont_ = f.FontNumber;
+      faceFontCount_ = state_.FontCount;
+    }
+    open(faceTag_.c_str(), "</FONT>");
   }
   if (f.FontSize >= 0) open(SizeTag(f.FontSize), "</FONT>");
 }
@@ -296,6 +304,17 @@ void Tr2hWriter::WriteTokenTo(Tr2hToken token, const Tr2hFormat& f, std::string&
 
 void Tr2hWriter::AppendCleaned(std::string_view text, size_t firstClose) {
   minLength_ = pending_.size();
+  // Mostly no ">" of the text follows a character that ends a pattern
+  // before its ">": nothing can be cleaned, and the text goes on at once.
+  bool mayClean = false;
+  for (size_t at = firstClose; at != std::string_view::npos && !mayClean; at = text.find('>', at + 1)) {
+    const auto before = static_cast<unsigned char>(at > 0 ? text[at - 1] : pending_.empty() ? 0 : pending_.back());
+    mayClean = before && beforeCloseOfPattern_[before];
+  }
+  if (!mayClean) {
+    pending_.append(text);
+    return;
+  }
   size_t close = firstClose;
   for (bool first = true; !text.empty(); first = false) {
     // Up to and with the next ">" at once: only there can a pattern end.
@@ -424,8 +443,8 @@ void Tr2hWriter::ScanForBlanks() {
     } else {
       const size_t open = text.find('<', scanned_);
       const size_t end = open == std::string_view::npos ? text.size() : open;
-      const size_t blank = text.substr(scanned_, end - scanned_).rfind(' ');
-      if (blank != std::string_view::npos) lastBlank_ = scanned_ + blank;
+      const void* blank = end > scanned_ ? memrchr(text.data() + scanned_, ' ', end - scanned_) : nullptr;
+      if (blank) lastBlank_ = static_cast<size_t>(static_cast<const char*>(blank) - text.data());
       scanned_ = end;
       if (open == std::string_view::npos) break;
       inTag_ = true;

@@ -105,6 +105,11 @@ class Tr2hWriter {
   bool inTag_ = false;
   size_t lastBlank_ = std::string::npos;
   std::string openAlignment_;  // closing tag of the open alignment tag
+  // The opening tag of the last font face written, for its font number
+  // and the size of the font table then.
+  std::string faceTag_;
+  int faceFont_ = -1;
+  int faceFontCount_ = -1;
   std::vector<std::string> fixed_;       // lower case, checked in order
   std::vector<std::string> registered_;  // lower case, checked newest first
   // The characters, in both cases, that stand before the closing ">" of a pattern.

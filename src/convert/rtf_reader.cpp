@@ -28,8 +28,12 @@ size_t WordEnd(std::string_view text, size_t p) {
   return p;
 }
 
+// Compared character by character: most words differ in the first.
 bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (text[i] != prefix[i]) return false;
+  return true;
 }
 
 // An optional "-" and at least one digit, nothing else; saturates instead
@@ -373,7 +377,10 @@ bool Tr2hReader::ResolveUnicode(std::string_view w, const Tr2hFormat& f, Tr2hTok
 
 // When nothing is owed (tags, anchors, links, list items or numbers), plain
 // characters are written as they stand: they go to the writer as one run.
-// False when there was no such run at the reader's position.
+// Escapes \'xx of the windows-1252 code page join the run with their HTML
+// text, which holds neither a tag bracket nor a line end, as they would
+// come out one by one. False when there was no such run at the reader's
+// position.
 bool Tr2hReader::AppendPlainRun(const Tr2hFormat& f) {
   const Tr2hState& s = state_;
   if (s.FormatChanged || s.NewParagraph || s.HeadingAnchorPending || (s.TocEntry && s.TocLinkPending) ||
@@ -385,10 +392,33 @@ bool Tr2hReader::AppendPlainRun(const Tr2hFormat& f) {
     for (unsigned char c : std::string_view("\\{}<>&\r\n")) ends[c] = true;
     return ends;
   }();
+  const size_t size = buf_.size();
   size_t end = pos_;
-  while (end < buf_.size() && !kEndsRun[static_cast<unsigned char>(buf_[end])]) ++end;
+  size_t copied = pos_;  // the input up to here is in runHtml_
+  bool escapes = false;
+  int codePage = 0;
+  for (;;) {
+    while (end < size && !kEndsRun[static_cast<unsigned char>(buf_[end])]) ++end;
+    if (end + 3 >= size || buf_[end] != '\\' || buf_[end + 1] != '\'') break;
+    const int high = HexValue(buf_[end + 2]);
+    const int low = HexValue(buf_[end + 3]);
+    if (high < 0 || low < 0 || high * 16 + low == 0) break;
+    if (codePage == 0) codePage = CodePageOf(f);
+    if (codePage != kCodePageAnsi) break;
+    if (!escapes) runHtml_.clear();
+    escapes = true;
+    runHtml_.append(buf_, copied, end - copied);
+    AppendHexTokenText(std::string_view(buf_).substr(end + 2, 2), false, runHtml_);
+    end += 4;
+    copied = end;
+  }
   if (end == pos_) return false;
-  writer_.AppendPlain(std::string_view(buf_).substr(pos_, end - pos_));
+  if (escapes) {
+    runHtml_.append(buf_, copied, end - copied);
+    writer_.AppendPlain(runHtml_);
+  } else {
+    writer_.AppendPlain(std::string_view(buf_).substr(pos_, end - pos_));
+  }
   pos_ = end;
   return true;
 }
@@ -445,9 +475,10 @@ void Tr2hReader::Read(Tr2hFormat& f) {
       const Tr2hFormat saved = f;
       Read(f);
       if (FormatsDiffer(f, saved)) {
-        const std::string closing = writer_.CloseAllTags();
+        closing_.clear();
+        writer_.CloseAllTagsTo(closing_);
         state_.FormatChanged = true;
-        writer_.Append(closing);
+        writer_.Append(closing_);
         f = saved;
       }
       f.UnicodeSkip = saved.UnicodeSkip;
@@ -585,6 +616,30 @@ std::string Tr2hReader::ApplyWord(std::string_view w, Tr2hFormat& f, bool inRead
   return {};
 }
 
+// The end of a paragraph (\par, \sect): what is open is closed, and the
+// next text starts a new line or list item.
+std::string Tr2hReader::ParagraphEnd() {
+  Tr2hState& s = state_;
+  std::string out;
+  writer_.CloseAllTagsTo(out);
+  out += writer_.CloseAlignment();
+  s.FormatChanged = s.TocLinkPending = s.NewParagraph = true;
+  if (s.BulletList) {
+    out += "</LI>";
+    s.ListItemPending = true;
+  } else {
+    out += "<BR>";
+    s.BookmarkMarked = false;
+    if (s.NumberCounter >= 0 && s.NumberCounter < 1000000000) {
+      ++s.NumberCounter;
+      s.NumberText = s.NumberBefore + std::to_string(s.NumberCounter) + s.NumberAfter;
+    }
+  }
+  return out;
+}
+
+// The words are told apart by their first letter first: a word is compared
+// only with the words that start like it.
 std::string Tr2hReader::ApplyOtherWord(std::string_view w, Tr2hFormat& f, bool inReader) {
   Tr2hState& s = state_;
   auto set = [&](bool& field, bool value) {
@@ -598,89 +653,125 @@ std::string Tr2hReader::ApplyOtherWord(std::string_view w, Tr2hFormat& f, bool i
     return Token(Tr2hToken{Tr2hToken::Entity, name}, f, inReader);
   };
   int n = 0;
+  if (w.empty()) return {};
 
-  if (w == "plain") {
-    ResetFormat(f, Tr2hReset::Text);
-    s.FormatChanged = true;
-    return writer_.CloseAllTags();
-  }
-  if (w == "pard" || w == "sectd") {
-    ResetFormat(f, Tr2hReset::Par);
-    s.NumberText.clear();
-    s.TocEntry = s.BulletList = s.ListItemPending = s.NumberStyleSet = s.NumberedList = false;
-    s.IndentTotal = 0;
-    s.IndentOpen = true;
-    s.NumberCounter = -1;
-    std::string out;
-    for (int i = 0; i < s.ListDepth; ++i) out += "</UL>";
-    s.ListDepth = 0;
-    return out;
-  }
-  if (w == "v") f.Hidden = true;
-  else if (w == "v0") f.Hidden = false;
-  else if (w == "caps") f.Caps = true;
-  else if (w == "caps0") f.Caps = false;
-  else if (w == "tab") return entity("&tab;");
-  else if (w == "qc") f.AlignCenter = true;
-  else if (w == "qr") f.AlignRight = true;
-  else if (w == "par" || w == "sect") {
-    std::string out = writer_.CloseAllTags() + writer_.CloseAlignment();
-    s.FormatChanged = s.TocLinkPending = s.NewParagraph = true;
-    if (s.BulletList) {
-      out += "</LI>";
-      s.ListItemPending = true;
-    } else {
-      out += "<BR>";
-      s.BookmarkMarked = false;
-      if (s.NumberCounter >= 0 && s.NumberCounter < 1000000000) {
-        ++s.NumberCounter;
-        s.NumberText = s.NumberBefore + std::to_string(s.NumberCounter) + s.NumberAfter;
+  switch (w[0]) {
+    case 'b':
+      if (w == "b") set(f.Bold, true);
+      else if (w == "b0") set(f.Bold, false);
+      break;
+    case 'c':
+      if (w == "caps") f.Caps = true;
+      else if (w == "caps0") f.Caps = false;
+      break;
+    case 'd':
+      if (w == "dn" || (StartsWith(w, "dn") && IsDigit(w[2]))) set(f.Subscript, true);
+      break;
+    case 'e':
+      if (w == "emdash") return entity("&emdash;");
+      if (w == "endash") return entity("&endash;");
+      if (w == "emspace") return entity("&emspace;");
+      if (w == "enspace") return entity("&enspace;");
+      break;
+    case 'f':
+      if (StartsWith(w, "fi") && w.size() > 2 && (IsDigit(w[2]) || w[2] == '-')) {
+        if (s.IndentOpen && WordNumber(w, 2, n)) {
+          s.IndentTotal = std::clamp(s.IndentTotal + n, -1000000000, 1000000000);
+        }
       }
-    }
-    return out;
-  }
-  else if (w == "line") return "<BR>";
-  else if (w == "page") return "<BR><HR><BR>";
-  else if (w == "emdash") return entity("&emdash;");
-  else if (w == "endash") return entity("&endash;");
-  else if (w == "emspace") return entity("&emspace;");
-  else if (w == "enspace") return entity("&enspace;");
-  else if (w == "lquote" || w == "rquote") return entity("&quote;");
-  else if (w == "ldblquote" || w == "rdblquote") return entity("&dblquote;");
-  else if (w == "b") set(f.Bold, true);
-  else if (w == "b0") set(f.Bold, false);
-  else if (w == "i") set(f.Italic, true);
-  else if (w == "i0") set(f.Italic, false);
-  else if (w == "ul" || w == "uld" || w == "uldash" || w == "uldashd" || w == "uldashdd" || w == "uldb" ||
-           w == "ulth" || w == "ulwave") set(f.Underline, true);
-  else if (w == "ulnone" || w == "ul0") set(f.Underline, false);
-  // \upN and \dnN raise and lower; \upr is a destination, no superscript.
-  else if (w == "super" || w == "up" || (StartsWith(w, "up") && IsDigit(w[2]))) set(f.Superscript, true);
-  else if (w == "sub" || w == "dn" || (StartsWith(w, "dn") && IsDigit(w[2]))) set(f.Subscript, true);
-  else if (StartsWith(w, "uc") && w.size() > 2 && IsDigit(w[2])) {
-    if (WordNumber(w, 2, n)) f.UnicodeSkip = std::clamp(n, 0, 16);
-  }
-  else if (w == "nosupersub") {
-    set(f.Superscript, false);
-    set(f.Subscript, false);
-  }
-  else if (w == "strike" || w == "strikedl") set(f.Strike, true);
-  else if (w == "strike0" || w == "strikedl0") set(f.Strike, false);
-  else if (StartsWith(w, "li") && w.size() > 2 && IsDigit(w[2])) {
-    if (s.IndentOpen && WordNumber(w, 2, n)) {
-      s.IndentTotal = std::clamp(s.IndentTotal + n, -1000000000, 1000000000);
-      s.IndentOpen = false;
-      std::string out;
-      while (s.ListDepth <= 20 && s.ListDepth * Tr2hState::kIndentStep < s.IndentTotal) {
-        out += "<UL>";
-        ++s.ListDepth;
+      break;
+    case 'i':
+      if (w == "i") set(f.Italic, true);
+      else if (w == "i0") set(f.Italic, false);
+      break;
+    case 'l':
+      if (w == "line") return "<BR>";
+      if (w == "lquote") return entity("&quote;");
+      if (w == "ldblquote") return entity("&dblquote;");
+      if (StartsWith(w, "li") && w.size() > 2 && IsDigit(w[2])) {
+        if (s.IndentOpen && WordNumber(w, 2, n)) {
+          s.IndentTotal = std::clamp(s.IndentTotal + n, -1000000000, 1000000000);
+          s.IndentOpen = false;
+          std::string out;
+          while (s.ListDepth <= 20 && s.ListDepth * Tr2hState::kIndentStep < s.IndentTotal) {
+            out += "<UL>";
+            ++s.ListDepth;
+          }
+          return out;
+        }
       }
-      return out;
-    }
-  } else if (StartsWith(w, "fi") && w.size() > 2 && (IsDigit(w[2]) || w[2] == '-')) {
-    if (s.IndentOpen && WordNumber(w, 2, n)) s.IndentTotal = std::clamp(s.IndentTotal + n, -1000000000, 1000000000);
+      break;
+    case 'n':
+      if (w == "nosupersub") {
+        set(f.Superscript, false);
+        set(f.Subscript, false);
+      }
+      break;
+    case 'p':
+      if (w == "plain") {
+        ResetFormat(f, Tr2hReset::Text);
+        s.FormatChanged = true;
+        return writer_.CloseAllTags();
+      }
+      if (w == "pard") return ParagraphDefaults(f);
+      if (w == "par") return ParagraphEnd();
+      if (w == "page") return "<BR><HR><BR>";
+      break;
+    case 'q':
+      if (w == "qc") f.AlignCenter = true;
+      else if (w == "qr") f.AlignRight = true;
+      break;
+    case 'r':
+      if (w == "rquote") return entity("&quote;");
+      if (w == "rdblquote") return entity("&dblquote;");
+      break;
+    case 's':
+      if (w == "sectd") return ParagraphDefaults(f);
+      if (w == "sect") return ParagraphEnd();
+      if (w == "super") set(f.Superscript, true);
+      else if (w == "sub") set(f.Subscript, true);
+      else if (w == "strike" || w == "strikedl") set(f.Strike, true);
+      else if (w == "strike0" || w == "strikedl0") set(f.Strike, false);
+      break;
+    case 't':
+      if (w == "tab") return entity("&tab;");
+      break;
+    case 'u':
+      if (w == "ul" || w == "uld" || w == "uldash" || w == "uldashd" || w == "uldashdd" || w == "uldb" ||
+          w == "ulth" || w == "ulwave") {
+        set(f.Underline, true);
+      } else if (w == "ulnone" || w == "ul0") {
+        set(f.Underline, false);
+      } else if (w == "up" || (StartsWith(w, "up") && IsDigit(w[2]))) {
+        // \upN and \dnN raise and lower; \upr is a destination, no superscript.
+        set(f.Superscript, true);
+      } else if (StartsWith(w, "uc") && w.size() > 2 && IsDigit(w[2])) {
+        if (WordNumber(w, 2, n)) f.UnicodeSkip = std::clamp(n, 0, 16);
+      }
+      break;
+    case 'v':
+      if (w == "v") f.Hidden = true;
+      else if (w == "v0") f.Hidden = false;
+      break;
+    default:
+      break;
   }
   return {};
+}
+
+// \pard, \sectd: the paragraph's format and lists start afresh.
+std::string Tr2hReader::ParagraphDefaults(Tr2hFormat& f) {
+  Tr2hState& s = state_;
+  ResetFormat(f, Tr2hReset::Par);
+  s.NumberText.clear();
+  s.TocEntry = s.BulletList = s.ListItemPending = s.NumberStyleSet = s.NumberedList = false;
+  s.IndentTotal = 0;
+  s.IndentOpen = true;
+  s.NumberCounter = -1;
+  std::string out;
+  for (int i = 0; i < s.ListDepth; ++i) out += "</UL>";
+  s.ListDepth = 0;
+  return out;
 }
 
 // A style's words as if they stood in the text, without those that write text.
@@ -719,7 +810,7 @@ void Tr2hReader::StyleReference(int number, Tr2hFormat& f) {
     }
   }
   if (number >= 0 && number <= Tr2hState::kMaxStyle) {
-    const std::string words = state_.StyleTable[number].words;
+    const std::string words = state_.StyleWords(number);
     writer_.Append(ApplyStyleWords(words, f, true));
   }
 }
@@ -896,7 +987,7 @@ void Tr2hReader::ReadStyleEntry() {
       int base = -1;
       if (StartsWith(word, "sbasedon") && WordNumber(word, 8, base) && base >= 0 && base < number) {
         if (blank) {
-          words = MergeStyleWords(state_.StyleTable[base].words, words);
+          words = MergeStyleWords(state_.StyleWords(base), words);
         } else {
           mergeAtEnd = base;
         }
@@ -921,8 +1012,8 @@ void Tr2hReader::ReadStyleEntry() {
       ++pos_;
     }
   }
-  if (mergeAtEnd >= 0) words = MergeStyleWords(state_.StyleTable[mergeAtEnd].words, words);
-  state_.StyleTable[number] = Tr2hStyle{name, words};
+  if (mergeAtEnd >= 0) words = MergeStyleWords(state_.StyleWords(mergeAtEnd), words);
+  state_.SetStyle(number, Tr2hStyle{name, words});
   if (name.find("toc") != npos) {
     if (const int level = LevelDigit(name, 3)) state_.TocStyles[level] = number;
   }

@@ -46,6 +46,8 @@ class Tr2hReader {
   void ReadControlWord(std::string_view word, Tr2hFormat& f);
   std::string ApplyWord(std::string_view word, Tr2hFormat& f, bool inReader);
   std::string ApplyOtherWord(std::string_view word, Tr2hFormat& f, bool inReader);
+  std::string ParagraphEnd();
+  std::string ParagraphDefaults(Tr2hFormat& f);
   std::string ApplyStyleWords(std::string_view words, Tr2hFormat& f, bool inReader);
   std::string Token(Tr2hToken token, const Tr2hFormat& f, bool inReader);
   void TextToken(Tr2hToken token, const Tr2hFormat& f);
@@ -87,6 +89,8 @@ class Tr2hReader {
   CodePageDecoder decoder_;
   std::string tokenText_;         // text of the token ResolveHex or ResolveUnicode made
   std::string tokenHtml_;         // the HTML of a text token, reused from token to token
+  std::string runHtml_;           // the HTML of a plain run with escapes, reused from run to run
+  std::string closing_;           // the closing tags at a group's end, reused from group to group
   Tr2hState& state_;
   Tr2hWriter& writer_;
 };

@@ -38,7 +38,17 @@ struct Tr2hState {
   std::array<Tr2hFont, kFontSlots> FontTable;
   int FontCount = 0;
   std::vector<std::string> ColorTable;
-  std::array<Tr2hStyle, kMaxStyle + 1> StyleTable;
+  // Styles by number, 0 to kMaxStyle; the table is made when a document
+  // defines its first style, as most bodies define none.
+  std::vector<Tr2hStyle> StyleTable;
+  const std::string& StyleWords(int number) const {
+    static const std::string kNone;
+    return number >= 0 && static_cast<size_t>(number) < StyleTable.size() ? StyleTable[number].words : kNone;
+  }
+  void SetStyle(int number, Tr2hStyle style) {
+    if (StyleTable.empty()) StyleTable.resize(kMaxStyle + 1);
+    StyleTable.at(static_cast<size_t>(number)) = std::move(style);
+  }
   // Index 1 to 9 are the levels; index 0 is unused.
   std::array<int, 10> TocStyles{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   std::array<int, 10> HeadingStyles{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};

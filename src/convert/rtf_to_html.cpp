@@ -134,7 +134,7 @@ RtfBodyResult RtfToHtmlSalvaged(std::string_view rtf) { return RtfToHtmlSalvaged
 
 RtfBodyResult RtfToHtmlSalvagedMoving(std::string rtf) {
   StringSink sink;
-  sink.text.reserve(rtf.size() * 2 + 512);  // the HTML of a mail is rarely more than twice its RTF
+  sink.text.reserve(rtf.size() * 3 + 512);  // the HTML of a mail is rarely more than three times its RTF
   RtfBodyResult result;
   result.error = ConvertSalvaging(std::move(rtf), sink);
   result.html = std::move(sink.text);

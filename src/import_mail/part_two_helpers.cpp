@@ -42,9 +42,9 @@ void AddLink(TdmMailImport& module, int sourceKey, int sourceType, int targetKey
   linker.Add();
 }
 
-std::string RtfBodyToHtml(TdmMailImport& module, const std::string& rtf, const std::string& table,
+std::string RtfBodyToHtml(TdmMailImport& module, std::string rtf, const std::string& table,
                           const std::string& key, const std::string& column) {
-  RtfBody body = ConvertRtfBody(*module.PartTwo().richEdit, rtf);
+  RtfBody body = ConvertRtfBody(*module.PartTwo().richEdit, std::move(rtf));
   if (!body.error.empty() && module.Logs())
     module.Logs()->Warning(table, key, column,
                            "RTF nicht vollständig lesbar, Rest als Text übernommen: " + body.error);

@@ -24,8 +24,8 @@ void AddLink(TdmMailImport& module, int sourceKey, int sourceType, int targetKey
 
 // HTML of an RTF body; a body the reader refuses still gives its HTML and
 // its text, and the reader's message goes to the warning log under table,
-// key and column.
-std::string RtfBodyToHtml(TdmMailImport& module, const std::string& rtf, const std::string& table,
+// key and column. The RTF is handed over, not copied.
+std::string RtfBodyToHtml(TdmMailImport& module, std::string rtf, const std::string& table,
                           const std::string& key, const std::string& column);
 
 // Sets a column to a text, or to NULL when the text is empty.

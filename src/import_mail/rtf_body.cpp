@@ -4,8 +4,8 @@
 
 namespace nv {
 
-RtfBody ConvertRtfBody(RichEditRoundTrip& richEdit, std::string_view rtf) {
-  RtfBodyResult result = RtfToHtmlSalvagedMoving(richEdit.Normalise(rtf));
+RtfBody ConvertRtfBody(RichEditRoundTrip& richEdit, std::string rtf) {
+  RtfBodyResult result = RtfToHtmlSalvagedMoving(richEdit.Normalise(std::move(rtf)));
   return {std::move(result.html), std::move(result.error)};
 }
 

@@ -15,14 +15,15 @@ namespace nv {
 class RichEditRoundTrip {
  public:
   virtual ~RichEditRoundTrip() = default;
-  // The RTF as the rich-edit control would save it again.
-  virtual std::string Normalise(std::string_view rtf) = 0;
+  // The RTF as the rich-edit control would save it again; the body is
+  // handed over, not copied.
+  virtual std::string Normalise(std::string rtf) = 0;
 };
 
 // Without a rich-edit control the stored RTF goes to the converter as it is.
 class PassThroughRichEdit final : public RichEditRoundTrip {
  public:
-  std::string Normalise(std::string_view rtf) override { return std::string(rtf); }
+  std::string Normalise(std::string rtf) override { return rtf; }
 };
 
 struct RtfBody {
@@ -30,6 +31,6 @@ struct RtfBody {
   std::string error;  // the reader's message; empty when the conversion succeeded
 };
 
-RtfBody ConvertRtfBody(RichEditRoundTrip& richEdit, std::string_view rtf);
+RtfBody ConvertRtfBody(RichEditRoundTrip& richEdit, std::string rtf);
 
 }  // namespace nv

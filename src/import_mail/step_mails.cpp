@@ -335,18 +335,23 @@ void MailStep::Body(int type, const BoundFields& f, const std::string& key) {
       return;
     }
     ds.FieldByName("FORMAT").SetAsString("HTM");
-    text = timed([&] { return RtfBodyToHtml(m_, *text, "EMAILS", key, "TEXT"); });
+    text = timed([&] { return RtfBodyToHtml(m_, std::move(*text), "EMAILS", key, "TEXT"); });
   } else {
     SetText(ds, "FORMAT", TextOrNull(f, "Format"));
   }
-  SetText(ds, "TEXT", text);
-  if (type == kOutbox || !EqualsIgnoringCase(ds.FieldByName("FORMAT").AsString(), "HTM") || !text) return;
   // The plain-text alternative is derived; a failure leaves it empty.
-  try {
-    SetTextOrNull(ds, "TEXTALTERN", timed([&] { return HtmlToPlainText(*text); }));
-  } catch (const std::exception& e) {
-    if (m_.Logs()) m_.Logs()->Warning("EMAILS", key, "TEXTALTERN", std::string("kein Textteil: ") + e.what());
+  if (type != kOutbox && text && EqualsIgnoringCase(ds.FieldByName("FORMAT").AsString(), "HTM")) {
+    try {
+      std::string alternative = timed([&] { return HtmlToPlainText(*text); });
+      if (alternative.empty()) ds.FieldByName("TEXTALTERN").Clear();
+      else ds.FieldByName("TEXTALTERN").SetAsString(std::move(alternative));
+    } catch (const std::exception& e) {
+      if (m_.Logs()) m_.Logs()->Warning("EMAILS", key, "TEXTALTERN", std::string("kein Textteil: ") + e.what());
+    }
   }
+  // The body goes to its column last, handed over instead of copied.
+  if (text) ds.FieldByName("TEXT").SetAsString(std::move(*text));
+  else ds.FieldByName("TEXT").Clear();
 }
 
 void MailStep::Links(int newKey, const BoundFields& f, const std::string& key, const std::string& addressNumber) {

@@ -35,13 +35,20 @@ std::string RandomDocument(uint32_t seed) {
                                             " type=disc",
                                             " nowrap",
                                             " a=\"x > y\""};
+  // Texts in UTF-8 and in windows-1252, references to characters windows-1252
+  // has, lacks or that take no room, and a byte windows-1252 leaves undefined.
   static const char* const kTexts[] = {"Wort",     " ",  "  zwei Worte ", "\r\n", "\n",   "\t", "&auml;&ouml;&uuml;",
                                        "&szlig;", "&nbsp;", "&amp;&lt;&gt;&quot;", "&#228;", "&#x20AC;", "&euro;",
-                                       "Gr\xC3\xBC\xC3\x9F" "e", "http://www.example.de", "a\rb", "&middot;", ">"};
+                                       "Gr\xC3\xBC\xC3\x9F" "e", "http://www.example.de", "a\rb", "&middot;", ">",
+                                       "Gr\xFC\xDF" "e \x80", "&#8203;", "&#x4E2D;", "a\x81" "b"};
   uint32_t state = seed * 2654435761u + 7;
   auto next = [&](uint32_t n) { return (state = state * 1103515245u + 12345u) / 65536u % n; };
-  std::string doc = next(4) == 0 ? "<HTML>\r\n<HEAD>\r\n</HEAD>\r\n<BODY TEXT=\"#000000\">\r\n"
-                                 : "<html><head><meta charset=utf-8><title>T&amp;</title></head><body>";
+  static const char* const kHeads[] = {
+      "<HTML>\r\n<HEAD>\r\n</HEAD>\r\n<BODY TEXT=\"#000000\">\r\n",
+      "<html><head><meta charset=utf-8><title>T&amp;</title></head><body>",
+      "<html><head><meta charset=utf-8><title>T&amp;</title></head><body>",
+      "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\"></head><body>"};
+  std::string doc = kHeads[next(std::size(kHeads))];
   std::vector<const char*> open;  // as written, not as the parser sees them
   const int parts = 5 + static_cast<int>(next(60));
   for (int i = 0; i < parts; ++i) {
@@ -65,16 +72,20 @@ std::string RandomDocument(uint32_t seed) {
 }
 
 TEST(HtmlScan, GivesTheParsersTextForDocumentsOfItsKind) {
-  int accepted = 0;
-  constexpr int kDocuments = 3000;
+  // Documents in UTF-8 are read by the scanner as they stand, so are those
+  // in windows-1252 (declared, or detected from their bytes).
+  int accepted[2] = {0, 0};
+  constexpr int kDocuments = 4000;
   for (uint32_t seed = 0; seed < kDocuments; ++seed) {
     const std::string doc = RandomDocument(seed);
-    html_text::TextBuilder builder(0);
-    if (html_text::ScanSimpleHtml(doc, builder)) ++accepted;
+    const bool utf8 = DetectHtmlCharset(doc) == "UTF-8";
+    html_text::TextBuilder builder(0, utf8 ? html_text::TextEncoding::Utf8 : html_text::TextEncoding::Windows1252);
+    if (html_text::ScanSimpleHtml(doc, builder)) ++accepted[utf8];
     ASSERT_EQ(HtmlToPlainText(doc), HtmlToPlainTextParsed(doc)) << doc;
   }
-  // Most of them are of the scanner's kind, so the comparison means something.
-  EXPECT_GT(accepted, kDocuments / 5);
+  // Many of them are of the scanner's kind, so the comparison means something.
+  EXPECT_GT(accepted[0], kDocuments / 20);
+  EXPECT_GT(accepted[1], kDocuments / 20);
 }
 
 TEST(HtmlScan, LeavesOtherDocumentsToTheParser) {
