@@ -481,6 +481,21 @@ thread_local const IResultSet* lastFetched = nullptr;
 uint64_t ServerCalls() { return serverCalls.load(std::memory_order_relaxed); }
 void CountServerCall() { serverCalls.fetch_add(1, std::memory_order_relaxed); }
 
+namespace {
+// Per step, and one more bucket for everything else.
+std::atomic<uint64_t> callsOfStep[kCallSteps + 1];
+std::atomic<uint64_t> attributedUpTo{0};
+size_t BucketOf(int step) { return step >= 0 && step < kCallSteps ? static_cast<size_t>(step) : kCallSteps; }
+}  // namespace
+
+void AttributeServerCalls(int step) {
+  const uint64_t now = ServerCalls();
+  const uint64_t before = attributedUpTo.exchange(now, std::memory_order_relaxed);
+  callsOfStep[BucketOf(step)].fetch_add(now - before, std::memory_order_relaxed);
+}
+
+uint64_t ServerCallsOf(int step) { return callsOfStep[BucketOf(step)].load(std::memory_order_relaxed); }
+
 bool FetchNext(IResultSet* rs, MessageBuffer& out) {
   if (rs != lastFetched) {
     lastFetched = rs;

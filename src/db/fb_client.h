@@ -199,6 +199,14 @@ bool FetchNext(Firebird::IResultSet* rs, MessageBuffer& out);
 uint64_t ServerCalls();
 void CountServerCall();
 
+// Gives the calls counted since the previous attribution to `step` (the
+// import's counter lines call it as they count, numbered by their panel), so
+// a benchmark can show where the calls go. Other numbers (a negative one:
+// between counted lines) collect in a bucket of their own, ServerCallsOf(-1).
+constexpr int kCallSteps = 128;
+void AttributeServerCalls(int step);
+uint64_t ServerCallsOf(int step);
+
 // ISC_DATE/ISC_TIME conversions (days since 1858-11-17, 1/10000 s).
 int IscDateFromDateTime(TDateTime v);
 unsigned IscTimeFromDateTime(TDateTime v);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "db/client_data_set.h"
+#include "db/fb_client.h"
 #include "db/target_tables.h"
 #include "db/value_range.h"
 #include "import_common/run_logs.h"
@@ -485,6 +486,7 @@ InvoicingImport::CounterStat& InvoicingImport::StatFor(Panel panel) {
 void InvoicingImport::TickInto(CounterStat* s) {
   const auto now = std::chrono::steady_clock::now();
   if (s && ticking_) s->seconds += std::chrono::duration<double>(now - lastTick_).count();
+  fb::AttributeServerCalls(s && ticking_ ? static_cast<int>(s->panel) : -1);
   lastTick_ = now;
   ticking_ = true;
 }
