@@ -231,7 +231,8 @@ void WriteBlob(IAttachment* att, ITransaction* tra, ISC_QUAD* id, std::string_vi
     Ref<IBlob> blob(att->createBlob(st, tra, id, 0, nullptr));
     size_t pos = 0;
     while (pos < data.size()) {
-      const unsigned chunk = static_cast<unsigned>(std::min<size_t>(data.size() - pos, 32768));
+      // The largest segment a put takes: fewer packets for long bodies.
+      const unsigned chunk = static_cast<unsigned>(std::min<size_t>(data.size() - pos, 65535));
       blob->putSegment(st, chunk, data.data() + pos);
       pos += chunk;
     }
