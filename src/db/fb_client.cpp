@@ -466,6 +466,20 @@ uint64_t Statement::Execute(ITransaction* tra, bool countRows) {
   });
 }
 
+bool Statement::ExecuteSingleRow(ITransaction* tra) {
+  CountServerCall();
+  try {
+    Call([&](ThrowStatusWrapper* st) {
+      stmt_->execute(st, tra, in_.meta(), in_.data(), out_.meta(), out_.data());
+    });
+  } catch (const DbError& e) {
+    // No row is the end of the stream reached at the first fetch.
+    if (e.HasCode(isc_stream_eof)) return false;
+    throw;
+  }
+  return true;
+}
+
 Ref<IResultSet> Statement::OpenCursor(ITransaction* tra) {
   CountServerCall();
   return Ref<IResultSet>(Call([&](ThrowStatusWrapper* st) {

@@ -177,6 +177,11 @@ class Statement {
   // returns the affected rows of INSERT/UPDATE/DELETE, else 0.
   uint64_t Execute(Firebird::ITransaction* tra, bool countRows = true);
   Ref<Firebird::IResultSet> OpenCursor(Firebird::ITransaction* tra);
+  // Runs a SELECT that finds at most one row as one execution that brings
+  // the row into output() (one round trip instead of a cursor and a fetch).
+  // Returns false when it finds none; more than one raises DbError
+  // ("multiple rows in singleton select").
+  bool ExecuteSingleRow(Firebird::ITransaction* tra);
   Firebird::IStatement* get() const { return stmt_.get(); }
   Attachment& attachment() const { return att_; }
 
