@@ -88,6 +88,8 @@ void InvoicingImport::PrepareLookups() {
   auto make = [&](const char* sql, bool editable) {
     auto q = provider_.CreateQuery(sql, editable);
     q->SetPrepared(true);
+    // A number finds one row (the first of duplicates otherwise).
+    q->SetSingleRow(!editable);
     return q;
   };
   qryArtikel_ = make("SELECT LFDNR FROM ARTIKEL WHERE ARTIKELNR = :NR", false);
@@ -182,6 +184,7 @@ int InvoicingImport::GruppeLfdnr(const std::string& name) {
   if (!qryGruppe_) {
     qryGruppe_ = provider_.CreateQuery("SELECT LFDNR\r\n\tFROM GRUPPEN\r\n\tWHERE UPPER(KURZBEZ) = :KURZBEZ");
     qryGruppe_->SetPrepared(true);
+    qryGruppe_->SetSingleRow(true);
   }
   return LookupLfdnr(UpperIso8859_1(kurzBez), *qryGruppe_, nullptr, kurzBezWidth_);
 }
@@ -202,6 +205,7 @@ bool InvoicingImport::GrZuordExists(int kundenLfdnr, int gruppeLfdnr) {
     qryGrZuord_ = provider_.CreateQuery(
         "SELECT LFDNR\r\n\tFROM GRZUORD\r\n\tWHERE KUNDENLFDNR = :KUNDENLFDNR AND\r\n\tGRUPPELFDNR = :GRUPPELFDNR");
     qryGrZuord_->SetPrepared(true);
+    qryGrZuord_->SetSingleRow(true);
   }
   return RowExists(*qryGrZuord_, {Value::Integer(kundenLfdnr), Value::Integer(gruppeLfdnr)});
 }
@@ -212,6 +216,7 @@ bool InvoicingImport::KunLiefExists(int kundenLfdnr, int zweitLfdnr) {
         "SELECT LFDNR\r\n\tFROM KUNLIEF\r\nWHERE KUNDENLFDNR       = :KUNDENLFDNR AND\r\n      LFDNRZWEITADRESSE = "
         ":LFDNRZWEITADRESSE");
     qryKunLief_->SetPrepared(true);
+    qryKunLief_->SetSingleRow(true);
   }
   return RowExists(*qryKunLief_, {Value::Integer(kundenLfdnr), Value::Integer(zweitLfdnr)});
 }

@@ -75,6 +75,7 @@ TRQDBQuery& TosPkLinker::Cached(std::unique_ptr<TRQDBQuery>& slot, const std::st
 int TosPkLinker::Scalar(TRQDBQuery& query) {
   DataSet& ds = query.GetDataSet();
   if (ds.Active()) ds.Close();
+  query.SetSingleRow(true);  // a count is one row
   query.Open();
   const int value = ds.Eof() ? 0 : static_cast<int>(ds.Field(0).AsInteger());
   ds.Close();

@@ -85,6 +85,7 @@ int TdmMailImport::FindOrCreateFolder(const std::string& folderName, int userKey
         "SELECT * FROM MAILBAUM\r\nWHERE (UPPER(BEZEICHNUNG) = :BEZEICHNUNG) AND\r\n      (VATERLFDNR = :VATERLFDNR) AND\r\n"
         "      ((BENUTZERLFDNR IS NULL) OR (BENUTZERLFDNR = :BENUTZERLFDNR))");
     qryMailTree_->SetPrepared(true);
+    qryMailTree_->SetSingleRow(true);
   }
   DataSet& ds = qryMailTree_->GetDataSet();
   if (ds.Active()) ds.Close();
