@@ -21,6 +21,7 @@
 // --dump writes the embedded target's rows table by table (without LFDNR) for
 // comparing two builds (bench/compare-targets.sh).
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,7 @@
 #include "cli/cli_options.h"
 #include "cli/headless_run.h"
 #include "db/fb_client.h"
+#include "import_invoicing/import_ui.h"
 #include "raw_insert.h"
 #include "target_rows.h"
 
@@ -51,8 +53,37 @@ struct Measured {
   double seconds = 0;
   int64_t rows = 0;
   uint64_t serverCalls = 0;
+  // Per counter line (by panel), the last entry: calls between counted lines.
+  std::vector<uint64_t> callsByStep;
   int exitCode = 0;
 };
+
+std::vector<uint64_t> CallsByStep() {
+  std::vector<uint64_t> calls;
+  for (int step = 0; step < static_cast<int>(nv::Panel::Count); ++step) calls.push_back(nv::fb::ServerCallsOf(step));
+  calls.push_back(nv::fb::ServerCallsOf(-1));
+  return calls;
+}
+
+// Where the calls of one migration went, largest first.
+void PrintCallsByStep(const Measured& m) {
+  std::vector<std::pair<uint64_t, std::string>> lines;
+  for (size_t i = 0; i < m.callsByStep.size(); ++i) {
+    if (m.callsByStep[i] == 0) continue;
+    const bool counted = i < static_cast<size_t>(nv::Panel::Count);
+    lines.emplace_back(m.callsByStep[i], counted ? nv::PanelCaption(static_cast<nv::Panel>(i))
+                                                 : "(between counted lines)");
+  }
+  std::sort(lines.rbegin(), lines.rend());
+  std::printf("server calls by counter line (per written row of the whole run, share of the calls):\n");
+  for (const auto& [calls, caption] : lines) {
+    // Padded by characters: the captions are UTF-8.
+    int width = 30;
+    for (const char c : caption) width += (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+    std::printf("  %-*s %9llu calls %6.3f per row %5.1f %%\n", width, caption.c_str(), static_cast<unsigned long long>(calls),
+                m.rows ? static_cast<double>(calls) / m.rows : 0.0, m.serverCalls ? 100.0 * calls / m.serverCalls : 0.0);
+  }
+}
 
 std::string Schema() { return nv::bench::TargetSchema(); }
 
@@ -79,11 +110,16 @@ Measured Migrate(const fs::path& folder, const std::string& name, const std::str
   const nv::CliOptions options = nv::ParseCliOptions(args);
   std::FILE* devnull = std::fopen("/dev/null", "w");
   Measured m;
+  nv::fb::AttributeServerCalls(-1);
+  const std::vector<uint64_t> stepsBefore = CallsByStep();
   const uint64_t calls = nv::fb::ServerCalls();
   const auto start = Clock::now();
   m.exitCode = nv::RunHeadless(options, devnull, stderr);
   m.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   m.serverCalls = nv::fb::ServerCalls() - calls;
+  nv::fb::AttributeServerCalls(-1);
+  m.callsByStep = CallsByStep();
+  for (size_t i = 0; i < m.callsByStep.size(); ++i) m.callsByStep[i] -= stepsBefore[i];
   std::fclose(devnull);
   m.rows = nv::bench::TotalRows(nv::bench::CountRows(p)) - before;
   return m;
@@ -245,6 +281,7 @@ int main(int argc, char** argv) {
       std::printf("=> TCP: %.2f of the raw loop; %.2f server calls per written row (raw loop: %.2f)\n",
                   tcp.rows / tcp.seconds / rawTcp, static_cast<double>(tcp.serverCalls) / tcp.rows,
                   rawCalls / tcpRows);
+      PrintCallsByStep(tcp);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_migration: %s\n", e.what());

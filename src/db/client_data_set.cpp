@@ -36,6 +36,7 @@ void TRQClientDataSet::LoadLayout() {
   fb::Statement stmt(provider_.Attachment(), provider_.ReadTransaction(), "SELECT * FROM " + table_);
   SetColumns(ColumnDefsOf(stmt.output()));
   columnsOf_ = 0;
+  alwaysNamedKnown_ = false;
 }
 
 void TRQClientDataSet::Fill() {
@@ -239,10 +240,23 @@ void TRQClientDataSet::QueueRow(const Row& row, Firebird::ITransaction* tra) {
   const auto& cols = Columns();
   std::vector<int>& set = setScratch_;
   set.clear();
+  std::vector<bool>& named = namedScratch_;
   if (row.change == Change::Inserted) {
     // Unassigned columns are left out, so the table's defaults apply.
+    if (!alwaysNamedKnown_) {
+      alwaysNamed_.assign(cols.size(), false);
+      if (!source_) {
+        for (const std::string& name : provider_.ColumnsWithoutDefaultOf(table_))
+          if (const DataField* f = FindField(name)) alwaysNamed_[static_cast<size_t>(f->Index())] = true;
+      }
+      alwaysNamedKnown_ = true;
+    }
+    named.assign(cols.size(), false);
     for (size_t i = 0; i < cols.size(); ++i)
-      if (row.assigned[i]) set.push_back(static_cast<int>(i));
+      if (row.assigned[i] || alwaysNamed_[i]) {
+        set.push_back(static_cast<int>(i));
+        named[i] = true;
+      }
   } else {
     for (size_t i = 0; i < cols.size(); ++i)
       if (!(row.values[i] == row.original[i])) set.push_back(static_cast<int>(i));
@@ -269,7 +283,7 @@ void TRQClientDataSet::QueueRow(const Row& row, Firebird::ITransaction* tra) {
   if (row.change == Change::Inserted) {
     // Pending rows of one table mostly assign the same columns: one prepared
     // INSERT serves them all.
-    StatementBatch* batch = lastInsert_ && row.assigned == lastInsertColumns_ ? lastInsert_ : nullptr;
+    StatementBatch* batch = lastInsert_ && named == lastInsertColumns_ ? lastInsert_ : nullptr;
     if (!batch) {
       std::string signature(cols.size(), '0');
       for (int i : set) signature[static_cast<size_t>(i)] = '1';
@@ -283,7 +297,7 @@ void TRQClientDataSet::QueueRow(const Row& row, Firebird::ITransaction* tra) {
       if (set.empty()) sql = "INSERT INTO " + table_ + " DEFAULT VALUES";
       batch = &BatchFor(inserts_, signature, sql, StatementBatch::Check::None);
       lastInsert_ = batch;
-      lastInsertColumns_ = row.assigned;
+      lastInsertColumns_ = named;
     }
     Queue(*batch, row, Kind::Insert, std::move(params), tra);
     return;

@@ -117,6 +117,12 @@ class TRQClientDataSet : public DataSet {
   std::unique_ptr<StatementBatch> delete_;
   StatementBatch* lastInsert_ = nullptr;
   std::vector<bool> lastInsertColumns_;
+  // Per column: named in every INSERT of a table opened by its layout (with
+  // NULL when unassigned), since leaving it out would insert NULL anyway;
+  // the rows then share one statement whichever of them they assign.
+  std::vector<bool> alwaysNamed_;
+  bool alwaysNamedKnown_ = false;
+  std::vector<bool> namedScratch_;
   std::vector<int> setScratch_;
   // During ApplyUpdates: the batch being filled, its rows, the counts.
   StatementBatch* filling_ = nullptr;

@@ -231,7 +231,8 @@ void WriteBlob(IAttachment* att, ITransaction* tra, ISC_QUAD* id, std::string_vi
     Ref<IBlob> blob(att->createBlob(st, tra, id, 0, nullptr));
     size_t pos = 0;
     while (pos < data.size()) {
-      const unsigned chunk = static_cast<unsigned>(std::min<size_t>(data.size() - pos, 32768));
+      // The largest segment a put takes: fewer packets for long bodies.
+      const unsigned chunk = static_cast<unsigned>(std::min<size_t>(data.size() - pos, 65535));
       blob->putSegment(st, chunk, data.data() + pos);
       pos += chunk;
     }
@@ -465,6 +466,20 @@ uint64_t Statement::Execute(ITransaction* tra, bool countRows) {
   });
 }
 
+bool Statement::ExecuteSingleRow(ITransaction* tra) {
+  CountServerCall();
+  try {
+    Call([&](ThrowStatusWrapper* st) {
+      stmt_->execute(st, tra, in_.meta(), in_.data(), out_.meta(), out_.data());
+    });
+  } catch (const DbError& e) {
+    // No row is the end of the stream reached at the first fetch.
+    if (e.HasCode(isc_stream_eof)) return false;
+    throw;
+  }
+  return true;
+}
+
 Ref<IResultSet> Statement::OpenCursor(ITransaction* tra) {
   CountServerCall();
   return Ref<IResultSet>(Call([&](ThrowStatusWrapper* st) {
@@ -480,6 +495,21 @@ thread_local const IResultSet* lastFetched = nullptr;
 
 uint64_t ServerCalls() { return serverCalls.load(std::memory_order_relaxed); }
 void CountServerCall() { serverCalls.fetch_add(1, std::memory_order_relaxed); }
+
+namespace {
+// Per step, and one more bucket for everything else.
+std::atomic<uint64_t> callsOfStep[kCallSteps + 1];
+std::atomic<uint64_t> attributedUpTo{0};
+size_t BucketOf(int step) { return step >= 0 && step < kCallSteps ? static_cast<size_t>(step) : kCallSteps; }
+}  // namespace
+
+void AttributeServerCalls(int step) {
+  const uint64_t now = ServerCalls();
+  const uint64_t before = attributedUpTo.exchange(now, std::memory_order_relaxed);
+  callsOfStep[BucketOf(step)].fetch_add(now - before, std::memory_order_relaxed);
+}
+
+uint64_t ServerCallsOf(int step) { return callsOfStep[BucketOf(step)].load(std::memory_order_relaxed); }
 
 bool FetchNext(IResultSet* rs, MessageBuffer& out) {
   if (rs != lastFetched) {

@@ -177,6 +177,11 @@ class Statement {
   // returns the affected rows of INSERT/UPDATE/DELETE, else 0.
   uint64_t Execute(Firebird::ITransaction* tra, bool countRows = true);
   Ref<Firebird::IResultSet> OpenCursor(Firebird::ITransaction* tra);
+  // Runs a SELECT that finds at most one row as one execution that brings
+  // the row into output() (one round trip instead of a cursor and a fetch).
+  // Returns false when it finds none; more than one raises DbError
+  // ("multiple rows in singleton select").
+  bool ExecuteSingleRow(Firebird::ITransaction* tra);
   Firebird::IStatement* get() const { return stmt_.get(); }
   Attachment& attachment() const { return att_; }
 
@@ -198,6 +203,14 @@ bool FetchNext(Firebird::IResultSet* rs, MessageBuffer& out);
 // and ends. Counted for the benchmarks' round trips per written row.
 uint64_t ServerCalls();
 void CountServerCall();
+
+// Gives the calls counted since the previous attribution to `step` (the
+// import's counter lines call it as they count, numbered by their panel), so
+// a benchmark can show where the calls go. Other numbers (a negative one:
+// between counted lines) collect in a bucket of their own, ServerCallsOf(-1).
+constexpr int kCallSteps = 128;
+void AttributeServerCalls(int step);
+uint64_t ServerCallsOf(int step);
 
 // ISC_DATE/ISC_TIME conversions (days since 1858-11-17, 1/10000 s).
 int IscDateFromDateTime(TDateTime v);

@@ -42,6 +42,7 @@ int64_t DrawFromGenerator(TRQDBProvider* provider, const std::string& name, int6
     query = provider->CreateQuery("select gen_id(" + name + "," + std::to_string(increment) + ") ID from RDB$DATABASE",
                                   false);
     query->SetPrepared(true);
+    query->SetSingleRow(true);
   }
   DataSet& ds = query->GetDataSet();
   int64_t value = 0;

@@ -82,6 +82,7 @@ void TRQDBProvider::Close() {
   }
   txStart_.reset();
   primaryKeys_.clear();
+  columnsWithoutDefault_.clear();
   auto att = std::move(att_);
   att->Detach();
 }
@@ -206,6 +207,39 @@ const std::vector<std::string>& TRQDBProvider::PrimaryKeyOf(const std::string& t
   cursor.detach();
   primaryKeys_.emplace_back(name, std::move(keys));
   return primaryKeys_.back().second;
+}
+
+namespace {
+
+std::vector<std::string> FirstColumnOf(TRQDBProvider& provider, const char* sql, const std::string& param) {
+  std::vector<std::string> out;
+  Firebird::ITransaction* tra = provider.ReadTransaction();
+  fb::Statement stmt(provider.Attachment(), tra, sql);
+  stmt.input().Set(0, Value::Text(param), provider.Attachment().get(), tra);
+  auto cursor = stmt.OpenCursor(tra);
+  while (fb::FetchNext(cursor.get(), stmt.output()))
+    out.push_back(stmt.output().Get(0, provider.Attachment().get(), tra).AsString());
+  fb::Call([&](Firebird::ThrowStatusWrapper* st) { cursor->close(st); });
+  cursor.detach();
+  return out;
+}
+
+}  // namespace
+
+const std::vector<std::string>& TRQDBProvider::ColumnsWithoutDefaultOf(const std::string& table) {
+  const std::string name = UpperIso8859_1(table);
+  for (const auto& [t, columns] : columnsWithoutDefault_)
+    if (t == name) return columns;
+  columnsWithoutDefault_.emplace_back(
+      name, FirstColumnOf(*this,
+                          "SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
+                          "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                          "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+                          "WHERE RF.RDB$RELATION_NAME = ? AND R.RDB$VIEW_BLR IS NULL "
+                          "AND RF.RDB$DEFAULT_VALUE IS NULL AND F.RDB$DEFAULT_VALUE IS NULL "
+                          "AND F.RDB$COMPUTED_BLR IS NULL AND RF.RDB$IDENTITY_TYPE IS NULL",
+                          name));
+  return columnsWithoutDefault_.back().second;
 }
 
 void TRQDBProvider::CopyBaseSettingsTo(TRQDBProvider& other) const {

@@ -110,6 +110,10 @@ class TRQDBProvider {
   void InOwnTransaction(const std::function<void(Firebird::ITransaction*)>& work);
   // Primary-key columns of a table (cached), upper case; empty when it has none.
   const std::vector<std::string>& PrimaryKeyOf(const std::string& table);
+  // Columns of a table (cached; none for a view) that take NULL when an
+  // INSERT leaves them out: no default of their own or of their domain, not
+  // computed, not an identity. Naming them with NULL inserts the same row.
+  const std::vector<std::string>& ColumnsWithoutDefaultOf(const std::string& table);
   // The variant's own query class.
   virtual std::unique_ptr<TRQDBQuery> MakeQuery(const std::string& sql, bool editable) = 0;
 
@@ -133,6 +137,7 @@ class TRQDBProvider {
   fb::Ref<Firebird::ITransaction> readTransaction_;
   std::optional<std::chrono::system_clock::time_point> txStart_;
   std::vector<std::pair<std::string, std::vector<std::string>>> primaryKeys_;
+  std::vector<std::pair<std::string, std::vector<std::string>>> columnsWithoutDefault_;
   RejectSink* rejectSink_ = nullptr;
 };
 

@@ -148,14 +148,30 @@ void SqlDataSet::Open() {
     columnsOf_ = statement_.Preparations();
   }
   row_.assign(stmt_->output().count(), Value());
-  cursor_ = stmt_->OpenCursor(tra_);
   fetched_ = 0;
+  if (statement_.SingleRow() && stmt_->type() == isc_info_sql_stmt_select) {
+    bool found = false;
+    try {
+      found = stmt_->ExecuteSingleRow(tra_);
+    } catch (const DbError& e) {
+      if (!e.HasCode(isc_sing_select_err)) throw;
+      // More than one row: the cursor gives the first, as without the hint.
+      cursor_ = stmt_->OpenCursor(tra_);
+      SetState(State::Browse);
+      FetchRow();
+      return;
+    }
+    SetState(State::Browse);
+    TakeRow(found);
+    return;
+  }
+  cursor_ = stmt_->OpenCursor(tra_);
   SetState(State::Browse);
   FetchRow();
 }
 
-void SqlDataSet::FetchRow() {
-  if (fb::FetchNext(cursor_.get(), stmt_->output())) {
+void SqlDataSet::TakeRow(bool found) {
+  if (found) {
     Firebird::IAttachment* att = statement_.Provider().Attachment().get();
     for (unsigned i = 0; i < stmt_->output().count(); ++i) row_[i] = stmt_->output().Get(i, att, tra_);
     eof_ = false;
@@ -164,6 +180,11 @@ void SqlDataSet::FetchRow() {
     eof_ = true;
     for (auto& v : row_) v = Value();
   }
+}
+
+void SqlDataSet::FetchRow() {
+  // Without a cursor (a single row taken at the open) the row was the last.
+  TakeRow(cursor_ && fb::FetchNext(cursor_.get(), stmt_->output()));
 }
 
 void SqlDataSet::Close() {

@@ -60,6 +60,12 @@ class QueryStatement {
   bool ParamCheck() const { return paramCheck_; }
   void SetParamCheck(bool check);
   TParams& Params() { return params_; }
+  // The text is a lookup that finds at most one row (by key): opened as one
+  // execution that brings the row, without a cursor. One that finds more
+  // rows after all is opened again with a cursor, so its first row answers
+  // as before.
+  bool SingleRow() const { return singleRow_; }
+  void SetSingleRow(bool single) { singleRow_ = single; }
 
   // Prepares when needed and binds the parameters for one execution.
   fb::Statement& Bind(Firebird::ITransaction* tra);
@@ -78,6 +84,7 @@ class QueryStatement {
   std::vector<int> positionToParam_;
   bool prepared_ = false;
   bool paramCheck_ = true;
+  bool singleRow_ = false;
   TParams params_;
   std::unique_ptr<fb::Statement> stmt_;
   uint64_t preparations_ = 0;
@@ -100,6 +107,7 @@ class SqlDataSet : public DataSet {
 
  private:
   void FetchRow();
+  void TakeRow(bool found);
   QueryStatement& statement_;
   fb::Statement* stmt_ = nullptr;
   Firebird::ITransaction* tra_ = nullptr;
@@ -124,6 +132,8 @@ class TRQDBQuery {
   void SetPrepared(bool prepared) { statement_.SetPrepared(prepared); }
   bool ParamCheck() const { return statement_.ParamCheck(); }
   void SetParamCheck(bool check) { statement_.SetParamCheck(check); }
+  // See QueryStatement::SetSingleRow.
+  void SetSingleRow(bool single) { statement_.SetSingleRow(single); }
 
   // Executes a statement without result set; the variant decides what it returns.
   virtual int ExecSQL() = 0;

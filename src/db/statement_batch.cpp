@@ -19,11 +19,15 @@ namespace {
 // prepares, and the server compiles small blocks quickly.
 constexpr size_t kMaxRowsPerBlock = 64;
 constexpr size_t kMaxBlockMessageBytes = 32 * 1024;
+// Blob values travelling inside a block may take a larger message (the
+// server takes messages of megabytes): every value that fits saves the
+// round trips of a blob of its own.
+constexpr size_t kMaxInlineMessageBytes = 256 * 1024;
 constexpr size_t kMaxBlockTextBytes = 32 * 1024;
 constexpr size_t kMaxBlockParams = 1024;
 
 // Widths a blob value may travel in as text ('a'..'e'); 'z': as a blob.
-constexpr size_t kInlineWidths[] = {128, 512, 2048, 8192, 32000};
+constexpr size_t kInlineWidths[] = {128, 512, 2048, 8192, 32765};
 constexpr char kAsBlob = 'z';
 // Prepared block shapes kept per statement.
 constexpr size_t kMaxShapes = 24;
@@ -198,7 +202,7 @@ size_t StatementBatch::RowBytes(const std::string& blobWays) const {
 
 void StatementBatch::FitBudget(std::string& blobWays) const {
   // The widest inline blobs go as blobs until one row fits a block.
-  while (RowBytes(blobWays) > kMaxBlockMessageBytes) {
+  while (RowBytes(blobWays) > kMaxInlineMessageBytes) {
     char* widest = nullptr;
     for (char& w : blobWays)
       if (w != kAsBlob && (!widest || w > *widest)) widest = &w;
@@ -345,7 +349,7 @@ void StatementBatch::SendRange(size_t first, size_t count, size_t largest, Fireb
       while (alike < rows && asBlobs(next + alike) == leading) ++alike;
       if (alike < rows) rows = ShapeFor(alike);
       ways = BlobWaysOf(next, rows);
-      while (rows > 1 && rows > kMaxBlockMessageBytes / RowBytes(ways)) {
+      while (rows > 1 && rows > kMaxInlineMessageBytes / RowBytes(ways)) {
         rows = ShapeFor(rows / 2);
         ways = BlobWaysOf(next, rows);
       }

@@ -5,7 +5,7 @@
 // round trip instead of one per execution. Each block shape (row count) is
 // prepared once and kept.
 //
-// Blob values up to 32000 bytes travel inside the block's message as text
+// Blob values up to 32765 bytes travel inside the block's message as text
 // the server turns into the blob, instead of each blob costing round trips of
 // its own; longer ones go as blobs.
 //

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "db/client_data_set.h"
+#include "db/fb_client.h"
 #include "db/target_tables.h"
 #include "db/value_range.h"
 #include "import_common/run_logs.h"
@@ -87,6 +88,8 @@ void InvoicingImport::PrepareLookups() {
   auto make = [&](const char* sql, bool editable) {
     auto q = provider_.CreateQuery(sql, editable);
     q->SetPrepared(true);
+    // A number finds one row (the first of duplicates otherwise).
+    q->SetSingleRow(!editable);
     return q;
   };
   qryArtikel_ = make("SELECT LFDNR FROM ARTIKEL WHERE ARTIKELNR = :NR", false);
@@ -181,6 +184,7 @@ int InvoicingImport::GruppeLfdnr(const std::string& name) {
   if (!qryGruppe_) {
     qryGruppe_ = provider_.CreateQuery("SELECT LFDNR\r\n\tFROM GRUPPEN\r\n\tWHERE UPPER(KURZBEZ) = :KURZBEZ");
     qryGruppe_->SetPrepared(true);
+    qryGruppe_->SetSingleRow(true);
   }
   return LookupLfdnr(UpperIso8859_1(kurzBez), *qryGruppe_, nullptr, kurzBezWidth_);
 }
@@ -201,6 +205,7 @@ bool InvoicingImport::GrZuordExists(int kundenLfdnr, int gruppeLfdnr) {
     qryGrZuord_ = provider_.CreateQuery(
         "SELECT LFDNR\r\n\tFROM GRZUORD\r\n\tWHERE KUNDENLFDNR = :KUNDENLFDNR AND\r\n\tGRUPPELFDNR = :GRUPPELFDNR");
     qryGrZuord_->SetPrepared(true);
+    qryGrZuord_->SetSingleRow(true);
   }
   return RowExists(*qryGrZuord_, {Value::Integer(kundenLfdnr), Value::Integer(gruppeLfdnr)});
 }
@@ -211,6 +216,7 @@ bool InvoicingImport::KunLiefExists(int kundenLfdnr, int zweitLfdnr) {
         "SELECT LFDNR\r\n\tFROM KUNLIEF\r\nWHERE KUNDENLFDNR       = :KUNDENLFDNR AND\r\n      LFDNRZWEITADRESSE = "
         ":LFDNRZWEITADRESSE");
     qryKunLief_->SetPrepared(true);
+    qryKunLief_->SetSingleRow(true);
   }
   return RowExists(*qryKunLief_, {Value::Integer(kundenLfdnr), Value::Integer(zweitLfdnr)});
 }
@@ -485,6 +491,7 @@ InvoicingImport::CounterStat& InvoicingImport::StatFor(Panel panel) {
 void InvoicingImport::TickInto(CounterStat* s) {
   const auto now = std::chrono::steady_clock::now();
   if (s && ticking_) s->seconds += std::chrono::duration<double>(now - lastTick_).count();
+  fb::AttributeServerCalls(s && ticking_ ? static_cast<int>(s->panel) : -1);
   lastTick_ = now;
   ticking_ = true;
 }

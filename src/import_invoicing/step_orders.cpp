@@ -102,6 +102,7 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
   partnerSql += " FROM ADRESSEN WHERE LFDNR = :LFDNR";
   auto partnerRow = provider_.CreateQuery(partnerSql, false);
   partnerRow->SetPrepared(true);
+  partnerRow->SetSingleRow(true);
   std::unordered_map<int, std::vector<Value>> partnerColumns;
   auto partnerValues = [&](int partner) -> const std::vector<Value>* {
     if (const auto it = partnerColumns.find(partner); it != partnerColumns.end()) return &it->second;

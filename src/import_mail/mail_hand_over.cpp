@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "db/fb_client.h"
 #include "import_invoicing/invoicing_import.h"
 #include "platform/ini_file.h"
 #include "platform/windows_paths.h"
@@ -97,6 +98,7 @@ void MailProgressPanels::Progress(TImportCounter counter, int value) {
   }
   const auto now = std::chrono::steady_clock::now();
   line.seconds += std::chrono::duration<double>(now - lastTick_).count();
+  fb::AttributeServerCalls(static_cast<int>(line.panel));
   lastTick_ = now;
   if (value % kPumpEvery == 0) ui_.ProcessMessages();
 }

@@ -166,6 +166,8 @@ void TdmMailImport::CloseStepQueries() {
   existingAccounts_.clear();
   qryMailTree_.reset();
   qryMailTreeInsert_.reset();
+  folderKeys_.clear();
+  rowKeys_.reset();
 }
 
 // ---------------------------------------------------------------- the run
@@ -304,7 +306,8 @@ std::unique_ptr<TRQClientDataSet> TdmMailImport::OpenAppend(const std::string& t
 
 int TdmMailImport::AppendRow(TRQClientDataSet& ds) {
   ds.Append();
-  const int key = genLfdNr.NextValue();
+  if (!rowKeys_) rowKeys_ = std::make_unique<TBlockGenerator>("GEN_LFDNR", &provider_);
+  const int key = rowKeys_->NextValue();
   ds.FieldByName("LFDNR").SetAsInteger(key);
   return key;
 }

@@ -30,12 +30,15 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "db/block_generator.h"
 #include "db/client_data_set.h"
 #include "db/generator.h"
 #include "db/provider.h"
@@ -243,6 +246,12 @@ class TdmMailImport {
   std::vector<std::pair<std::string, int>> existingAccounts_;  // (KONTONAME, LFDNR) in name order
   std::unique_ptr<TRQDBQuery> qryMailTree_;
   std::unique_ptr<TRQDBQuery> qryMailTreeInsert_;
+  // Folders looked up or made by this run, by parent, user and upper-case
+  // name: every e-mail names its folder, and the answer does not change
+  // while the run is the only one making folders.
+  std::map<std::tuple<int, int, std::string>, int> folderKeys_;
+  // The keys of the pending rows, drawn from GEN_LFDNR in blocks.
+  std::unique_ptr<TBlockGenerator> rowKeys_;
   std::unique_ptr<PartTwoState, PartTwoStateDeleter> partTwo_;
 };
 

@@ -49,7 +49,7 @@ void TosPkLinker::Clear() {
 }
 
 void TosPkLinker::FreeQueries() {
-  for (auto* q : {&countSource_, &insert_, &exists_, &targets_, &countType_}) q->reset();
+  for (auto* q : {&insert_, &exists_, &targets_, &countType_}) q->reset();
   cachedType_ = -1;
 }
 
@@ -75,6 +75,7 @@ TRQDBQuery& TosPkLinker::Cached(std::unique_ptr<TRQDBQuery>& slot, const std::st
 int TosPkLinker::Scalar(TRQDBQuery& query) {
   DataSet& ds = query.GetDataSet();
   if (ds.Active()) ds.Close();
+  query.SetSingleRow(true);  // a count is one row
   query.Open();
   const int value = ds.Eof() ? 0 : static_cast<int>(ds.Field(0).AsInteger());
   ds.Close();
@@ -90,18 +91,17 @@ bool TosPkLinker::Add() {
   try {
     const LinkTableName n = Names();
     const std::string table = n.table, column = n.sourceColumn;
-    TRQDBQuery& count =
-        Cached(countSource_, "SELECT COUNT(*)\r\n\tFROM " + table + "\r\nWHERE " + column + " = :SOURCE");
-    count.Params().ParamByName("SOURCE").SetAsInteger(sourceLfdnr_);
-    const int master = Scalar(count) == 0 ? 1 : 0;
-
+    // The first link of a source is its master: the statement looks at the
+    // source's links itself, so a link costs one call instead of a count
+    // before the insert.
     TRQDBQuery& insert = Cached(insert_, "INSERT INTO " + table + "\r\n  (LFDNR, " + column +
                                              ", ZIELLFDNR, ZIELTYP, MASTER, TEXT)\r\nVALUES\r\n"
-                                             "  (GEN_ID(GEN_LFDNR, 1), :SOURCE, :TARGET, :TARGETTYPE, :MASTER, :TEXT)");
+                                             "  (GEN_ID(GEN_LFDNR, 1), :SOURCE, :TARGET, :TARGETTYPE,\r\n"
+                                             "   (SELECT IIF(COUNT(*) = 0, 1, 0) FROM " + table + " WHERE " + column +
+                                             " = :SOURCE), :TEXT)");
     insert.Params().ParamByName("SOURCE").SetAsInteger(sourceLfdnr_);
     insert.Params().ParamByName("TARGET").SetAsInteger(targetLfdnr_);
     insert.Params().ParamByName("TARGETTYPE").SetAsInteger(targetType_);
-    insert.Params().ParamByName("MASTER").SetAsInteger(master);
     if (Trim(text_).empty())
       insert.Params().ParamByName("TEXT").Clear();
     else

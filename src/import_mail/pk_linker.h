@@ -99,7 +99,7 @@ class TosPkLinker : public IosPkLinker {
   std::string text_;
   std::string lastError_;
   int cachedType_ = -1;  // source type the cached statements were made for
-  std::unique_ptr<TRQDBQuery> countSource_, insert_, exists_, targets_, countType_;
+  std::unique_ptr<TRQDBQuery> insert_, exists_, targets_, countType_;
 };
 
 }  // namespace nv

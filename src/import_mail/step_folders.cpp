@@ -37,6 +37,7 @@ const char* SystemName(int key) {
 }  // namespace
 
 void TdmMailImport::PrepareSystemFolders() {
+  folderKeys_.clear();
   if (TableIsEmpty("MAILBAUM")) {
     auto insert = provider_.CreateQuery(
         "INSERT INTO MAILBAUM\r\n   (LFDNR, VATERLFDNR, BEZEICHNUNG)\r\nVALUES   (:LFDNR, :VATERLFDNR, :BEZEICHNUNG)");
@@ -77,11 +78,14 @@ int TdmMailImport::FindOrCreateFolder(const std::string& folderName, int userKey
     if (logs_ && create) logs_->Cut("MAILBAUM", lastKey_, "BEZEICHNUNG", name.size(), static_cast<int>(kNameWidth));
     name.resize(kNameWidth);
   }
+  const auto known = std::make_tuple(parentKey, userKey, UpperIso8859_1(name));
+  if (const auto it = folderKeys_.find(known); it != folderKeys_.end()) return it->second;
   if (!qryMailTree_) {
     qryMailTree_ = provider_.CreateQuery(
         "SELECT * FROM MAILBAUM\r\nWHERE (UPPER(BEZEICHNUNG) = :BEZEICHNUNG) AND\r\n      (VATERLFDNR = :VATERLFDNR) AND\r\n"
         "      ((BENUTZERLFDNR IS NULL) OR (BENUTZERLFDNR = :BENUTZERLFDNR))");
     qryMailTree_->SetPrepared(true);
+    qryMailTree_->SetSingleRow(true);
   }
   DataSet& ds = qryMailTree_->GetDataSet();
   if (ds.Active()) ds.Close();
@@ -92,6 +96,7 @@ int TdmMailImport::FindOrCreateFolder(const std::string& folderName, int userKey
   if (!ds.Eof()) {
     const int key = static_cast<int>(ds.FieldByName("LFDNR").AsInteger());
     ds.Close();
+    folderKeys_.emplace(known, key);
     return key;
   }
   ds.Close();
@@ -112,6 +117,7 @@ int TdmMailImport::FindOrCreateFolder(const std::string& folderName, int userKey
   p.ParamByName("MAXTAGEANZ").Clear();
   p.ParamByName("STAMMLFDNR").Clear();
   qryMailTreeInsert_->ExecSQL();
+  folderKeys_.emplace(known, key);
   if (logs_) logs_->Written("MAILBAUM", 1);
   IncCounter(TImportCounter::imcMailTree);
   return key;

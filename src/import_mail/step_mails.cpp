@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "convert/html_to_text.h"
+#include "db/db_error.h"
+#include "db/statement_batch.h"
 #include "import_common/run_logs.h"
 #include "import_mail/mail_codes.h"
 #include "import_mail/mail_import.h"
@@ -389,24 +391,33 @@ void MailStep::SecondPass() {
   state_.mailLinkBytes = static_cast<int64_t>(links_.capacity() * sizeof(MailLink) +
                                               byNumber.capacity() * sizeof(byNumber[0]));
 
-  auto update = m_.CreateImportQuery(
-      "UPDATE EMAILS SET LFDNRURSPRUNG = :LFDNRURSPRUNG, LFDNRANTWORT = :LFDNRANTWORT,\r\n"
-      "  LFDNRWEITERLEITUNG = :LFDNRWEITERLEITUNG, LFDNRUMLEITUNG = :LFDNRUMLEITUNG\r\nWHERE LFDNR = :LFDNR");
-  update->SetPrepared(true);
+  // The updates reach the server several at a time, each group before the
+  // commit that ends it; a refused one ends the step as an error, as the
+  // statement run row by row would.
   TRQDBProvider& db = m_.IBOProvider();
+  StatementBatch update(db.Attachment(),
+                        "UPDATE EMAILS SET LFDNRURSPRUNG = ?, LFDNRANTWORT = ?,\r\n"
+                        "  LFDNRWEITERLEITUNG = ?, LFDNRUMLEITUNG = ?\r\nWHERE LFDNR = ?");
+  const auto send = [&] {
+    db.InWriteTransaction([&](Firebird::ITransaction* tra) {
+      for (const StatementBatch::Outcome& outcome : update.Flush(tra))
+        if (outcome.refused) throw DbError(outcome.message, {}, 0);
+    });
+  };
   int pending = 0;
+  std::vector<Value> params(std::size(kReferenceColumns) + 1);
   for (const MailLink& link : links_) {
     bool any = false;
     for (size_t i = 0; i < link.references.size(); ++i) {
-      TParam& param = update->Params().ParamByName(kReferenceColumns[i]);
-      param.Clear();
+      Value& param = params[i];
+      param = Value();
       if (!link.Has(i)) continue;
       if (!any) m_.KeyProgress(std::to_string(link.newKey));
       const int64_t reference = link.references[i];
       auto it = std::lower_bound(byNumber.begin(), byNumber.end(), reference,
                                  [](const auto& e, int64_t n) { return e.first < n; });
       if (it != byNumber.end() && it->first == reference) {
-        param.SetAsInteger(it->second);
+        param = Value::Integer(it->second);
         any = true;
       } else {
         WriteMissingLink(kMailTableFiles[link.type], link.oldNumber, reference, kReferenceFields[i]);
@@ -415,13 +426,19 @@ void MailStep::SecondPass() {
     }
     if (!any) continue;
     if (!db.InTransaction()) db.StartTransaction();
-    update->Params().ParamByName("LFDNR").SetAsInteger(link.newKey);
-    update->ExecSQL();
+    params.back() = Value::Integer(link.newKey);
+    update.Add(params);
+    if (update.Full()) send();
     if (m_.Logs()) m_.Logs()->Updated("EMAILS", 1);
-    if (++pending % kFlushEvery == 0) db.Commit();
+    if (++pending % kFlushEvery == 0) {
+      send();
+      db.Commit();
+    }
   }
-  if (db.InTransaction()) db.Commit();
-  update->SetPrepared(false);
+  if (db.InTransaction()) {
+    send();
+    db.Commit();
+  }
 }
 
 void MailStep::WriteMissingLink(const std::string& table, int64_t oldNumber, int64_t reference, const char* field) {

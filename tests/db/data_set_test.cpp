@@ -89,6 +89,50 @@ TEST_F(PendingRowsTest, AppliedBatchKeepsGoodRowsAndLogsTheRefusedOne) {
   EXPECT_NE(logged.find("NAME = M\xFCller 3\r\n"), std::string::npos) << "values stay windows-1252";
 }
 
+// Rows that assign different columns still go out in blocks of one
+// statement: a column without default is named with NULL where a row leaves
+// it unassigned, while a column with a default is only named where assigned,
+// so its default still applies; a NOT NULL column left unassigned refuses
+// its row alone.
+TEST_F(PendingRowsTest, RowsAssigningDifferentColumnsShareBlocksAndKeepDefaults) {
+  auto ds = OpenAppendTable(*provider_, "ADR");
+  const int kRows = 60;
+  for (int i = 1; i <= kRows; ++i) {
+    ds->Append();
+    ds->FieldByName("LFDNR").SetAsInteger(i);
+    if (i != 17) ds->FieldByName("NAME").SetAsString("N" + std::to_string(i));
+    if (i % 2) ds->FieldByName("NR").SetAsString(std::to_string(i));
+    if (i % 3 == 0) ds->FieldByName("BETRAG").SetAsFloat(i / 4.0);
+    if (i % 5 == 0) ds->FieldByName("SEIT").SetAsDateTime(EncodeDate(2020, 1, 1) + i);
+    if (i % 7 == 0) ds->FieldByName("MEMO").SetAsString("memo " + std::to_string(i));
+    if (i == 30) ds->FieldByName("KZ").SetAsString("J");
+    ds->Post();
+  }
+  const uint64_t before = fb::ServerCalls();
+  EXPECT_EQ(ds->ApplyUpdates(), 1);
+  // A statement per assigned-column set would be a preparation and an
+  // execution for nearly every row (over 100 calls); blocks take about 25,
+  // and the memos (blobs of their own in-process) two calls each.
+  EXPECT_LT(fb::ServerCalls() - before, 50u);
+
+  auto q = provider_->CreateQuery("SELECT LFDNR, NR, KZ, BETRAG, SEIT, MEMO FROM ADR ORDER BY LFDNR");
+  int n = 0;
+  for (q->Open(); !q->GetDataSet().Eof(); q->GetDataSet().Next(), ++n) {
+    DataSet& r = q->GetDataSet();
+    const int i = static_cast<int>(r.Field(0).AsInteger());
+    SCOPED_TRACE(i);
+    EXPECT_NE(i, 17);
+    EXPECT_EQ(r.Field(1).IsNull(), i % 2 == 0);
+    EXPECT_EQ(r.Field(2).AsString(), i == 30 ? "J" : "N");
+    EXPECT_EQ(r.Field(3).IsNull(), i % 3 != 0);
+    EXPECT_EQ(r.Field(4).IsNull(), i % 5 != 0);
+    EXPECT_EQ(r.Field(5).IsNull(), i % 7 != 0);
+    if (i % 7 == 0) EXPECT_EQ(r.Field(5).AsString(), "memo " + std::to_string(i));
+  }
+  EXPECT_EQ(n, kRows - 1);
+  EXPECT_EQ(log_->Total(), 1);
+}
+
 // Only the database's refusal of a row is a refusal: an error of the
 // statement itself (here: a view that cannot take rows, as a lost connection
 // would) ends the apply, and nothing is logged or counted as written.

@@ -186,9 +186,12 @@ TEST_F(BatchTest, ValuesOfEveryTypeArriveAsOneExecutionPerRowBringsThem) {
     v.push_back(orNull(Value::DateTime(0.5 + i / 1000.0)));
     v.push_back(orNull(Value::DateTime(EncodeDate(2020, 2, 29) + 0.75 + i)));
     // Blobs small enough to travel inside the block, and now and then one
-    // too long for that.
+    // too long for that, or just as long as a text parameter may be, or one
+    // byte more.
+    const size_t length = i % 50 == 3 ? 40000u : i % 50 == 5 ? 32765u : i % 50 == 7 ? 32766u : i * 40u;
     std::string memo;
-    while (memo.size() < (i % 50 == 3 ? 40000u : static_cast<size_t>(i * 40))) memo += "\xFC\x80\x9A";
+    while (memo.size() < length) memo += "\xFC\x80\x9A";
+    memo.resize(length);
     v.push_back(orNull(Value::Text(memo)));
     v.push_back(orNull(Value::Bytes(std::string("\0\x01\xFF", 3) + std::to_string(i))));
     return v;
