@@ -1,6 +1,5 @@
 #include "import_mail/mail_hand_over.h"
 
-#include <malloc.h>
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -200,10 +199,6 @@ std::vector<ReportStep> ReportStepsOf(const std::vector<MailCounterLine>& lines)
 std::vector<MailCounterLine> RunMailImport(const MailHandOver& h, ImportUi& ui,
                                            const std::function<void(const std::string&)>& keyProgress) {
   if (keyProgress) keyProgress("");
-  // What the invoicing part freed (its lookup tables, a large installation's
-  // tens of MiB) stays in the allocator's heap, resident, under the mail
-  // import's own peak unless handed back to the system now.
-  malloc_trim(0);
   TdmMailImport mail(h.secrets);
   MailProgressPanels panels(ui);
   mail.OnProgress = [&panels, &h](TdmMailImport&, TImportCounter c, int v) {
