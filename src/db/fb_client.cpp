@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "db/embedded_engine.h"
 #include "db/value_range.h"
 #include "platform/cp1252.h"
 
@@ -62,6 +63,15 @@ TDateTime DateTimeFromIsc(int date, unsigned time) {
 
 namespace {
 
+// "host:path" or "host/port:path" names a server; a path alone (or a Windows
+// drive "C:...") is a file opened inside this process.
+std::pair<std::string, std::string> ServerAndFile(const std::string& database) {
+  const size_t colon = database.find(':');
+  if (database.empty() || database[0] == '/' || database[0] == '.' || colon == std::string::npos || colon < 2)
+    return {"", database};
+  return {database.substr(0, colon), database.substr(colon + 1)};
+}
+
 std::vector<unsigned char> BuildDpb(const AttachParams& p, bool create) {
   return Call([&](ThrowStatusWrapper* st) {
     Ref<IXpbBuilder> dpb(Util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0));
@@ -70,6 +80,9 @@ std::vector<unsigned char> BuildDpb(const AttachParams& p, bool create) {
     if (!p.role.empty()) dpb->insertString(st, isc_dpb_sql_role_name, p.role.c_str());
     dpb->insertString(st, isc_dpb_lc_ctype, p.charset.c_str());
     dpb->insertInt(st, isc_dpb_sql_dialect, p.dialect);
+    // The engine in this process keeps to the limits of embedded_engine.h.
+    if (ServerAndFile(p.database).first.empty())
+      dpb->insertString(st, isc_dpb_config, EmbeddedEngineConfig().c_str());
     if (create) {
       dpb->insertInt(st, isc_dpb_page_size, 8192);
       dpb->insertString(st, isc_dpb_set_db_charset, p.charset.c_str());
@@ -78,19 +91,6 @@ std::vector<unsigned char> BuildDpb(const AttachParams& p, bool create) {
     const unsigned char* buf = dpb->getBuffer(st);
     return std::vector<unsigned char>(buf, buf + dpb->getBufferLength(st));
   });
-}
-
-}  // namespace
-
-namespace {
-
-// "host:path" or "host/port:path" names a server; a path alone (or a Windows
-// drive "C:...") is a file opened inside this process.
-std::pair<std::string, std::string> ServerAndFile(const std::string& database) {
-  const size_t colon = database.find(':');
-  if (database.empty() || database[0] == '/' || database[0] == '.' || colon == std::string::npos || colon < 2)
-    return {"", database};
-  return {database.substr(0, colon), database.substr(colon + 1)};
 }
 
 // The German line before the database's message: what was being done on what.

@@ -3,10 +3,10 @@
 // links between documents of one kind; "ImportArtikelBestellung": each
 // article's last purchase order.
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "db/client_data_set.h"
+#include "import_common/packed_rows.h"
 #include "import_common/run_logs.h"
 #include "import_invoicing/calendar_columns.h"
 #include "import_invoicing/invoicing_import.h"
@@ -103,21 +103,26 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
   auto partnerRow = provider_.CreateQuery(partnerSql, false);
   partnerRow->SetPrepared(true);
   partnerRow->SetSingleRow(true);
-  std::unordered_map<int, std::vector<Value>> partnerColumns;
+  // Kept packed: a large installation has a row here per customer.
+  PackedRows partnerColumns;
+  std::vector<Value> partnerRowValues;
+  int lastPartner = 0;
   auto partnerValues = [&](int partner) -> const std::vector<Value>* {
-    if (const auto it = partnerColumns.find(partner); it != partnerColumns.end()) return &it->second;
+    // Documents of one partner often follow each other, caches on or off.
+    if (lastPartner != 0 && partner == lastPartner) return &partnerRowValues;
+    lastPartner = partner;
+    if (partnerColumns.Find(partner, partnerRowValues)) return &partnerRowValues;
     DataSet& adr = partnerRow->GetDataSet();
     adr.Close();
     partnerRow->Params()[0].SetAsInteger(partner);
     adr.Open();
-    std::vector<Value> values;
+    partnerRowValues.clear();
     if (!adr.Eof())
-      for (size_t c = 0; c < std::size(kPartnerColumns); ++c) values.push_back(adr.Field(static_cast<int>(c)).AsValue());
+      for (size_t c = 0; c < std::size(kPartnerColumns); ++c)
+        partnerRowValues.push_back(adr.Field(static_cast<int>(c)).AsValue());
     adr.Close();
-    if (!settings_.useCache) partnerColumns.clear();
-    auto& slot = partnerColumns[partner];
-    slot = std::move(values);
-    return &slot;
+    if (settings_.useCache) partnerColumns.Add(partner, partnerRowValues);
+    return &partnerRowValues;
   };
 
   TRQClientDataSet& auftrag = *st.auftrag;

@@ -189,6 +189,7 @@ void ConfigureMailImport(TdmMailImport& mail, const MailHandOver& h) {
 
   mail.SetLnkContacts(h.contactLinks);
   mail.ImportMailArchive = h.importMailArchive;
+  mail.UseCache = h.useCache;
 }
 
 std::vector<ReportStep> ReportStepsOf(const std::vector<MailCounterLine>& lines) {

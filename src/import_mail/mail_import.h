@@ -144,6 +144,9 @@ class TdmMailImport {
   bool IgnoreTree = false, IgnoreAccounts = false, IgnoreMailRules = false, IgnoreMails = false,
        IgnoreBPlates = false, IgnoreSalut = false, IgnoreTask = false;
   bool ImportMailArchive = false;
+  // "&Beschleunigung durch Speichercache": lookups kept in memory for the run
+  // instead of asked of the database each time.
+  bool UseCache = true;
 
   TImportProgress OnProgress;
   TImportProgress OnMaxProgress;

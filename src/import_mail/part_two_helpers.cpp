@@ -12,18 +12,8 @@ namespace nv {
 int FindCustomerAddress(TdmMailImport& module, const std::string& number) {
   if (number.empty()) return 0;
   PartTwoState& state = module.PartTwo();
-  if (!state.customersLoaded) {
-    auto q = module.CreateImportQuery("SELECT LFDNR, NR\r\n\tFROM ADRESSEN\r\n\tWHERE ART = 'K'\r\n\tORDER BY NR");
-    for (q->Open(); !q->GetDataSet().Eof(); q->GetDataSet().Next()) {
-      DataSet& ds = q->GetDataSet();
-      if (ds.Field(1).IsNull()) continue;
-      // The first row of a number in the lookup's order wins.
-      state.customerAddresses.emplace(ds.Field(1).AsString(), static_cast<int>(ds.Field(0).AsInteger()));
-    }
-    state.customersLoaded = true;
-  }
-  auto it = state.customerAddresses.find(number);
-  return it == state.customerAddresses.end() ? 0 : it->second;
+  if (!state.customerAddresses) state.customerAddresses = std::make_unique<CustomerAddresses>(module, module.UseCache);
+  return state.customerAddresses->Find(number);
 }
 
 void UpdateFolderRoots(TdmMailImport& module) {

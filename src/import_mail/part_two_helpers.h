@@ -12,7 +12,8 @@
 namespace nv {
 
 // The key of the customer address (ART "K") whose NR equals `number` as
-// stored, or 0; an empty number gives 0 without a lookup.
+// stored, or 0; an empty number gives 0 without a lookup. Kept in memory or
+// asked of the database as the module's UseCache says (customer_addresses.h).
 int FindCustomerAddress(TdmMailImport& module, const std::string& number);
 
 // Folders created after the folder step (by rules and e-mails) get their

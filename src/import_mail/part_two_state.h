@@ -3,22 +3,20 @@
 // run (lookup queries, internal link tables, the link log). Made on first use
 // through TdmMailImport::PartTwo() and freed with the module.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 
 #include "convert/email_address.h"
+#include "import_mail/customer_addresses.h"
 #include "import_mail/link_log.h"
 #include "import_mail/rtf_body.h"
 
 namespace nv {
 
 struct PartTwoState {
-  // Customer addresses of the target (ART "K"): NR as stored -> LFDNR, read
-  // once on first use and kept for the run.
-  bool customersLoaded = false;
-  std::map<std::string, int> customerAddresses;
+  // Customer addresses of the target (ART "K") by number; made on first use.
+  std::unique_ptr<CustomerAddresses> customerAddresses;
   // The run's one address list.
   TosEMailAddressList addressList;
   // The step before the RTF conversion; passes the RTF on unchanged.

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "db/db_error.h"
+#include "db/embedded_engine.h"
 #include "db/query.h"
 #include "temp_database.h"
 
@@ -210,6 +211,12 @@ TEST_F(ProviderTest, RefusedSecondTransactionKeepsTheRunningOnesStart) {
   EXPECT_TRUE(provider_->InTransaction());
   provider_->Rollback();
   EXPECT_FALSE(provider_->TransactionStart().has_value());
+}
+
+TEST_F(ProviderTest, EngineInThisProcessKeepsToItsCacheSize) {
+  auto q = provider_->CreateQuery("SELECT MON$PAGE_BUFFERS FROM MON$DATABASE");
+  q->Open();
+  EXPECT_EQ(q->GetDataSet().Field(0).AsInteger(), fb::kEmbeddedCachePages);
 }
 
 TEST_F(ProviderTest, ServerAndDatabaseMakeTheConnectionString) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "db/db_error.h"
+#include "db/embedded_engine.h"
 #include "db/fb_client.h"
 #include "db/generator.h"
 #include "db/query.h"
@@ -58,6 +59,10 @@ TEST(RealServer, ProviderWorksOverTcp) {
   q->Open();
   EXPECT_EQ(q->GetDataSet().Field(0).AsString(), "Stra\xDF" "e \x80");
   EXPECT_EQ(q->GetDataSet().Field(1).AsString(), "NORVANE03");
+  // The limits for the engine inside this process never reach a server.
+  q = p.CreateQuery("SELECT MON$PAGE_BUFFERS FROM MON$DATABASE");
+  q->Open();
+  EXPECT_NE(q->GetDataSet().Field(0).AsInteger(), fb::kEmbeddedCachePages);
   q.reset();
   ds.reset();
 
