@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@
 #include "cli/headless_run.h"
 #include "db/fb_client.h"
 #include "raw_insert.h"
+#include "step_costs.h"
 #include "target_rows.h"
 
 namespace {
@@ -51,6 +53,8 @@ struct Measured {
   double seconds = 0;
   int64_t rows = 0;
   uint64_t serverCalls = 0;
+  uint64_t commits = 0;     // write transactions committed
+  uint64_t pageWrites = 0;  // pages written to the target's file (embedded, with steps)
   int exitCode = 0;
 };
 
@@ -59,8 +63,10 @@ std::string Schema() { return nv::bench::TargetSchema(); }
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 // Creates the target, migrates into it and counts what arrived.
+// With `steps`, the run's progress lines go there (its seconds and commits per
+// counter line); otherwise the run is quiet.
 Measured Migrate(const fs::path& folder, const std::string& name, const std::string& server, const fs::path& dbFile,
-                 bool asyncWrites, bool cache) {
+                 bool asyncWrites, bool cache, nv::bench::StepCostRecorder* steps = nullptr) {
   nv::fb::AttachParams p;
   p.database = server.empty() ? dbFile.string() : server + ":" + dbFile.string();
   p.user = std::getenv("NV_TEST_DB_USER") ? std::getenv("NV_TEST_DB_USER") : "NORVANE03";
@@ -72,26 +78,41 @@ Measured Migrate(const fs::path& folder, const std::string& name, const std::str
   const std::vector<std::string> args = {
       "--registry", (folder / "alt" / "Norvane.reg").string(), "--drive", "C:=" + (folder / "alt").string(),
       "--settings", (folder / (name + ".ini")).string(), "--log-dir", (folder / ("log-" + name)).string(),
-      "--mode", "17", "--quiet", "--db-server", server.empty() ? "embedded" : server, "--db-name", dbFile.string(),
+      "--mode", "17", "--db-server", server.empty() ? "embedded" : server, "--db-name", dbFile.string(),
       "--cache", cache ? "ja" : "nein"};
+  std::vector<std::string> runArgs = args;
+  if (!steps) runArgs.push_back("--quiet");
   fs::create_directories(folder / ("log-" + name));
   if (!p.password.empty()) setenv("NV_DB_PASSWORD", p.password.c_str(), 1);
-  const nv::CliOptions options = nv::ParseCliOptions(args);
+  const nv::CliOptions options = nv::ParseCliOptions(runArgs);
   std::FILE* devnull = std::fopen("/dev/null", "w");
   Measured m;
   const uint64_t calls = nv::fb::ServerCalls();
+  const uint64_t commits = nv::TRQDBProvider::WriteCommits();
+  // The engine's page writes are read through an attachment of the
+  // benchmark's own (embedded only).
+  std::unique_ptr<nv::fb::Attachment> watch;
+  if (steps && server.empty()) watch = nv::fb::Attachment::Attach(p);
+  const uint64_t pagesBefore = watch ? nv::bench::PageWrites(*watch) : 0;
+  if (steps) steps->Start([&watch]() { return watch ? nv::bench::PageWrites(*watch) : 0; });
   const auto start = Clock::now();
-  m.exitCode = nv::RunHeadless(options, devnull, stderr);
+  m.exitCode = nv::RunHeadless(options, steps ? steps->Stream() : devnull, stderr);
   m.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   m.serverCalls = nv::fb::ServerCalls() - calls;
+  m.commits = nv::TRQDBProvider::WriteCommits() - commits;
+  if (watch) {
+    m.pageWrites = nv::bench::PageWrites(*watch) - pagesBefore;
+    watch->Detach();
+  }
   std::fclose(devnull);
   m.rows = nv::bench::TotalRows(nv::bench::CountRows(p)) - before;
   return m;
 }
 
 void Print(const char* what, const Measured& m) {
-  std::printf("%-34s %9lld rows %8.2f s %9.0f rows/s  (exit code %d)\n", what, static_cast<long long>(m.rows),
-              m.seconds, m.seconds > 0 ? m.rows / m.seconds : 0.0, m.exitCode);
+  std::printf("%-34s %9lld rows %8.2f s %9.0f rows/s %7llu commits %8llu page writes (exit code %d)\n", what,
+              static_cast<long long>(m.rows), m.seconds, m.seconds > 0 ? m.rows / m.seconds : 0.0,
+              static_cast<unsigned long long>(m.commits), static_cast<unsigned long long>(m.pageWrites), m.exitCode);
   std::fflush(stdout);
 }
 
@@ -207,7 +228,8 @@ int main(int argc, char** argv) {
                 customers.c_str(), articles.c_str(), orders.c_str(), purchases.c_str(),
                 std::chrono::duration<double>(Clock::now() - start).count());
 
-    const Measured embedded = Migrate(folder, "embedded", "", folder / "ziel-async.fdb", true, cache);
+    nv::bench::StepCostRecorder asyncSteps;
+    const Measured embedded = Migrate(folder, "embedded", "", folder / "ziel-async.fdb", true, cache, &asyncSteps);
     Print("migration, embedded, async writes", embedded);
     const double peak = nv::bench::PeakMemoryMiB();
     if (!dump.empty()) {
@@ -222,10 +244,31 @@ int main(int argc, char** argv) {
     std::printf("=> embedded: %.2f of the raw loop; peak memory %.0f MiB\n\n", rate / raw, peak);
     std::fflush(stdout);
 
-    if (forced) {
-      const Measured sync = Migrate(folder, "forced", "", folder / "ziel-forced.fdb", false, cache);
+    if (!forced) {
+      std::printf("per counter line (from its previous line to its own):\n");
+      nv::bench::PrintStepCosts(asyncSteps.Steps(), {});
+      std::printf("\n");
+    } else {
+      nv::bench::StepCostRecorder forcedSteps;
+      const Measured sync = Migrate(folder, "forced", "", folder / "ziel-forced.fdb", false, cache, &forcedSteps);
       Print("migration, embedded, forced writes", sync);
       std::printf("=> forced writes: %.2f times the asynchronous run\n\n", sync.seconds / embedded.seconds);
+      std::printf("per counter line (from its previous line to its own):\n");
+      nv::bench::PrintStepCosts(asyncSteps.Steps(), forcedSteps.Steps());
+      // The floor: the same raw loop with a single commit at its end, on a
+      // target with forced and one with asynchronous writes. What forced
+      // writes cost there is the page writes alone, no commit's wait.
+      nv::fb::AttachParams floorAsync, floorForced;
+      floorAsync.database = (folder / "floor-async.fdb").string();
+      floorForced.database = (folder / "floor-forced.fdb").string();
+      floorAsync.user = floorForced.user = "NORVANE03";
+      floorAsync.createWithAsyncWrites = true;
+      floorForced.createWithAsyncWrites = false;
+      const double floorA = nv::bench::RawInsertRateOn(floorAsync, rawRows, rawRows);
+      const double floorF = nv::bench::RawInsertRateOn(floorForced, rawRows, rawRows);
+      std::printf("\n%-34s %9d rows %8s   %9.0f rows/s\n", "raw loop, one commit, async", rawRows, "", floorA);
+      std::printf("%-34s %9d rows %8s   %9.0f rows/s\n", "raw loop, one commit, forced", rawRows, "", floorF);
+      std::printf("=> floor: forced writes take %.2f times the asynchronous loop at best\n\n", floorA / floorF);
     }
 
     if (!server.empty()) {

@@ -152,6 +152,9 @@ class MailStep {
 
 void MailStep::Run() {
   m_.KeyProgress("");
+  // Every e-mail's links and, in the second pass, its references are written
+  // one statement at a time.
+  TdmMailImport::StepTransaction transaction(m_);
   if (m_.OnMaxProgress) {
     const int64_t estimate = Estimate();
     m_.MaxProgress(TImportCounter::imcEMail, estimate);
@@ -175,6 +178,7 @@ void MailStep::Run() {
                    "WHERE E.STAMMLFDNR IS NULL");
   m_.KeyProgress("");
   SecondPass();
+  transaction.Commit();
   links_.clear();
   links_.shrink_to_fit();
   m_.KeyProgress("");
@@ -388,7 +392,6 @@ void MailStep::SecondPass() {
       "UPDATE EMAILS SET LFDNRURSPRUNG = :LFDNRURSPRUNG, LFDNRANTWORT = :LFDNRANTWORT,\r\n"
       "  LFDNRWEITERLEITUNG = :LFDNRWEITERLEITUNG, LFDNRUMLEITUNG = :LFDNRUMLEITUNG\r\nWHERE LFDNR = :LFDNR");
   update->SetPrepared(true);
-  TRQDBProvider& db = m_.IBOProvider();
   int pending = 0;
   for (const MailLink& link : links_) {
     bool any = false;
@@ -409,13 +412,11 @@ void MailStep::SecondPass() {
       m_.IncCounter(TImportCounter::imcEMail2);
     }
     if (!any) continue;
-    if (!db.InTransaction()) db.StartTransaction();
     update->Params().ParamByName("LFDNR").SetAsInteger(link.newKey);
     update->ExecSQL();
     if (m_.Logs()) m_.Logs()->Updated("EMAILS", 1);
-    if (++pending % kFlushEvery == 0) db.Commit();
+    if (++pending % kFlushEvery == 0) m_.CommitPoint();
   }
-  if (db.InTransaction()) db.Commit();
   update->SetPrepared(false);
 }
 
