@@ -81,6 +81,11 @@ void InvoicingImport::ImportKeyProgress(const std::string& key) {
   ui_.ShowKey(key);
 }
 
+void InvoicingImport::ClearKeyProgress() {
+  keyValue_.clear();
+  ui_.ShowKey("");
+}
+
 // ---------------------------------------------------------------- lookups
 
 void InvoicingImport::PrepareLookups() {

@@ -107,8 +107,10 @@ class InvoicingImport {
     InvoicingImport& imp_;
     std::string previous_;
   };
-  // Shows the current key (empty clears it).
+  // Shows the current key (empty clears it); a requested stop raises here.
   void ImportKeyProgress(const std::string& key);
+  // Clears the key shown, also after a stop (the run's clean-up).
+  void ClearKeyProgress();
 
   // ---- generators: GEN_LFDNR draws every new key (in blocks, one server
   // call per hundred keys); the others only carry the old number ranges over.
