@@ -257,18 +257,30 @@ int main(int argc, char** argv) {
       nv::bench::PrintStepCosts(asyncSteps.Steps(), forcedSteps.Steps());
       // The floor: the same raw loop with a single commit at its end, on a
       // target with forced and one with asynchronous writes. What forced
-      // writes cost there is the page writes alone, no commit's wait.
+      // writes cost there is each page written once and waited for, no more;
+      // its price per page write beside the migration's says whether the
+      // migration writes its pages more often than it must or only pays
+      // what every written page costs on this disk.
       nv::fb::AttachParams floorAsync, floorForced;
       floorAsync.database = (folder / "floor-async.fdb").string();
       floorForced.database = (folder / "floor-forced.fdb").string();
       floorAsync.user = floorForced.user = "NORVANE03";
       floorAsync.createWithAsyncWrites = true;
       floorForced.createWithAsyncWrites = false;
-      const double floorA = nv::bench::RawInsertRateOn(floorAsync, rawRows, rawRows);
-      const double floorF = nv::bench::RawInsertRateOn(floorForced, rawRows, rawRows);
-      std::printf("\n%-34s %9d rows %8s   %9.0f rows/s\n", "raw loop, one commit, async", rawRows, "", floorA);
-      std::printf("%-34s %9d rows %8s   %9.0f rows/s\n", "raw loop, one commit, forced", rawRows, "", floorF);
-      std::printf("=> floor: forced writes take %.2f times the asynchronous loop at best\n\n", floorA / floorF);
+      uint64_t pagesA = 0, pagesF = 0;
+      const double floorA = nv::bench::RawInsertRateOn(floorAsync, rawRows, rawRows, &pagesA);
+      const double floorF = nv::bench::RawInsertRateOn(floorForced, rawRows, rawRows, &pagesF);
+      std::printf("\n%-34s %9d rows %8.2f s %9.0f rows/s %8llu page writes\n", "raw loop, one commit, async", rawRows,
+                  rawRows / floorA, floorA, static_cast<unsigned long long>(pagesA));
+      std::printf("%-34s %9d rows %8.2f s %9.0f rows/s %8llu page writes\n", "raw loop, one commit, forced", rawRows,
+                  rawRows / floorF, floorF, static_cast<unsigned long long>(pagesF));
+      std::printf("=> floor: forced writes take %.2f times the asynchronous loop at best\n", floorA / floorF);
+      auto perPage = [](double forcedSeconds, double asyncSeconds, uint64_t pages) {
+        return pages > 0 ? (forcedSeconds - asyncSeconds) * 1000.0 / static_cast<double>(pages) : 0.0;
+      };
+      std::printf("=> forced writes add %.2f ms per page write to the migration, %.2f ms to the floor loop\n\n",
+                  perPage(sync.seconds, embedded.seconds, sync.pageWrites),
+                  perPage(rawRows / floorF, rawRows / floorA, pagesF));
     }
 
     if (!server.empty()) {

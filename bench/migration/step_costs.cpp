@@ -1,7 +1,5 @@
 #include "step_costs.h"
 
-#include <ibase.h>
-
 #include <regex>
 
 #include "db/provider.h"
@@ -60,17 +58,6 @@ void StepCostRecorder::Line(const std::string& line) {
   last_ = now;
   lastCommits_ = commits;
   lastPageWrites_ = pageWrites;
-}
-
-uint64_t PageWrites(nv::fb::Attachment& attachment) {
-  const unsigned char items[] = {isc_info_writes, isc_info_end};
-  unsigned char buffer[64] = {};
-  nv::fb::Call([&](Firebird::ThrowStatusWrapper* st) {
-    attachment.get()->getInfo(st, sizeof items, items, sizeof buffer, buffer);
-  });
-  if (buffer[0] != isc_info_writes) return 0;
-  const short length = static_cast<short>(isc_portable_integer(buffer + 1, 2));
-  return static_cast<uint64_t>(isc_portable_integer(buffer + 3, length));
 }
 
 void PrintStepCosts(const std::vector<StepCost>& async, const std::vector<StepCost>& forced) {

@@ -14,8 +14,6 @@
 
 #include <sys/types.h>
 
-#include "db/fb_client.h"
-
 namespace nv::bench {
 
 struct StepCost {
@@ -54,10 +52,6 @@ class StepCostRecorder {
   bool started_ = false;
   bool done_ = false;  // the summary after the progress lines is not counted
 };
-
-// Pages the engine has written to the attachment's database file since the
-// database was opened in this process (one count for all its attachments).
-uint64_t PageWrites(nv::fb::Attachment& attachment);
 
 // Prints two runs' step costs side by side (async, forced) with their ratio;
 // the asynchronous run's alone when `forced` is empty.
