@@ -15,9 +15,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double RawRateOn(const nv::fb::AttachParams& p, int rows, int batch) {
+double RawRateOn(const nv::fb::AttachParams& p, int rows, int batch, uint64_t* pageWrites) {
   using namespace Firebird;
   auto att = nv::fb::Attachment::Attach(p);
+  const uint64_t pagesBefore = pageWrites ? PageWrites(*att) : 0;
   const auto start = Clock::now();
   auto tra = att->StartTransaction();
   nv::fb::Statement stmt(*att, tra.get(),
@@ -64,6 +65,7 @@ double RawRateOn(const nv::fb::AttachParams& p, int rows, int batch) {
   tra.detach();
   st.dispose();
   const double secs = std::chrono::duration<double>(Clock::now() - start).count();
+  if (pageWrites) *pageWrites = PageWrites(*att) - pagesBefore;
   return rows / secs;
 }
 
@@ -105,12 +107,23 @@ double RawInsertRate(const std::filesystem::path& folder, int rows, int batch) {
   nv::fb::AttachParams p;
   p.database = CreateScratchDatabase(folder, name.c_str(), kBenchTableDdl).string();
   p.user = "NORVANE03";
-  return RawRateOn(p, rows, batch);
+  return RawRateOn(p, rows, batch, nullptr);
 }
 
-double RawInsertRateOn(const nv::fb::AttachParams& p, int rows, int batch) {
+double RawInsertRateOn(const nv::fb::AttachParams& p, int rows, int batch, uint64_t* pageWrites) {
   CreateDatabase(p, kBenchTableDdl);
-  return RawRateOn(p, rows, batch);
+  return RawRateOn(p, rows, batch, pageWrites);
+}
+
+uint64_t PageWrites(nv::fb::Attachment& attachment) {
+  const unsigned char items[] = {isc_info_writes, isc_info_end};
+  unsigned char buffer[64] = {};
+  nv::fb::Call([&](Firebird::ThrowStatusWrapper* st) {
+    attachment.get()->getInfo(st, sizeof items, items, sizeof buffer, buffer);
+  });
+  if (buffer[0] != isc_info_writes) return 0;
+  const auto length = static_cast<short>(isc_portable_integer(buffer + 1, 2));
+  return static_cast<uint64_t>(isc_portable_integer(buffer + 3, length));
 }
 
 double PeakMemoryMiB() {

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,6 +43,7 @@
 #include "db/fb_client.h"
 #include "import_invoicing/import_ui.h"
 #include "raw_insert.h"
+#include "step_costs.h"
 #include "target_rows.h"
 
 namespace {
@@ -55,6 +57,8 @@ struct Measured {
   uint64_t serverCalls = 0;
   // Per counter line (by panel), the last entry: calls between counted lines.
   std::vector<uint64_t> callsByStep;
+  uint64_t commits = 0;     // write transactions committed
+  uint64_t pageWrites = 0;  // pages written to the target's file (embedded, with steps)
   int exitCode = 0;
 };
 
@@ -90,8 +94,10 @@ std::string Schema() { return nv::bench::TargetSchema(); }
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 // Creates the target, migrates into it and counts what arrived.
+// With `steps`, the run's progress lines go there (its seconds and commits per
+// counter line); otherwise the run is quiet.
 Measured Migrate(const fs::path& folder, const std::string& name, const std::string& server, const fs::path& dbFile,
-                 bool asyncWrites, bool cache) {
+                 bool asyncWrites, bool cache, nv::bench::StepCostRecorder* steps = nullptr) {
   nv::fb::AttachParams p;
   p.database = server.empty() ? dbFile.string() : server + ":" + dbFile.string();
   p.user = std::getenv("NV_TEST_DB_USER") ? std::getenv("NV_TEST_DB_USER") : "NORVANE03";
@@ -103,31 +109,46 @@ Measured Migrate(const fs::path& folder, const std::string& name, const std::str
   const std::vector<std::string> args = {
       "--registry", (folder / "alt" / "Norvane.reg").string(), "--drive", "C:=" + (folder / "alt").string(),
       "--settings", (folder / (name + ".ini")).string(), "--log-dir", (folder / ("log-" + name)).string(),
-      "--mode", "17", "--quiet", "--db-server", server.empty() ? "embedded" : server, "--db-name", dbFile.string(),
+      "--mode", "17", "--db-server", server.empty() ? "embedded" : server, "--db-name", dbFile.string(),
       "--cache", cache ? "ja" : "nein"};
+  std::vector<std::string> runArgs = args;
+  if (!steps) runArgs.push_back("--quiet");
   fs::create_directories(folder / ("log-" + name));
   if (!p.password.empty()) setenv("NV_DB_PASSWORD", p.password.c_str(), 1);
-  const nv::CliOptions options = nv::ParseCliOptions(args);
+  const nv::CliOptions options = nv::ParseCliOptions(runArgs);
   std::FILE* devnull = std::fopen("/dev/null", "w");
   Measured m;
   nv::fb::AttributeServerCalls(-1);
   const std::vector<uint64_t> stepsBefore = CallsByStep();
   const uint64_t calls = nv::fb::ServerCalls();
+  const uint64_t commits = nv::TRQDBProvider::WriteCommits();
+  // The engine's page writes are read through an attachment of the
+  // benchmark's own (embedded only).
+  std::unique_ptr<nv::fb::Attachment> watch;
+  if (steps && server.empty()) watch = nv::fb::Attachment::Attach(p);
+  const uint64_t pagesBefore = watch ? nv::bench::PageWrites(*watch) : 0;
+  if (steps) steps->Start([&watch]() { return watch ? nv::bench::PageWrites(*watch) : 0; });
   const auto start = Clock::now();
-  m.exitCode = nv::RunHeadless(options, devnull, stderr);
+  m.exitCode = nv::RunHeadless(options, steps ? steps->Stream() : devnull, stderr);
   m.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   m.serverCalls = nv::fb::ServerCalls() - calls;
   nv::fb::AttributeServerCalls(-1);
   m.callsByStep = CallsByStep();
   for (size_t i = 0; i < m.callsByStep.size(); ++i) m.callsByStep[i] -= stepsBefore[i];
+  m.commits = nv::TRQDBProvider::WriteCommits() - commits;
+  if (watch) {
+    m.pageWrites = nv::bench::PageWrites(*watch) - pagesBefore;
+    watch->Detach();
+  }
   std::fclose(devnull);
   m.rows = nv::bench::TotalRows(nv::bench::CountRows(p)) - before;
   return m;
 }
 
 void Print(const char* what, const Measured& m) {
-  std::printf("%-34s %9lld rows %8.2f s %9.0f rows/s  (exit code %d)\n", what, static_cast<long long>(m.rows),
-              m.seconds, m.seconds > 0 ? m.rows / m.seconds : 0.0, m.exitCode);
+  std::printf("%-34s %9lld rows %8.2f s %9.0f rows/s %7llu commits %8llu page writes (exit code %d)\n", what,
+              static_cast<long long>(m.rows), m.seconds, m.seconds > 0 ? m.rows / m.seconds : 0.0,
+              static_cast<unsigned long long>(m.commits), static_cast<unsigned long long>(m.pageWrites), m.exitCode);
   std::fflush(stdout);
 }
 
@@ -243,7 +264,8 @@ int main(int argc, char** argv) {
                 customers.c_str(), articles.c_str(), orders.c_str(), purchases.c_str(),
                 std::chrono::duration<double>(Clock::now() - start).count());
 
-    const Measured embedded = Migrate(folder, "embedded", "", folder / "ziel-async.fdb", true, cache);
+    nv::bench::StepCostRecorder asyncSteps;
+    const Measured embedded = Migrate(folder, "embedded", "", folder / "ziel-async.fdb", true, cache, &asyncSteps);
     Print("migration, embedded, async writes", embedded);
     const double peak = nv::bench::PeakMemoryMiB();
     if (!dump.empty()) {
@@ -258,10 +280,43 @@ int main(int argc, char** argv) {
     std::printf("=> embedded: %.2f of the raw loop; peak memory %.0f MiB\n\n", rate / raw, peak);
     std::fflush(stdout);
 
-    if (forced) {
-      const Measured sync = Migrate(folder, "forced", "", folder / "ziel-forced.fdb", false, cache);
+    if (!forced) {
+      std::printf("per counter line (from its previous line to its own):\n");
+      nv::bench::PrintStepCosts(asyncSteps.Steps(), {});
+      std::printf("\n");
+    } else {
+      nv::bench::StepCostRecorder forcedSteps;
+      const Measured sync = Migrate(folder, "forced", "", folder / "ziel-forced.fdb", false, cache, &forcedSteps);
       Print("migration, embedded, forced writes", sync);
       std::printf("=> forced writes: %.2f times the asynchronous run\n\n", sync.seconds / embedded.seconds);
+      std::printf("per counter line (from its previous line to its own):\n");
+      nv::bench::PrintStepCosts(asyncSteps.Steps(), forcedSteps.Steps());
+      // The floor: the same raw loop with a single commit at its end, on a
+      // target with forced and one with asynchronous writes. What forced
+      // writes cost there is each page written once and waited for, no more;
+      // its price per page write beside the migration's says whether the
+      // migration writes its pages more often than it must or only pays
+      // what every written page costs on this disk.
+      nv::fb::AttachParams floorAsync, floorForced;
+      floorAsync.database = (folder / "floor-async.fdb").string();
+      floorForced.database = (folder / "floor-forced.fdb").string();
+      floorAsync.user = floorForced.user = "NORVANE03";
+      floorAsync.createWithAsyncWrites = true;
+      floorForced.createWithAsyncWrites = false;
+      uint64_t pagesA = 0, pagesF = 0;
+      const double floorA = nv::bench::RawInsertRateOn(floorAsync, rawRows, rawRows, &pagesA);
+      const double floorF = nv::bench::RawInsertRateOn(floorForced, rawRows, rawRows, &pagesF);
+      std::printf("\n%-34s %9d rows %8.2f s %9.0f rows/s %8llu page writes\n", "raw loop, one commit, async", rawRows,
+                  rawRows / floorA, floorA, static_cast<unsigned long long>(pagesA));
+      std::printf("%-34s %9d rows %8.2f s %9.0f rows/s %8llu page writes\n", "raw loop, one commit, forced", rawRows,
+                  rawRows / floorF, floorF, static_cast<unsigned long long>(pagesF));
+      std::printf("=> floor: forced writes take %.2f times the asynchronous loop at best\n", floorA / floorF);
+      auto perPage = [](double forcedSeconds, double asyncSeconds, uint64_t pages) {
+        return pages > 0 ? (forcedSeconds - asyncSeconds) * 1000.0 / static_cast<double>(pages) : 0.0;
+      };
+      std::printf("=> forced writes add %.2f ms per page write to the migration, %.2f ms to the floor loop\n\n",
+                  perPage(sync.seconds, embedded.seconds, sync.pageWrites),
+                  perPage(rawRows / floorF, rawRows / floorA, pagesF));
     }
 
     if (!server.empty()) {

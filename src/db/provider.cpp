@@ -1,5 +1,6 @@
 #include "db/provider.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "db/query.h"
@@ -7,6 +8,15 @@
 #include "platform/error.h"
 
 namespace nv {
+namespace {
+
+std::atomic<uint64_t> writeCommits{0};
+
+void CountWriteCommit() { writeCommits.fetch_add(1, std::memory_order_relaxed); }
+
+}  // namespace
+
+uint64_t TRQDBProvider::WriteCommits() { return writeCommits.load(std::memory_order_relaxed); }
 
 // ---------------------------------------------------------------- TParamList
 
@@ -108,6 +118,7 @@ void TRQDBProvider::Commit() {
   fb::CountServerCall();
   fb::Call([&](Firebird::ThrowStatusWrapper* st) { transaction_->commit(st); });
   transaction_.detach();
+  CountWriteCommit();
 }
 
 void TRQDBProvider::Rollback() {
@@ -137,6 +148,7 @@ void TRQDBProvider::InOwnTransaction(const std::function<void(Firebird::ITransac
     fb::CountServerCall();
     fb::Call([&](Firebird::ThrowStatusWrapper* st) { tra->commit(st); });
     tra.detach();
+    CountWriteCommit();
   } catch (...) {
     try {
       fb::CountServerCall();

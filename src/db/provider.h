@@ -5,6 +5,7 @@
 // mail import; they differ where the old libraries differed (parameter
 // parsing in ExecuteDirect, ExecSQL's result, editable datasets).
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -108,6 +109,10 @@ class TRQDBProvider {
   bool WroteInTransaction() const { return wroteInTransaction_; }
   // Runs work(tra) in a transaction of its own, committed at once, whatever runs.
   void InOwnTransaction(const std::function<void(Firebird::ITransaction*)>& work);
+  // Write transactions committed through any provider of this process so
+  // far. On a database with forced writes every such commit waits for the
+  // disk, so the benchmarks print it beside the rows written.
+  static uint64_t WriteCommits();
   // Primary-key columns of a table (cached), upper case; empty when it has none.
   const std::vector<std::string>& PrimaryKeyOf(const std::string& table);
   // Columns of a table (cached; none for a view) that take NULL when an

@@ -82,6 +82,11 @@ void InvoicingImport::ImportKeyProgress(const std::string& key) {
   ui_.ShowKey(key);
 }
 
+void InvoicingImport::ClearKeyProgress() {
+  keyValue_.clear();
+  ui_.ShowKey("");
+}
+
 // ---------------------------------------------------------------- lookups
 
 void InvoicingImport::PrepareLookups() {
@@ -452,14 +457,21 @@ void InvoicingImport::BeginBatch() {
 
 void InvoicingImport::CommitBatch() {
   // Nothing written since the last commit: nothing to commit (on a database
-  // with forced writes every commit waits for the disk).
+  // with forced writes every commit waits for the disk). Written rows wait
+  // for some flush points more: each commit writes the pages its rows
+  // touched, and the same index and data pages would be written again at
+  // the next one. An error or a stop commits them (EndBatch) before it is
+  // reported.
   if (!settings_.commitInBatches || !provider_.InTransaction() || !provider_.WroteInTransaction()) return;
+  if (++flushPointsSinceCommit_ < kFlushPointsPerCommit) return;
+  flushPointsSinceCommit_ = 0;
   provider_.Commit();
   if (logs_) logs_->Committed();
   provider_.StartTransaction();
 }
 
 void InvoicingImport::EndBatch() {
+  flushPointsSinceCommit_ = 0;
   if (settings_.commitInBatches && provider_.InTransaction()) {
     provider_.Commit();
     if (logs_) logs_->Committed();

@@ -93,7 +93,8 @@ void ImportRun::Complete() {
 
 void ImportRun::CleanUp() {
   engine_.ActiveProcedure.clear();
-  engine_.ImportKeyProgress("");
+  // A stop stays requested after it ended the run; the clean-up goes on.
+  engine_.ClearKeyProgress();
   engine_.ContactLinks.reset();
 }
 

@@ -37,11 +37,13 @@ struct ImportSettings {
   std::filesystem::path mailDataDir;     // the old mail data directory
   std::filesystem::path formDir;         // print forms; empty: none
   bool useCache = true;                  // "&Beschleunigung durch Speichercache"
-  // Rows are written in one transaction that is committed every 100 records
-  // (when the user interface handles its events), at the end of every run
-  // and before an error is reported, instead of one commit per written row:
-  // what was written before an error still stays, and the run is several
-  // times faster on a database with synchronous writes.
+  // Rows are written in one transaction instead of one commit per written
+  // row. It is committed at every kFlushPointsPerCommit-th flush point (the
+  // user interface handles its events every 100 records or so) that follows
+  // a write, at the end of every run and before an error or a stop is
+  // reported: what was written before an error still stays, and on a
+  // database with forced writes, where every commit waits for the pages it
+  // wrote, the run is several times faster.
   bool commitInBatches = true;
   // Answers given in advance (the command line's --delete-addresses and
   // --delete-orders). An explicit "no" is honoured also where the window
@@ -105,8 +107,10 @@ class InvoicingImport {
     InvoicingImport& imp_;
     std::string previous_;
   };
-  // Shows the current key (empty clears it).
+  // Shows the current key (empty clears it); a requested stop raises here.
   void ImportKeyProgress(const std::string& key);
+  // Clears the key shown, also after a stop (the run's clean-up).
+  void ClearKeyProgress();
 
   // ---- generators: GEN_LFDNR draws every new key (in blocks, one server
   // call per hundred keys); the others only carry the old number ranges over.
@@ -190,6 +194,10 @@ class InvoicingImport {
   void KeepResponsive();
 
   // The run's write transaction (see ImportSettings::commitInBatches).
+  // CommitBatch is the flush point's commit: taken at every
+  // kFlushPointsPerCommit-th flush point with something written since the
+  // last commit. EndBatch commits whatever was written.
+  static constexpr int kFlushPointsPerCommit = 10;
   void BeginBatch();
   void CommitBatch();
   void EndBatch();
@@ -240,6 +248,7 @@ class InvoicingImport {
   ImportUi& ui_;
   ImportSettings settings_;
   RunLogs* logs_ = nullptr;
+  int flushPointsSinceCommit_ = 0;  // with something written
   std::string keyValue_;
   std::string logKey_;
 

@@ -315,13 +315,46 @@ int TdmMailImport::AppendRow(TRQClientDataSet& ds) {
 void TdmMailImport::PostRow(TRQClientDataSet& ds, TImportCounter counter) {
   ds.Post();
   IncCounter(counter);
-  if (Counter(counter) % kFlushEvery == 0) FlushRows(ds);
+  if (Counter(counter) % kFlushEvery == 0) {
+    FlushRows(ds);
+    CommitPoint();
+  }
 }
 
 void TdmMailImport::FlushRows(TRQClientDataSet& ds) {
   if (ds.ChangeCount() == 0) return;
   ds.ApplyUpdates();
   ds.EmptyDataSet();
+}
+
+// ---------------------------------------------------------------- commits
+
+TdmMailImport::StepTransaction::StepTransaction(TdmMailImport& module)
+    : module_(module), owned_(!module.provider_.InTransaction()) {
+  if (owned_) module_.provider_.StartTransaction();
+}
+
+void TdmMailImport::StepTransaction::Commit() {
+  if (!owned_ || !module_.provider_.InTransaction()) return;
+  module_.provider_.Commit();
+  if (module_.logs_) module_.logs_->Committed();
+}
+
+TdmMailImport::StepTransaction::~StepTransaction() {
+  // Reached with the transaction still running only when an error (or a
+  // stop) leaves the step: what was written before it stays.
+  try {
+    Commit();
+  } catch (const std::exception&) {
+    // the step's error is the one to report
+  }
+}
+
+void TdmMailImport::CommitPoint() {
+  if (!provider_.InTransaction() || !provider_.WroteInTransaction()) return;
+  provider_.Commit();
+  if (logs_) logs_->Committed();
+  provider_.StartTransaction();
 }
 
 }  // namespace nv

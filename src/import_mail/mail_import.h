@@ -185,10 +185,37 @@ class TdmMailImport {
   // Appends a row and gives it a new LFDNR; returns the key.
   int AppendRow(TRQClientDataSet& ds);
   // Posts the row, counts it and raises OnProgress; every 250 rows of the
-  // counter the pending rows are written.
+  // counter the pending rows are written (and a step transaction committed).
   void PostRow(TRQClientDataSet& ds, TImportCounter counter);
   // Writes the pending rows (refused ones go to the logs).
   void FlushRows(TRQClientDataSet& ds);
+
+  // ---- commits
+  // A step that writes row by row besides its pending rows (links, reference
+  // updates) runs in one transaction of the module's connection: without it
+  // every such statement would commit on its own, and on a target with
+  // forced writes every commit waits for the disk. The transaction is
+  // committed at the step's flush points (CommitPoint), at its end (Commit)
+  // and, while an error or a stop passes through, by the destructor, so that
+  // everything written before the error stays in the target as it would have
+  // one statement at a time. Pending rows not yet flushed are not written,
+  // as without the transaction. Outside such a step CommitPoint does nothing.
+  class StepTransaction {
+   public:
+    explicit StepTransaction(TdmMailImport& module);
+    ~StepTransaction();
+    StepTransaction(const StepTransaction&) = delete;
+    StepTransaction& operator=(const StepTransaction&) = delete;
+    // Commits what the step wrote and ends the transaction.
+    void Commit();
+
+   private:
+    TdmMailImport& module_;
+    bool owned_;  // false inside another step's transaction
+  };
+  // Commits what was written since the last commit and goes on in a new
+  // transaction; nothing written, nothing committed.
+  void CommitPoint();
   int NextLfdnr() { return genLfdNr.NextValue(); }
 
   // Raises OnKeyProgress; the key is also named in the logs' lines.

@@ -154,6 +154,9 @@ class MailStep {
 
 void MailStep::Run() {
   m_.KeyProgress("");
+  // Every e-mail's links and, in the second pass, its references are written
+  // one statement at a time.
+  TdmMailImport::StepTransaction transaction(m_);
   if (m_.OnMaxProgress) {
     const int64_t estimate = Estimate();
     m_.MaxProgress(TImportCounter::imcEMail, estimate);
@@ -177,6 +180,7 @@ void MailStep::Run() {
                    "WHERE E.STAMMLFDNR IS NULL");
   m_.KeyProgress("");
   SecondPass();
+  transaction.Commit();
   links_.clear();
   links_.shrink_to_fit();
   m_.KeyProgress("");
@@ -391,18 +395,30 @@ void MailStep::SecondPass() {
   state_.mailLinkBytes = static_cast<int64_t>(links_.capacity() * sizeof(MailLink) +
                                               byNumber.capacity() * sizeof(byNumber[0]));
 
-  // The updates reach the server several at a time, each group before the
-  // commit that ends it; a refused one ends the step as an error, as the
-  // statement run row by row would.
+  // The updates reach the server several at a time inside the step's
+  // transaction, each group before the commit point that ends it; a refused
+  // one ends the step as an error, as the statement run row by row would.
+  // A row is counted once it reached the server, so an error or a stop
+  // between two groups leaves the count equal to what stays written.
   TRQDBProvider& db = m_.IBOProvider();
   StatementBatch update(db.Attachment(),
                         "UPDATE EMAILS SET LFDNRURSPRUNG = ?, LFDNRANTWORT = ?,\r\n"
                         "  LFDNRWEITERLEITUNG = ?, LFDNRUMLEITUNG = ?\r\nWHERE LFDNR = ?");
+  int queued = 0;
   const auto send = [&] {
+    if (queued == 0) return;
+    int written = 0;
+    queued = 0;
     db.InWriteTransaction([&](Firebird::ITransaction* tra) {
-      for (const StatementBatch::Outcome& outcome : update.Flush(tra))
-        if (outcome.refused) throw DbError(outcome.message, {}, 0);
+      for (const StatementBatch::Outcome& outcome : update.Flush(tra)) {
+        if (outcome.refused) {
+          if (m_.Logs()) m_.Logs()->Updated("EMAILS", written);
+          throw DbError(outcome.message, {}, 0);
+        }
+        ++written;
+      }
     });
+    if (m_.Logs()) m_.Logs()->Updated("EMAILS", written);
   };
   int pending = 0;
   std::vector<Value> params(std::size(kReferenceColumns) + 1);
@@ -425,20 +441,16 @@ void MailStep::SecondPass() {
       m_.IncCounter(TImportCounter::imcEMail2);
     }
     if (!any) continue;
-    if (!db.InTransaction()) db.StartTransaction();
     params.back() = Value::Integer(link.newKey);
     update.Add(params);
+    ++queued;
     if (update.Full()) send();
-    if (m_.Logs()) m_.Logs()->Updated("EMAILS", 1);
     if (++pending % kFlushEvery == 0) {
       send();
-      db.Commit();
+      m_.CommitPoint();
     }
   }
-  if (db.InTransaction()) {
-    send();
-    db.Commit();
-  }
+  send();
 }
 
 void MailStep::WriteMissingLink(const std::string& table, int64_t oldNumber, int64_t reference, const char* field) {

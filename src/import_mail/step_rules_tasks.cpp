@@ -32,6 +32,7 @@ const std::vector<FieldSpec> kTaskFields = {
 void FlushBoth(TdmMailImport& m, TRQClientDataSet& first, TRQClientDataSet& second) {
   m.FlushRows(first);
   m.FlushRows(second);
+  m.CommitPoint();
 }
 
 std::optional<std::string> TextOrNull(const BoundFields& f, const char* name) {
@@ -132,6 +133,8 @@ void TdmMailImport::ImportMailRules() {
 
 void TdmMailImport::ImportTasks() {
   KeyProgress("");
+  // The task's links are written one by one as the tasks go.
+  StepTransaction transaction(*this);
   auto events = OpenAppend("EVENTDETAILS");
   auto items = OpenAppend("EVENTITEMS");
   SourceTable src = OpenSource(pdx_->DataDir(), "Aufgaben.DB", kTaskFields);
@@ -206,6 +209,7 @@ void TdmMailImport::ImportTasks() {
     if (Counter(TImportCounter::imcTask) % kFlushEvery == 0) FlushBoth(*this, *events, *items);
   }
   FlushBoth(*this, *events, *items);
+  transaction.Commit();
   KeyProgress("");
 }
 

@@ -51,26 +51,42 @@ class FrameworkTest : public ::testing::Test {
 testing::TempDatabase* FrameworkTest::db_ = nullptr;
 int FrameworkTest::counter_ = 0;
 
-TEST_F(FrameworkTest, FlushPointsCommitOnlyWhatWasWrittenSinceTheLastCommit) {
+TEST_F(FrameworkTest, FlushPointsCommitWrittenRowsEveryFewTimesAndTheEndCommitsTheRest) {
   int commits = 0;
   provider_->OnCommit = [&](TRQDBProvider&) { ++commits; };
-  engine_->BeginBatch();
-  // Flush points with only reads between them (a lookup) commit nothing.
-  engine_->KundeLfdnr("4711");
-  engine_->ProcessMessages();
-  engine_->ProcessMessages();
-  EXPECT_EQ(commits, 0);
-  provider_->ExecSQL("INSERT INTO ADRESSEN (LFDNR, NR, ART) VALUES (91, '91', 'K')");
-  engine_->ProcessMessages();
-  EXPECT_EQ(commits, 1);
-  // The row is committed: another connection sees it.
+  // What another connection sees: only committed rows.
   auto other = db_->MakeDbxProvider();
-  auto q = other->CreateQuery("SELECT COUNT(*) FROM ADRESSEN WHERE LFDNR = 91");
-  q->Open();
-  EXPECT_EQ(q->GetDataSet().Field(0).AsInteger(), 1);
+  auto committed = [&](int lfdnr) {
+    auto q = other->CreateQuery("SELECT COUNT(*) FROM ADRESSEN WHERE LFDNR = " + std::to_string(lfdnr));
+    q->Open();
+    return q->GetDataSet().Field(0).AsInteger() == 1;
+  };
+  const int every = InvoicingImport::kFlushPointsPerCommit;
+  engine_->BeginBatch();
+  // Flush points with only reads between them (a lookup) commit nothing and
+  // do not count towards the next commit.
+  engine_->KundeLfdnr("4711");
+  for (int i = 0; i < 2 * every; ++i) engine_->ProcessMessages();
+  EXPECT_EQ(commits, 0);
+
+  provider_->ExecSQL("INSERT INTO ADRESSEN (LFDNR, NR, ART) VALUES (91, '91', 'K')");
+  for (int i = 1; i < every; ++i) engine_->ProcessMessages();
+  EXPECT_EQ(commits, 0);
+  EXPECT_FALSE(committed(91));
   engine_->ProcessMessages();
   EXPECT_EQ(commits, 1);
+  EXPECT_TRUE(committed(91));
+  for (int i = 0; i < 2 * every; ++i) engine_->ProcessMessages();
+  EXPECT_EQ(commits, 1) << "nothing written since";
+
+  // The end of the run (and an error, see ImportRun) commits what the flush
+  // points have not.
+  provider_->ExecSQL("INSERT INTO ADRESSEN (LFDNR, NR, ART) VALUES (92, '92', 'K')");
+  engine_->ProcessMessages();
+  EXPECT_FALSE(committed(92));
   engine_->EndBatch();
+  EXPECT_EQ(commits, 2);
+  EXPECT_TRUE(committed(92));
   provider_->OnCommit = nullptr;
 }
 

@@ -3,6 +3,7 @@
 // across tables and the link log.
 #include "mail_steps_fixture.h"
 
+#include "import_invoicing/invoicing_import.h"
 #include "paradox/table.h"
 
 namespace nv::testing {
@@ -114,6 +115,42 @@ TEST_F(MailsTest, SecondPassTranslatesAcrossTablesAndLogsWhatItCannot) {
                 "MailEingang.DB             31   LfdNrAntwort                    40\r\n"
                 "MailEingang.DB             31   LfdNrWeiterleitung             777\r\n");
   EXPECT_EQ(m.Counter(TImportCounter::imcEMail2), 4);
+}
+
+// A stop (or an error) in the middle of the step leaves everything written
+// before it in the target, seen from another connection, and counted as the
+// target holds it: links written row by row and the second pass's updates
+// are committed on the way out.
+TEST_F(MailsTest, AStopMidwayLeavesWhatWasWrittenBeforeItInTheTarget) {
+  struct Case {
+    TImportCounter counter;
+    int stopAt;
+    int64_t mails, links, updated;
+  };
+  // At the second e-mail: its own row is still pending, the first one's
+  // address and contact links are written. At the second reference of the
+  // second pass: every e-mail is written and the outbox e-mail's reference
+  // is updated, the reply's is not.
+  for (const Case& c : {Case{TImportCounter::imcEMail, 2, 0, 2, 0}, Case{TImportCounter::imcEMail2, 2, 6, 2, 1}}) {
+    SCOPED_TRACE(c.counter == TImportCounter::imcEMail ? "first pass" : "second pass");
+    TearDown();
+    SetUp();
+    TdmMailImport& m = Module();
+    m.OnProgress = [&](TdmMailImport&, TImportCounter counter, int value) {
+      if (counter == c.counter && value == c.stopAt) throw EImportStopped();
+    };
+    EXPECT_THROW(m.ImportMails(), EImportStopped);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EMAILS"), c.mails);
+    EXPECT_EQ(logs_->CountOf("EMAILS", RunCount::Inserted), c.mails);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EMAILSZUORD"), c.links);
+    EXPECT_EQ(logs_->CountOf("EMAILSZUORD", RunCount::Inserted), c.links);
+    EXPECT_EQ(logs_->CountOf("EMAILS", RunCount::Updated), c.updated);
+    if (c.updated > 0) {
+      EXPECT_EQ(Value("SELECT LFDNRURSPRUNG FROM EMAILS WHERE BETREFF = 'Ausgang'"),
+                Value("SELECT LFDNR FROM EMAILS WHERE BETREFF = 'Re: Angebot'"));
+      EXPECT_EQ(Value("SELECT LFDNRURSPRUNG FROM EMAILS WHERE BETREFF = 'Re: Angebot'"), "<null>");
+    }
+  }
 }
 
 TEST_F(MailsTest, ArchivesOnlyWithTheAnswerAndThenTheirReferencesResolve) {

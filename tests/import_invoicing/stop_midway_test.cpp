@@ -1,0 +1,78 @@
+// A run that is stopped in the middle of a step: everything the steps wrote
+// before the stop is in the target, seen from another connection, although
+// the flush points commit only every few times; and the counts say what the
+// target holds.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "import_common/run_logs.h"
+#include "import_invoicing/import_run.h"
+#include "sample_install/sample_install.h"
+#include "scripted_ui.h"
+#include "temp_database.h"
+
+namespace nv {
+namespace {
+
+TEST(StopMidway, WhatWasWrittenBeforeAStopIsCommittedAndCountedAsTheTargetHoldsIt) {
+  testing::TempDatabase db(testing::TempDatabase::TargetSchema());
+  sample::SampleOptions o;
+  o.Customers = 250;
+  o.Suppliers = 20;
+  o.Articles = 120;
+  o.SalesDocuments = 450;
+  o.PurchaseDocuments = 20;
+  o.PositionsPerDocument = 2;
+  o.BookkeepingRecords = 50;
+  o.ArchivedBookkeepingRecords = 10;
+  o.EMails = 0;
+  o.Tasks = 0;
+  const sample::SampleReport report = sample::WriteSampleInstallation(db.folder() / "alt", o);
+
+  auto provider = db.MakeDbxProvider();
+  testing::ScriptedUi ui;
+  ImportSettings s;
+  s.importMode = 1;
+  s.dataDir = report.DataDirectory;
+  s.mailDataDir = report.MailDataDirectory;
+  RunLogs logs(db.folder() / "logs", RunLogHeader{"1", "alt", "ziel"});
+  InvoicingImport engine(*provider, ui, s);
+  engine.SetLogs(logs);
+  // Stopped at the 350th sales document. What the logs count then is
+  // committed; what is applied but waits for a commit is pending.
+  auto counted = [&] { return logs.Total(RunCount::Inserted) + logs.Total(RunCount::Updated); };
+  int64_t pendingAtStop = -1, countedAtStop = -1;
+  engine.StopRequested = [&] {
+    const std::string shown = ui.PanelText(Panel::panAtr);
+    if (shown.empty() || std::stoi(shown) < 350) return false;
+    if (pendingAtStop < 0) pendingAtStop = logs.Pending(), countedAtStop = counted();
+    return true;
+  };
+  ImportRun run(engine, ui);
+  std::string reported;
+  run.ReportError = [&](const std::string& m) { reported = m; };
+  ASSERT_EQ(run.RunFull(), ImportRun::Outcome::Failed);
+  EXPECT_EQ(reported.rfind("Der Import wurde abgebrochen.", 0), 0u) << reported;
+
+  // Rows were applied since the last flush point's commit; the stop's way
+  // out committed every one of them.
+  EXPECT_GT(pendingAtStop, 0);
+  EXPECT_EQ(logs.Pending(), 0);
+  EXPECT_EQ(counted(), countedAtStop + pendingAtStop);
+  auto other = db.MakeDbxProvider();
+  auto count = [&](const std::string& table) {
+    auto q = other->CreateQuery("SELECT COUNT(*) FROM " + table);
+    q->Open();
+    return q->GetDataSet().Field(0).AsInteger();
+  };
+  for (const auto& [table, counts] : logs.PerTable())
+    EXPECT_EQ(count(table), counts[static_cast<size_t>(RunCount::Inserted)]) << table;
+  // The earlier steps are complete, the sales documents stop midway.
+  EXPECT_EQ(count("ARTIKEL"), 120);
+  EXPECT_GE(count("AUFTRAG"), 250);
+  EXPECT_LT(count("AUFTRAG"), 350);
+}
+
+}  // namespace
+}  // namespace nv
