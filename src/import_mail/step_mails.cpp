@@ -422,33 +422,44 @@ void MailStep::SecondPass() {
   };
   int pending = 0;
   std::vector<Value> params(std::size(kReferenceColumns) + 1);
-  for (const MailLink& link : links_) {
-    bool any = false;
-    for (size_t i = 0; i < link.references.size(); ++i) {
-      Value& param = params[i];
-      param = Value();
-      if (!link.Has(i)) continue;
-      if (!any) m_.KeyProgress(std::to_string(link.newKey));
-      const int64_t reference = link.references[i];
-      auto it = std::lower_bound(byNumber.begin(), byNumber.end(), reference,
-                                 [](const auto& e, int64_t n) { return e.first < n; });
-      if (it != byNumber.end() && it->first == reference) {
-        param = Value::Integer(it->second);
-        any = true;
-      } else {
-        WriteMissingLink(kMailTableFiles[link.type], link.oldNumber, reference, kReferenceFields[i]);
+  try {
+    for (const MailLink& link : links_) {
+      bool any = false;
+      for (size_t i = 0; i < link.references.size(); ++i) {
+        Value& param = params[i];
+        param = Value();
+        if (!link.Has(i)) continue;
+        if (!any) m_.KeyProgress(std::to_string(link.newKey));
+        const int64_t reference = link.references[i];
+        auto it = std::lower_bound(byNumber.begin(), byNumber.end(), reference,
+                                   [](const auto& e, int64_t n) { return e.first < n; });
+        if (it != byNumber.end() && it->first == reference) {
+          param = Value::Integer(it->second);
+          any = true;
+        } else {
+          WriteMissingLink(kMailTableFiles[link.type], link.oldNumber, reference, kReferenceFields[i]);
+        }
+        m_.IncCounter(TImportCounter::imcEMail2);
       }
-      m_.IncCounter(TImportCounter::imcEMail2);
+      if (!any) continue;
+      params.back() = Value::Integer(link.newKey);
+      update.Add(params);
+      ++queued;
+      if (update.Full()) send();
+      if (++pending % kFlushEvery == 0) {
+        send();
+        m_.CommitPoint();
+      }
     }
-    if (!any) continue;
-    params.back() = Value::Integer(link.newKey);
-    update.Add(params);
-    ++queued;
-    if (update.Full()) send();
-    if (++pending % kFlushEvery == 0) {
+  } catch (...) {
+    // An error or a stop leaves the step: the updates already made still
+    // reach the server before the step's transaction is committed.
+    try {
       send();
-      m_.CommitPoint();
+    } catch (const std::exception&) {
+      // the first error is the one to report
     }
+    throw;
   }
   send();
 }
