@@ -200,58 +200,48 @@ std::unique_ptr<TRQDBQuery> TRQDBProvider::CreateQueryFmt(std::string_view forma
   return CreateQuery(Format(format, args), editable);
 }
 
-const std::vector<std::string>& TRQDBProvider::PrimaryKeyOf(const std::string& table) {
-  const std::string name = UpperIso8859_1(table);
-  for (const auto& [t, keys] : primaryKeys_)
-    if (t == name) return keys;
-  std::vector<std::string> keys;
-  Firebird::ITransaction* tra = ReadTransaction();
-  fb::Statement stmt(Attachment(), tra,
-                     "SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
-                     "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-                     "WHERE C.RDB$RELATION_NAME = ? AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-                     "ORDER BY S.RDB$FIELD_POSITION");
-  stmt.input().Set(0, Value::Text(name), Attachment().get(), tra);
-  auto cursor = stmt.OpenCursor(tra);
-  while (fb::FetchNext(cursor.get(), stmt.output()))
-    keys.push_back(stmt.output().Get(0, Attachment().get(), tra).AsString());
-  fb::Call([&](Firebird::ThrowStatusWrapper* st) { cursor->close(st); });
-  cursor.detach();
-  primaryKeys_.emplace_back(name, std::move(keys));
-  return primaryKeys_.back().second;
-}
-
 namespace {
 
-std::vector<std::string> FirstColumnOf(TRQDBProvider& provider, const char* sql, const std::string& param) {
-  std::vector<std::string> out;
+using ColumnLists = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+// The column names a catalogue query gives for a table, asked once per
+// table and connection.
+const std::vector<std::string>& ColumnsOf(TRQDBProvider& provider, ColumnLists& known, const std::string& table,
+                                          const char* sql) {
+  const std::string name = UpperIso8859_1(table);
+  for (const auto& [t, columns] : known)
+    if (t == name) return columns;
+  std::vector<std::string> columns;
   Firebird::ITransaction* tra = provider.ReadTransaction();
   fb::Statement stmt(provider.Attachment(), tra, sql);
-  stmt.input().Set(0, Value::Text(param), provider.Attachment().get(), tra);
+  stmt.input().Set(0, Value::Text(name), provider.Attachment().get(), tra);
   auto cursor = stmt.OpenCursor(tra);
   while (fb::FetchNext(cursor.get(), stmt.output()))
-    out.push_back(stmt.output().Get(0, provider.Attachment().get(), tra).AsString());
+    columns.push_back(stmt.output().Get(0, provider.Attachment().get(), tra).AsString());
   fb::Call([&](Firebird::ThrowStatusWrapper* st) { cursor->close(st); });
   cursor.detach();
-  return out;
+  known.emplace_back(name, std::move(columns));
+  return known.back().second;
 }
 
 }  // namespace
 
+const std::vector<std::string>& TRQDBProvider::PrimaryKeyOf(const std::string& table) {
+  return ColumnsOf(*this, primaryKeys_, table,
+                   "SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
+                   "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                   "WHERE C.RDB$RELATION_NAME = ? AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                   "ORDER BY S.RDB$FIELD_POSITION");
+}
+
 const std::vector<std::string>& TRQDBProvider::ColumnsWithoutDefaultOf(const std::string& table) {
-  const std::string name = UpperIso8859_1(table);
-  for (const auto& [t, columns] : columnsWithoutDefault_)
-    if (t == name) return columns;
-  columnsWithoutDefault_.emplace_back(
-      name, FirstColumnOf(*this,
-                          "SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
-                          "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                          "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
-                          "WHERE RF.RDB$RELATION_NAME = ? AND R.RDB$VIEW_BLR IS NULL "
-                          "AND RF.RDB$DEFAULT_VALUE IS NULL AND F.RDB$DEFAULT_VALUE IS NULL "
-                          "AND F.RDB$COMPUTED_BLR IS NULL AND RF.RDB$IDENTITY_TYPE IS NULL",
-                          name));
-  return columnsWithoutDefault_.back().second;
+  return ColumnsOf(*this, columnsWithoutDefault_, table,
+                   "SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
+                   "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                   "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+                   "WHERE RF.RDB$RELATION_NAME = ? AND R.RDB$VIEW_BLR IS NULL "
+                   "AND RF.RDB$DEFAULT_VALUE IS NULL AND F.RDB$DEFAULT_VALUE IS NULL "
+                   "AND F.RDB$COMPUTED_BLR IS NULL AND RF.RDB$IDENTITY_TYPE IS NULL");
 }
 
 void TRQDBProvider::CopyBaseSettingsTo(TRQDBProvider& other) const {

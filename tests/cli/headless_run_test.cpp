@@ -16,6 +16,7 @@
 #include "platform/environment.h"
 #include "support/throw_trace.h"
 #include "sample_install/sample_install.h"
+#include "printed_text.h"
 #include "temp_database.h"
 
 namespace nv {
@@ -23,15 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(std::FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  return text;
-}
+using testing::ReadAll;
 
 class HeadlessRun : public ::testing::Test {
  protected:

@@ -17,6 +17,7 @@
 #include "platform/environment.h"
 #include "platform/file_names.h"
 #include "sample_install/sample_install.h"
+#include "printed_text.h"
 #include "temp_database.h"
 
 namespace nv {
@@ -24,15 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(std::FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  return text;
-}
+using testing::ReadAll;
 
 // Every file below a folder with its size and modification time.
 std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> Snapshot(const fs::path& dir) {

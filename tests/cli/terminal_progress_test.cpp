@@ -6,18 +6,10 @@
 #include <cstdio>
 #include <string>
 
+#include "printed_text.h"
+
 namespace nv {
 namespace {
-
-std::string Printed(std::FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  return text;
-}
 
 size_t Occurrences(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -43,7 +35,7 @@ TEST(TerminalProgress, APassLabelShownAtEveryRowIsPrintedOncePerLine) {
     progress.ShowPassLabel(PassLabel::lblEMail2ndRun);
     progress.Finish();
   }
-  const std::string text = Printed(out);
+  const std::string text = testing::ReadAll(out);
   std::fclose(out);
   EXPECT_EQ(Occurrences(text, "2. Lauf (lblEMail2ndRun)"), 2u) << text;
   EXPECT_NE(text.find("E-Mails               1000 / 1.000"), std::string::npos) << text;
