@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <link.h>
 
 #include <algorithm>
 #include <atomic>
@@ -58,6 +59,33 @@ ThrowRing& Ring() {
   record.count = count - first;
 }
 
+// The address range of the loaded object that holds `address`; empty when
+// none does.
+struct Image {
+  uintptr_t start = 0, end = 0;
+  bool Holds(const void* address) const {
+    const auto a = reinterpret_cast<uintptr_t>(address);
+    return a >= start && a < end;
+  }
+};
+
+Image ImageOf(const void* address) {
+  dl_find_object found{};
+  if (_dl_find_object(const_cast<void*>(address), &found) != 0) return {};
+  return {reinterpret_cast<uintptr_t>(found.dlfo_map_start), reinterpret_cast<uintptr_t>(found.dlfo_map_end)};
+}
+
+// Only throws of the program itself and of the C++ runtime it calls can
+// reach a handler that reports them. The database engine in this process
+// raises and catches exceptions of its own inside many of its calls (a
+// lookup that finds no row is one); walking the stack for each of those
+// would cost more than the lookup.
+bool IsReportableSite(const void* throwSite) {
+  static const Image program = ImageOf(reinterpret_cast<const void*>(&IsReportableSite));
+  static const Image runtime = ImageOf(::dlsym(RTLD_NEXT, "__cxa_throw"));
+  return program.Holds(throwSite) || runtime.Holds(throwSite);
+}
+
 }  // namespace
 
 void SetThrowTracking(bool on) {
@@ -87,14 +115,15 @@ std::optional<ThrownStack> StackOfThrown(const std::exception& error) {
 
 }  // namespace nv
 
-// Every throw of the program's own code lands here (libstdc++ is linked
+// Every throw of the process lands here (libstdc++ is linked
 // dynamically, so this definition in the program wins); the real function is
 // the next one in the lookup order.
 namespace __cxxabiv1 {
 extern "C" [[noreturn]] void __cxa_throw(void* object, std::type_info* type, void (*destroy)(void*)) {
   using RealThrow = void (*)(void*, std::type_info*, void (*)(void*));
   static const RealThrow realThrow = reinterpret_cast<RealThrow>(::dlsym(RTLD_NEXT, "__cxa_throw"));
-  if (nv::tracking.load(std::memory_order_relaxed)) nv::Record(object, type, __builtin_return_address(0));
+  void* const site = __builtin_return_address(0);
+  if (nv::tracking.load(std::memory_order_relaxed) && nv::IsReportableSite(site)) nv::Record(object, type, site);
   realThrow(object, type, destroy);
   __builtin_unreachable();
 }

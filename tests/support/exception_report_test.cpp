@@ -237,6 +237,21 @@ TEST(CapturedStack, SurvivesErrorsRaisedAndCaughtWhileHandlingIt) {
   EXPECT_NE(ResolveStackLines(*error.stack).front().find("ThrowFromReportHelper"), std::string::npos);
 }
 
+TEST(CapturedStack, ErrorsRaisedInsideTheCppRuntimeAreRecordedToo) {
+  Tracking tracking;
+  const uint64_t before = ThrowsRecordedOnThisThread();
+  CaughtError error;
+  try {
+    const std::string text = "Kunden";
+    (void)text.at(text.size() + 1);  // std::out_of_range, raised inside libstdc++
+  } catch (const std::exception&) {
+    error = DescribeCurrentException();
+  }
+  EXPECT_EQ(ThrowsRecordedOnThisThread(), before + 1);
+  ASSERT_TRUE(error.stack);
+  EXPECT_FALSE(error.stack->frames.empty());
+}
+
 TEST(CapturedStack, NoneWithoutTrackingOrOnAnotherThread) {
   CaughtError untracked;
   try {
