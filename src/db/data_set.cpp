@@ -37,7 +37,12 @@ void DataSet::SetColumns(std::vector<ColumnDef> columns) {
 }
 
 DataField* DataSet::FindField(std::string_view name) {
-  const auto it = byName_.find(UpperIso8859_1(name));
+  // Rows are filled by name, column by column: the upper-case key is built
+  // in a buffer kept for the thread instead of a new string each time.
+  thread_local std::string key;
+  key.assign(name);
+  for (char& c : key) c = UpperIso8859_1(c);
+  const auto it = byName_.find(key);
   return it == byName_.end() ? nullptr : fields_[static_cast<size_t>(it->second)].get();
 }
 

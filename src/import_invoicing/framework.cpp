@@ -380,7 +380,9 @@ const InvoicingImport::CopyPlan& InvoicingImport::CopyPlanFor(paradox::Table& so
 
 bool InvoicingImport::CopyFields(paradox::Table& source, DataSet& target) {
   bool unreadable = false;
-  const std::string table = source.Path().filename().string();
+  // Named only in the rare warning: a file name per row would cost more
+  // than most of the row's fields.
+  const auto table = [&source] { return source.Path().filename().string(); };
   const CopyPlan& plan = CopyPlanFor(source, target);
   for (const CopyPair& pair : plan.pairs) {
     paradox::Field& src = *pair.source;
@@ -404,7 +406,7 @@ bool InvoicingImport::CopyFields(paradox::Table& source, DataSet& target) {
         default: {
           const Value v = SourceValue(src.Value(), dst->Type());
           if (const std::string why = WhyColumnCannotHold(v, dst->Def()); !why.empty()) {
-            Logs().Warning(table, LogKey(), src.Name(), why + "; der Wert wurde nicht übernommen");
+            Logs().Warning(table(), LogKey(), src.Name(), why + "; der Wert wurde nicht übernommen");
             continue;
           }
           dst->SetValue(v);
@@ -418,7 +420,7 @@ bool InvoicingImport::CopyFields(paradox::Table& source, DataSet& target) {
     } catch (const ELogWrite&) {
       throw;
     } catch (const std::exception& e) {
-      Logs().Warning(table, LogKey(), src.Name(), std::string(e.what()) + "; der Wert wurde nicht übernommen");
+      Logs().Warning(table(), LogKey(), src.Name(), std::string(e.what()) + "; der Wert wurde nicht übernommen");
     }
   }
   return unreadable;

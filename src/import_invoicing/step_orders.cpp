@@ -31,13 +31,39 @@ struct DocumentStepState {
 
 namespace {
 
-std::string ColumnText(DataSet& ds, const char* column) {
-  DataField* f = ds.FindField(column);
-  return f && !f->IsNull() ? f->AsString() : std::string();
-}
+// A field of a table or dataset that stays open for the whole pass, looked
+// up by its name at first use instead of once per row.
+template <class Owner, class Field>
+class Named {
+ public:
+  explicit Named(const char* name) : name_(name) {}
+  // Raises as FieldByName does when the field is missing.
+  Field& In(Owner& owner) {
+    if (!field_) field_ = &owner.FieldByName(name_);
+    return *field_;
+  }
+  // Null when the field is missing.
+  Field* Find(Owner& owner) {
+    if (!looked_) {
+      field_ = owner.FindField(name_);
+      looked_ = true;
+    }
+    return field_;
+  }
 
-void NormaliseFlag(DataSet& ds, const char* column) {
-  if (DataField* f = ds.FindField(column)) f->SetAsString(ColumnText(ds, column) == "J" ? "J" : "N");
+ private:
+  const char* name_;
+  Field* field_ = nullptr;
+  bool looked_ = false;
+};
+using Column = Named<DataSet, DataField>;
+using SourceField = Named<paradox::Table, paradox::Field>;
+
+std::string ColumnText(DataField* f) { return f && !f->IsNull() ? f->AsString() : std::string(); }
+
+// "J" stays "J", anything else becomes "N"; nothing when the column is missing.
+void NormaliseFlag(DataSet& ds, Column& column) {
+  if (DataField* f = column.Find(ds)) f->SetAsString(ColumnText(f) == "J" ? "J" : "N");
 }
 
 // The old product marked subtotal lines by these texts.
@@ -47,14 +73,50 @@ const char* PositionKind(const std::string& bezeichnung) {
   return "Pos";
 }
 
-void SetCalendar(DataSet& ds, const CalendarColumns& c) {
-  ds.FieldByName("JAHR").SetAsInteger(c.jahr);
-  ds.FieldByName("MONAT").SetAsInteger(c.monat);
-  ds.FieldByName("WOCHE").SetAsInteger(c.woche);
-  ds.FieldByName("QUARTAL").SetAsInteger(c.quartal);
-}
+struct CalendarFields {
+  Column jahr{"JAHR"}, monat{"MONAT"}, woche{"WOCHE"}, quartal{"QUARTAL"};
+  void Set(DataSet& ds, const CalendarColumns& c) {
+    jahr.In(ds).SetAsInteger(c.jahr);
+    monat.In(ds).SetAsInteger(c.monat);
+    woche.In(ds).SetAsInteger(c.woche);
+    quartal.In(ds).SetAsInteger(c.quartal);
+  }
+};
 
 const char* const kPartnerColumns[] = {"VORNAME", "NAME", "NAME2", "NAME3", "STRASSE", "LAND", "PLZ", "ORT"};
+const char* const kHeaderFlags[] = {"SAMMELRECHNUNG", "OPANGELEGT", "GEBUCHT",  "ALSBEZAHLTGEBUCHT",
+                                    "PROVISIONFEST",  "PROVISIONBEZAHLT", "ATRTYP1", "ATRTYP2",
+                                    "ATRTYP3",        "ATRTYP4",    "ATRTYP5", "ATRTYP6"};
+const char* const kPositionFlags[] = {"POSITIONBUCHEN", "POSITIONANZEIGEN", "PREISANZEIGEN"};
+
+// The columns of AUFTRAG and ATRPOS and the old fields the documents fill
+// them from, for one kind of document.
+struct DocumentFields {
+  // Old header fields
+  SourceField auftragnr{"Auftragnr"}, datum{"Datum"}, ursprungNr{"UrsprungNr"}, kundennr{"Kundennr"},
+      nrZweitAdresse{"NrZweitAdresse"}, vertreternr{"Vertreternr"}, fortgefuehrtNr{"FortgefuehrtNr"};
+  // Old position fields
+  SourceField pos{"Pos"}, artikelnr{"Artikelnr"}, bezeichnung{"Bezeichnung"};
+  // AUFTRAG
+  Column auftragart{"AUFTRAGART"}, lfdnr{"LFDNR"}, art{"ART"}, auftragnrColumn{"AUFTRAGNR"},
+      endbetragKontierbar{"ENDBETRAGSKONTIERBAR"}, endbetrag{"ENDBETRAG"}, ursprungLfdnr{"URSPRUNGLFDNR"},
+      erledigt{"ERLEDIGT"}, kundenLfdnr{"KUNDENLFDNR"}, lfdnrZweitAdresse{"LFDNRZWEITADRESSE"},
+      vertreterLfdnr{"VERTRETERLFDNR"};
+  std::vector<Column> atrTyp, headerFlags, partner;
+  CalendarFields headerCalendar;
+  // ATRPOS
+  Column posColumn{"POS"}, artikelnrColumn{"ARTIKELNR"}, artikelLfdnr{"ARTIKELLFDNR"}, posLfdnr{"LFDNR"},
+      auftragLfdnr{"AUFTRAGLFDNR"}, posArt{"ART"};
+  std::vector<Column> positionFlags;
+  CalendarFields positionCalendar;
+
+  DocumentFields() {
+    for (const char* name : {"ATRTYP2", "ATRTYP3", "ATRTYP4", "ATRTYP5", "ATRTYP6"}) atrTyp.emplace_back(name);
+    for (const char* name : kHeaderFlags) headerFlags.emplace_back(name);
+    for (const char* name : kPartnerColumns) partner.emplace_back(name);
+    for (const char* name : kPositionFlags) positionFlags.emplace_back(name);
+  }
+};
 
 }  // namespace
 
@@ -127,9 +189,10 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
 
   TRQClientDataSet& auftrag = *st.auftrag;
   TRQClientDataSet& atrpos = *st.atrpos;
+  DocumentFields fields;
   for (headers.First(); !headers.Eof(); headers.Next()) {
     StepCounter();
-    const std::string nrAsRead = headers.FieldByName("Auftragnr").AsString();
+    const std::string nrAsRead = fields.auftragnr.In(headers).AsString();
     const std::string nr = Trim(nrAsRead);
     if (nr.empty()) continue;
     ImportKeyProgress(nr);
@@ -138,65 +201,64 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
 
     auftrag.Append();
     CopyFields(headers, auftrag);
-    DataField& art = auftrag.FieldByName("AUFTRAGART");
+    DataField& art = fields.auftragart.In(auftrag);
     if (sales) {
       if (art.IsNull() || art.AsInteger() == 0) {
         art.SetAsInteger(1);
-        for (int n = 2; n <= 6; ++n) {
-          const std::string column = "ATRTYP" + std::to_string(n);
-          if (ColumnText(auftrag, column.c_str()) == "J") art.SetAsInteger(n);
-        }
+        for (int n = 2; n <= 6; ++n)
+          if (ColumnText(fields.atrTyp[static_cast<size_t>(n - 2)].Find(auftrag)) == "J") art.SetAsInteger(n);
       }
     } else if (!art.IsNull() && art.AsInteger() > 2) {
       art.SetAsInteger(art.AsInteger() + 1);
     }
     const CalendarColumns calendar =
-        CalendarColumnsOf(ReadDateTime(headers, headers.FieldByName("Datum"), /*copiedToo=*/true).value_or(0));
-    SetCalendar(auftrag, calendar);
+        CalendarColumnsOf(ReadDateTime(headers, fields.datum.In(headers), /*copiedToo=*/true).value_or(0));
+    fields.headerCalendar.Set(auftrag, calendar);
     const int key = sgenLfdnr.NextValue();
-    auftrag.FieldByName("LFDNR").SetAsInteger(key);
-    auftrag.FieldByName("ART").SetAsString(kind.art);
-    auftrag.FieldByName("AUFTRAGNR").SetAsString(AlignNumber(nr, AuftragNrWidth()));
-    auftrag.FieldByName("ENDBETRAGSKONTIERBAR").SetValue(auftrag.FieldByName("ENDBETRAG").AsValue());
-    const std::string origin = headers.FieldByName("UrsprungNr").AsString();
-    if (!Trim(origin).empty() && origin == nrAsRead) auftrag.FieldByName("URSPRUNGLFDNR").SetAsInteger(key);
-    for (const char* flag : {"SAMMELRECHNUNG", "OPANGELEGT", "GEBUCHT", "ALSBEZAHLTGEBUCHT", "PROVISIONFEST",
-                             "PROVISIONBEZAHLT", "ATRTYP1", "ATRTYP2", "ATRTYP3", "ATRTYP4", "ATRTYP5", "ATRTYP6"})
-      NormaliseFlag(auftrag, flag);
-    auftrag.FieldByName("ERLEDIGT").SetAsString(ColumnText(auftrag, "ERLEDIGT") == "1" ? "J" : "N");
+    fields.lfdnr.In(auftrag).SetAsInteger(key);
+    fields.art.In(auftrag).SetAsString(kind.art);
+    const std::string aligned = AlignNumber(nr, AuftragNrWidth());
+    fields.auftragnrColumn.In(auftrag).SetAsString(aligned);
+    DataField& endbetragKontierbar = fields.endbetragKontierbar.In(auftrag);
+    endbetragKontierbar.SetValue(fields.endbetrag.In(auftrag).AsValue());
+    const std::string origin = fields.ursprungNr.In(headers).AsString();
+    if (!Trim(origin).empty() && origin == nrAsRead) fields.ursprungLfdnr.In(auftrag).SetAsInteger(key);
+    for (Column& flag : fields.headerFlags) NormaliseFlag(auftrag, flag);
+    DataField& erledigt = fields.erledigt.In(auftrag);
+    erledigt.SetAsString(ColumnText(&erledigt) == "1" ? "J" : "N");
 
-    const std::string partnerNr = headers.FieldByName("Kundennr").AsString();
+    const std::string partnerNr = fields.kundennr.In(headers).AsString();
     if (!partnerNr.empty()) {
       const int partner = partnerLookup(partnerNr);
       if (partner == 0) Logs().Unresolved("AUFTRAG", docKey, "Kundennr", partnerNr);
       if (partner != 0) {
-        auftrag.FieldByName("KUNDENLFDNR").SetAsInteger(partner);
+        fields.kundenLfdnr.In(auftrag).SetAsInteger(partner);
         const std::vector<Value>& values = *partnerValues(partner);
-        for (size_t c = 0; c < values.size(); ++c) auftrag.FieldByName(kPartnerColumns[c]).SetValue(values[c]);
+        for (size_t c = 0; c < values.size(); ++c) fields.partner[c].In(auftrag).SetValue(values[c]);
       }
     }
     if (sales) {
-      const std::string second = headers.FieldByName("NrZweitAdresse").AsString();
+      const std::string second = fields.nrZweitAdresse.In(headers).AsString();
       if (!Trim(second).empty())
         if (const int z = KundeLfdnr(second))
-          auftrag.FieldByName("LFDNRZWEITADRESSE").SetAsInteger(z);
+          fields.lfdnrZweitAdresse.In(auftrag).SetAsInteger(z);
         else
           Logs().Unresolved("AUFTRAG", docKey, "NrZweitAdresse", second);
     }
-    const std::string rep = headers.FieldByName("Vertreternr").AsString();
+    const std::string rep = fields.vertreternr.In(headers).AsString();
     if (!Trim(rep).empty())
       if (const int v = MitarbeiterLfdnr(rep))
-        auftrag.FieldByName("VERTRETERLFDNR").SetAsInteger(v);
+        fields.vertreterLfdnr.In(auftrag).SetAsInteger(v);
       else
         Logs().Unresolved("AUFTRAG", docKey, "Vertreternr", rep);
-    if (cache) cache->Add(auftrag.FieldByName("AUFTRAGNR").AsString(), key);
+    if (cache) cache->Add(fields.auftragnrColumn.In(auftrag).AsString(), key);
     auftrag.Post();
 
     // A number longer than its column refuses the header when it is written
     // (two documents must not merge); its positions have nothing to point to.
-    if (static_cast<int>(AlignNumber(nr, AuftragNrWidth()).size()) > AuftragNrWidth()) {
+    if (static_cast<int>(aligned.size()) > AuftragNrWidth()) {
       for (positions.SetRange({paradox::FieldValue(nrAsRead)}); !positions.Eof(); positions.Next()) {
-        Logs().Discarded("ATRPOS", docKey + ";" + positions.FieldByName("Pos").AsString(),
+        Logs().Discarded("ATRPOS", docKey + ";" + fields.pos.In(positions).AsString(),
                          "der Beleg " + nr + " ist länger als die Spalte AUFTRAGNR und wurde abgewiesen");
         StepCounter(kind.positionPanel);
       }
@@ -213,26 +275,25 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
     // Positions: the range of this document on the position table's key.
     positions.SetRange({paradox::FieldValue(nrAsRead)});
     for (; !positions.Eof(); positions.Next()) {
-      ImportKeyProgress(nr + ";" + positions.FieldByName("Pos").AsString());
+      ImportKeyProgress(nr + ";" + fields.pos.In(positions).AsString());
       atrpos.Append();
       CopyFields(positions, atrpos);
-      DataField& pos = atrpos.FieldByName("POS");
+      DataField& pos = fields.posColumn.In(atrpos);
       if (pos.IsNull() || Trim(pos.AsString()).empty()) pos.SetAsInteger(0);
-      const std::string artikelnr = AlignNumber(positions.FieldByName("Artikelnr").AsString(), ArtikelNrWidth());
-      atrpos.FieldByName("ARTIKELNR").SetAsString(artikelnr);
+      const std::string artikelnr = AlignNumber(fields.artikelnr.In(positions).AsString(), ArtikelNrWidth());
+      fields.artikelnrColumn.In(atrpos).SetAsString(artikelnr);
       if (!artikelnr.empty()) {
         if (const int a = ArtikelLfdnr(artikelnr))
-          atrpos.FieldByName("ARTIKELLFDNR").SetAsInteger(a);
+          fields.artikelLfdnr.In(atrpos).SetAsInteger(a);
         else
-          Logs().Unresolved("ATRPOS", docKey + ";" + positions.FieldByName("Pos").AsString(), "Artikelnr",
-                            positions.FieldByName("Artikelnr").AsString());
+          Logs().Unresolved("ATRPOS", docKey + ";" + fields.pos.In(positions).AsString(), "Artikelnr",
+                            fields.artikelnr.In(positions).AsString());
       }
-      atrpos.FieldByName("LFDNR").SetAsInteger(sgenLfdnr.NextValue());
-      atrpos.FieldByName("AUFTRAGLFDNR").SetAsInteger(key);
-      SetCalendar(atrpos, calendar);
-      atrpos.FieldByName("ART").SetAsString(PositionKind(positions.FieldByName("Bezeichnung").AsString()));
-      for (const char* flag : {"POSITIONBUCHEN", "POSITIONANZEIGEN", "PREISANZEIGEN"})
-        atrpos.FieldByName(flag).SetAsString("J");
+      fields.posLfdnr.In(atrpos).SetAsInteger(sgenLfdnr.NextValue());
+      fields.auftragLfdnr.In(atrpos).SetAsInteger(key);
+      fields.positionCalendar.Set(atrpos, calendar);
+      fields.posArt.In(atrpos).SetAsString(PositionKind(fields.bezeichnung.In(positions).AsString()));
+      for (Column& flag : fields.positionFlags) flag.In(atrpos).SetAsString("J");
       atrpos.Post();
       StepCounter(kind.positionPanel);
     }
@@ -261,10 +322,10 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
   int64_t visited = 0;
   for (headers.First(); !headers.Eof(); headers.Next()) {
     StepCounter();
-    const std::string n = headers.FieldByName("AuftragNr").AsString();
+    const std::string n = fields.auftragnr.In(headers).AsString();
     ImportKeyProgress(n);
-    const std::string origin = headers.FieldByName("UrsprungNr").AsString();
-    const std::string continued = headers.FieldByName("FortgefuehrtNr").AsString();
+    const std::string origin = fields.ursprungNr.In(headers).AsString();
+    const std::string continued = fields.fortgefuehrtNr.In(headers).AsString();
     const bool needsLinks = (!Trim(origin).empty() && origin != n) || !Trim(continued).empty();
     const int own = needsLinks ? numberLookup(n) : 0;
     if (own != 0 && written.Contains(own)) {
