@@ -79,9 +79,13 @@ Value DataSet::Coerce(int i, Value v) const {
       }
       return Value::Text(std::move(s));
     }
+    // A memo or blob of the right kind is kept as it is: bodies of
+    // megabytes are not copied once more on their way into the row.
     case FieldType::Memo:
+      if (v.kind() == Value::Kind::Text) return v;
       return Value::Text(v.kind() == Value::Kind::Bytes ? v.RawText() : v.AsString());
     case FieldType::Blob:
+      if (v.kind() == Value::Kind::Bytes) return v;
       return Value::Bytes(v.kind() == Value::Kind::Text ? v.RawText() : v.AsString());
     case FieldType::SmallInt:
     case FieldType::Integer:

@@ -122,13 +122,18 @@ std::shared_ptr<const CodePage> CodePage::Of(int number, std::string_view sortOr
 
 std::string CodePage::ToCp1252(std::string_view text, bool* lossy) const {
   std::string out(text);
-  if (identity_) return out;
+  ConvertToCp1252(out, lossy);
+  return out;
+}
+
+void CodePage::ConvertToCp1252(std::string& text, bool* lossy) const {
+  if (identity_) return;
   if (multiByte_) {
     bool high = false;
     for (char c : text) high = high || static_cast<unsigned char>(c) >= 0x80;
-    if (!high) return out;
+    if (!high) return;
     Converter conv(name_);
-    out.clear();
+    std::string out;
     for (char32_t cp : conv.Convert(text)) {
       const int b = CodePointToCp1252(cp);
       if (b < 0 || cp == 0xFFFD) {
@@ -138,9 +143,10 @@ std::string CodePage::ToCp1252(std::string_view text, bool* lossy) const {
         out += static_cast<char>(b);
       }
     }
-    return out;
+    text = std::move(out);
+    return;
   }
-  for (char& c : out) {
+  for (char& c : text) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x80) continue;
     const int mapped = toCp1252_[b - 0x80];
@@ -151,7 +157,6 @@ std::string CodePage::ToCp1252(std::string_view text, bool* lossy) const {
       c = static_cast<char>(mapped);
     }
   }
-  return out;
 }
 
 std::string CodePage::ToUtf8(std::string_view text) const {

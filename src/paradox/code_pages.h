@@ -25,6 +25,9 @@ class CodePage {
   // A character windows-1252 lacks becomes '?'; `lossy` (when given) is set
   // when that happened. windows-1252 text passes unchanged.
   std::string ToCp1252(std::string_view text, bool* lossy = nullptr) const;
+  // The same conversion in the string itself (a memo of megabytes is not
+  // copied for it).
+  void ConvertToCp1252(std::string& text, bool* lossy = nullptr) const;
   // The table's characters as UTF-8; undefined bytes become U+FFFD.
   std::string ToUtf8(std::string_view text) const;
   // The reverse of ToCp1252, used by the writer ('?' where the code page lacks

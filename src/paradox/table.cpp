@@ -740,9 +740,9 @@ const CodePage& Table::TextCodePage() const { return *state_->codePage; }
 
 // ---- Field ----
 
-std::string Field::TextFromTable(std::string_view raw) const {
+std::string Field::TextFromTable(std::string text) const {
   bool lossy = false;
-  std::string text = state_->codePage->ToCp1252(raw, &lossy);
+  state_->codePage->ConvertToCp1252(text, &lossy);
   if (lossy && !state_->lossy[static_cast<size_t>(index_)]) {
     state_->lossy[static_cast<size_t>(index_)] = true;
     if (state_->onLossy) state_->onLossy(info_.name);
@@ -842,7 +842,7 @@ std::string Field::AsBytes() const {
       ThrowUnreadableValue(state_->PathText(), Cp1252ToUtf8(info_.name), e.what());
     }
   }
-  if (info_.type == FieldType::Memo) data = TextFromTable(data);
+  if (info_.type == FieldType::Memo) data = TextFromTable(std::move(data));
   return data;
 }
 
@@ -852,7 +852,7 @@ std::string Field::AsString() const {
   switch (info_.type) {
     case FieldType::Alpha: {
       const char* s = reinterpret_cast<const char*>(p);
-      return TextFromTable(std::string_view(s, strnlen(s, static_cast<size_t>(info_.size))));
+      return TextFromTable(std::string(s, strnlen(s, static_cast<size_t>(info_.size))));
     }
     case FieldType::Short:
     case FieldType::Long:

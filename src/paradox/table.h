@@ -73,7 +73,7 @@ class Field {
   const unsigned char* Raw() const;
   [[noreturn]] void ThrowConversion(const char* target) const;
   // Stored text to windows-1252, noting characters that had to become '?'.
-  std::string TextFromTable(std::string_view raw) const;
+  std::string TextFromTable(std::string text) const;
 
   TableState* state_;
   int index_;
