@@ -39,6 +39,9 @@ void PartTwoStateDeleter::operator()(PartTwoState* state) const { delete state; 
 // ---------------------------------------------------------------- bound fields
 
 paradox::Field* BoundFields::Find(std::string_view name) const {
+  // Read per row and field: the name as it was bound is found at once.
+  for (const auto& [n, f] : fields_)
+    if (n == name) return f;
   for (const auto& [n, f] : fields_)
     if (NamesEqualIgnoringCase(n, name)) return f;
   throw Error("Das Feld \"" + std::string(name) + "\" ist nicht gebunden.");

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <exception>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "convert/html_to_text.h"
@@ -74,7 +75,12 @@ double ThreadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-bool EqualsIgnoringCase(const std::string& a, const char* b) { return UpperIso8859_1(a) == UpperIso8859_1(b); }
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpperIso8859_1(a[i]) != UpperIso8859_1(b[i])) return false;
+  return true;
+}
 
 bool IsSkippedFolder(const std::string& folder) {
   return EqualsIgnoringCase(folder, kCounterRowFolder) || folder.rfind("\\\\", 0) == 0;
