@@ -468,16 +468,22 @@ uint64_t Statement::Execute(ITransaction* tra, bool countRows) {
 
 bool Statement::ExecuteSingleRow(ITransaction* tra) {
   CountServerCall();
-  try {
-    Call([&](ThrowStatusWrapper* st) {
-      stmt_->execute(st, tra, in_.meta(), in_.data(), out_.meta(), out_.data());
-    });
-  } catch (const DbError& e) {
-    // No row is the end of the stream reached at the first fetch.
-    if (e.HasCode(isc_stream_eof)) return false;
-    throw;
+  // A lookup that finds nothing is common (one per unknown number): its
+  // status is looked at here instead of travelling as an exception and a
+  // formatted message.
+  CheckStatusWrapper status(Master()->getStatus());
+  struct Disposer {
+    CheckStatusWrapper& s;
+    ~Disposer() { s.dispose(); }
+  } disposer{status};
+  stmt_->execute(&status, tra, in_.meta(), in_.data(), out_.meta(), out_.data());
+  if ((status.getState() & IStatus::STATE_ERRORS) == 0) return true;
+  // No row is the end of the stream reached at the first fetch.
+  for (const intptr_t* p = status.getErrors(); p && *p != isc_arg_end;) {
+    if (p[0] == isc_arg_gds && p[1] == isc_stream_eof) return false;
+    p += (p[0] == isc_arg_cstring) ? 3 : 2;
   }
-  return true;
+  RaiseStatus(&status);
 }
 
 Ref<IResultSet> Statement::OpenCursor(ITransaction* tra) {
