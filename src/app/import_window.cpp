@@ -651,7 +651,8 @@ void TfrmImport::PrepareRun() {
     h.importMailArchive = run_->ImportMailArchive();
     h.logs = logs_.get();
     h.stopRequested = [] { return StopRequested(); };
-    mailLines_ = RunMailImport(std::move(h), *pageThreeUi_, [this](const std::string& key) { engine_->ImportKeyProgress(key); });
+    mailLines_ = RunMailImport(std::move(h), *pageThreeUi_,
+                               [this](const std::string& key) { engine_->ImportKeyProgress(key); });
   };
 }
 
