@@ -647,11 +647,12 @@ void TfrmImport::PrepareRun() {
   };
   run_->MailImport = [this] {
     MailHandOver h = HandOverFromWizard(*state_, session_);
-    h.contactLinks = engine_->ContactLinks.get();
+    h.contactLinks = std::move(engine_->ContactLinks);
     h.importMailArchive = run_->ImportMailArchive();
     h.logs = logs_.get();
     h.stopRequested = [] { return StopRequested(); };
-    mailLines_ = RunMailImport(h, *pageThreeUi_, [this](const std::string& key) { engine_->ImportKeyProgress(key); });
+    mailLines_ = RunMailImport(std::move(h), *pageThreeUi_,
+                               [this](const std::string& key) { engine_->ImportKeyProgress(key); });
   };
 }
 

@@ -120,11 +120,11 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
   ImportRun run(engine, ui);
   run.MailImport = [&] {
     MailHandOver h = HandOverFromWizard(state, session);
-    h.contactLinks = engine.ContactLinks.get();
+    h.contactLinks = std::move(engine.ContactLinks);
     h.importMailArchive = run.ImportMailArchive();
     h.logs = logs.get();
     h.stopRequested = [] { return StopRequested(); };
-    mailLines = RunMailImport(h, ui, [&engine](const std::string& key) { engine.ImportKeyProgress(key); });
+    mailLines = RunMailImport(std::move(h), ui, [&engine](const std::string& key) { engine.ImportKeyProgress(key); });
   };
   run.SaveSettings = [&] { state.SaveSettings(ini); };
   run.ReportError = [&](const std::string& message) {

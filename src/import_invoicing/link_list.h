@@ -3,9 +3,14 @@
 // without regard to case unless switched to case-sensitive; values are the
 // decimal text of an integer. Maps old contact numbers (and, in the mail
 // import, other old identifiers) to new keys.
+//
+// The list may hold one entry per old contact of a large installation, so it
+// is kept compact: the entries' texts lie back to back in one byte arena, and
+// the index is an open-addressing table of entry numbers (4 bytes a slot)
+// that compares names against the arena instead of keeping its own copies.
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace nv {
@@ -15,28 +20,53 @@ class TLinkList {
   explicit TLinkList(bool caseSensitive = false) : caseSensitive_(caseSensitive) {}
 
   // A missing entry or a value that is no number gives 0; "0x" reads hex.
-  int64_t GetIntValue(const std::string& name) const;
-  void SetIntValue(const std::string& name, int64_t value);
-  void IncValue(const std::string& name) { SetIntValue(name, GetIntValue(name) + 1); }
+  int64_t GetIntValue(std::string_view name) const;
+  // Replaces the entry of the name (the first one, when several share it)
+  // or adds one.
+  void SetIntValue(std::string_view name, int64_t value);
+  void IncValue(std::string_view name) { SetIntValue(name, GetIntValue(name) + 1); }
+  // Index out of range: std::out_of_range (as for the functions below).
   int64_t IntValueFromIndex(int index) const;
 
-  int IndexOfName(const std::string& name) const;
+  // The first entry of the name, -1 when there is none.
+  int IndexOfName(std::string_view name) const;
+  // The text before the first ":" (the whole entry when it has none).
   std::string Names(int index) const;
   int Count() const { return static_cast<int>(entries_.size()); }
-  const std::string& Strings(int index) const { return entries_.at(static_cast<size_t>(index)); }
-  void Add(const std::string& entry);
+  std::string Strings(int index) const { return std::string(Entry(index)); }
+  // Appends the entry as it is; a name that is already there keeps
+  // finding its first entry.
+  void Add(std::string_view entry);
   void Clear();
   void Assign(const TLinkList& other);
   bool CaseSensitive() const { return caseSensitive_; }
   void SetCaseSensitive(bool on);
 
  private:
-  std::string Key(const std::string& name) const;
-  void Rebuild();
+  struct Span {
+    uint32_t offset;
+    uint32_t length;
+  };
+
+  std::string_view Entry(int index) const;
+  static std::string_view NameOf(std::string_view entry);
+  uint64_t Hash(std::string_view name) const;
+  bool SameName(std::string_view a, std::string_view b) const;
+  // The slot holding the first entry of `name`, or the empty slot where it
+  // would go; needs at least one empty slot.
+  size_t Probe(std::string_view name, uint64_t hash) const;
+  void IndexEntry(uint32_t entry);
+  void Rebuild(size_t slotCount);
+  uint32_t Append(std::string_view text);
+  void Replace(size_t entry, std::string_view text);
+  void CompactArena();
 
   bool caseSensitive_;
-  std::vector<std::string> entries_;
-  std::unordered_map<std::string, int> index_;  // key of a name -> first entry
+  std::string arena_;           // the entries' texts back to back
+  std::vector<Span> entries_;   // where each entry lies in the arena
+  std::vector<uint32_t> slots_; // entry number + 1 of the first entry of a name; 0 empty
+  size_t indexed_ = 0;          // occupied slots
+  size_t garbage_ = 0;          // arena bytes of replaced entry texts
 };
 
 // Reads a decimal or "0x" hexadecimal integer; false when the text is none.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "db/fb_client.h"
 #include "import_invoicing/invoicing_import.h"
@@ -160,7 +161,7 @@ std::filesystem::path DeleteMailLogFile(const std::filesystem::path& file) {
   return file;
 }
 
-void ConfigureMailImport(TdmMailImport& mail, const MailHandOver& h) {
+void ConfigureMailImport(TdmMailImport& mail, MailHandOver& h) {
   if (!h.logfileName.empty()) mail.LogfileName = h.logfileName;
   DeleteMailLogFile(mail.LogfileName);
   mail.ImportMode = h.importMode;
@@ -187,7 +188,7 @@ void ConfigureMailImport(TdmMailImport& mail, const MailHandOver& h) {
   fbd.EndUpdate();
   mail.ApplyConnection(fbd);
 
-  mail.SetLnkContacts(h.contactLinks);
+  mail.SetLnkContacts(std::move(h.contactLinks));
   mail.ImportMailArchive = h.importMailArchive;
   mail.UseCache = h.useCache;
 }
@@ -198,7 +199,7 @@ std::vector<ReportStep> ReportStepsOf(const std::vector<MailCounterLine>& lines)
   return steps;
 }
 
-std::vector<MailCounterLine> RunMailImport(const MailHandOver& h, ImportUi& ui,
+std::vector<MailCounterLine> RunMailImport(MailHandOver h, ImportUi& ui,
                                            const std::function<void(const std::string&)>& keyProgress) {
   if (keyProgress) keyProgress("");
   TdmMailImport mail(h.secrets);

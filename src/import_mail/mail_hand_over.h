@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,10 @@ struct MailHandOver {
   std::string server;       // as typed on page 2 ("localhost"), empty: embedded
   std::string databaseName;
   bool useCache = true;     // "&Beschleunigung durch Speichercache"
-  const TLinkList* contactLinks = nullptr;  // from the invoicing run; none: empty
+  // The invoicing run's contact links, handed over whole: the mail import
+  // takes the list instead of a copy (one per contact of the installation);
+  // none: the mail import's list stays empty.
+  std::unique_ptr<TLinkList> contactLinks;
   bool importMailArchive = false;
   std::filesystem::path logfileName;        // the link log ("Log.txt")
   MailImportSecrets secrets;
@@ -86,13 +90,14 @@ std::vector<ReportStep> ReportStepsOf(const std::vector<MailCounterLine>& lines)
 std::filesystem::path DeleteMailLogFile(const std::filesystem::path& file);
 
 // Deletes the link log and gives the module the run's settings, the
-// directories and the target connection (server as typed).
-void ConfigureMailImport(TdmMailImport& mail, const MailHandOver& h);
+// directories, the target connection (server as typed) and the contact
+// links, which it takes out of `h`.
+void ConfigureMailImport(TdmMailImport& mail, MailHandOver& h);
 
 // Creates the mail import, configures it from `h`, runs it and frees it.
 // `keyProgress` shows the current key (and keeps it for an error's context).
 // Returns the counter lines it filled.
-std::vector<MailCounterLine> RunMailImport(const MailHandOver& h, ImportUi& ui,
+std::vector<MailCounterLine> RunMailImport(MailHandOver h, ImportUi& ui,
                                            const std::function<void(const std::string&)>& keyProgress);
 
 }  // namespace nv

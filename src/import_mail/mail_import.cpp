@@ -146,8 +146,8 @@ void TdmMailImport::SetLnkUserImport(const TLinkList* list) {
 void TdmMailImport::SetLnkUserImport2(const TLinkList* list) {
   if (list) LnkUserImport2.Assign(*list); else LnkUserImport2.Clear();
 }
-void TdmMailImport::SetLnkContacts(const TLinkList* list) {
-  if (list) LnkContacts.Assign(*list); else LnkContacts.Clear();
+void TdmMailImport::SetLnkContacts(std::unique_ptr<TLinkList> list) {
+  if (list) LnkContacts = std::move(*list); else LnkContacts.Clear();
 }
 
 void TdmMailImport::SetLogs(RunLogs* logs) {

@@ -138,7 +138,9 @@ class TdmMailImport {
   // Copies the given list; none empties the property's list.
   void SetLnkUserImport(const TLinkList* list);
   void SetLnkUserImport2(const TLinkList* list);
-  void SetLnkContacts(const TLinkList* list);
+  // Takes the given list over (the invoicing run has no more use for it);
+  // none empties the property's list.
+  void SetLnkContacts(std::unique_ptr<TLinkList> list);
 
   int ImportMode = 16;
   bool IgnoreTree = false, IgnoreAccounts = false, IgnoreMailRules = false, IgnoreMails = false,

@@ -1,6 +1,7 @@
 // The mail import's settings objects, its source tables and the run order.
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "import_mail/mail_hand_over.h"
 #include "mail_target.h"
@@ -184,8 +185,8 @@ TEST_F(DriverTest, TheHandOverDeletesTheOldLogAndPassesTheServerAsTyped) {
   const fs::path log = db_->folder() / "Log.txt";
   { std::ofstream(log) << "alt"; }
   fs::permissions(log, fs::perms::owner_read);
-  TLinkList contacts;
-  contacts.SetIntValue("17", 4711);
+  auto contacts = std::make_unique<TLinkList>();
+  contacts->SetIntValue("17", 4711);
   MailHandOver h;
   h.importMode = 17;
   h.dataDir = SmallInstallation().DataDirectory.string();
@@ -193,7 +194,7 @@ TEST_F(DriverTest, TheHandOverDeletesTheOldLogAndPassesTheServerAsTyped) {
   h.server = "localhost";
   h.databaseName = "/daten/NORVANE.FDB";
   h.useCache = false;
-  h.contactLinks = &contacts;
+  h.contactLinks = std::move(contacts);
   h.importMailArchive = true;
   h.logfileName = log;
   TdmMailImport m;
@@ -203,6 +204,7 @@ TEST_F(DriverTest, TheHandOverDeletesTheOldLogAndPassesTheServerAsTyped) {
   EXPECT_EQ(m.ImportMode, 17);
   EXPECT_TRUE(m.ImportMailArchive);
   EXPECT_EQ(m.LnkContacts.GetIntValue("17"), 4711);
+  EXPECT_EQ(h.contactLinks, nullptr) << "the list is handed over, not copied";
   EXPECT_EQ(m.FbdConnectionProp().Server(), "localhost");
   EXPECT_EQ(m.FbdConnectionProp().ForcedWrites(), 1);
   EXPECT_EQ(m.IBOProvider().IBODatabase().DatabaseName, "localhost:/daten/NORVANE.FDB");

@@ -25,10 +25,10 @@ class MailMigrationTest : public SmallTargetTest {
       h.dataDir = report_->DataDirectory.string();
       h.mailDir = report_->MailDataDirectory.string();
       h.databaseName = db_->path().string();
-      h.contactLinks = engine_->ContactLinks.get();
+      h.contactLinks = std::move(engine_->ContactLinks);
       h.logfileName = db_->folder() / "Log.txt";
       h.logs = logs_.get();
-      lines_ = RunMailImport(h, ui_, [this](const std::string& key) { engine_->ImportKeyProgress(key); });
+      lines_ = RunMailImport(std::move(h), ui_, [this](const std::string& key) { engine_->ImportKeyProgress(key); });
     };
     return run.RunFull();
   }
@@ -174,7 +174,7 @@ TEST_F(MailMigrationTest, ASecondRunOnTheSameTargetCreatesNoDuplicates) {
   h.databaseName = db_->path().string();
   h.logfileName = db_->folder() / "Log.txt";
   ScriptedUi second;
-  const auto lines = RunMailImport(h, second, {});
+  const auto lines = RunMailImport(std::move(h), second, {});
   EXPECT_EQ(Count("SELECT COUNT(*) FROM MAILBAUM"), folders);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM BENUTZER"), 3);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM BENRECHT"), 3 * 211);
