@@ -95,6 +95,12 @@ void InvoicingImport::ImportKunLfrMab() {
   st.gruppen = OpenAppendTable("GRUPPEN");
   st.grzuord = OpenAppendTable("GRZUORD");
   st.ansprech = OpenAppendTable("ANSPRECH");
+  // The group assignments wait in their dataset and go at the flush points.
+  struct Assignments {
+    InvoicingImport& imp;
+    ~Assignments() { imp.DropGroupAssignments(); }
+  } assignments{*this};
+  BeginGroupAssignments(*st.grzuord, st.check);
   if (st.check) {
     st.contactCheck = provider_.CreateQuery(
         "SELECT LFDNR\r\n\tFROM ANSPRECH\r\n\tWHERE ADRESSENLFDNR = :ADRESSENLFDNR AND\r\n\tNAME          = :NAME      "
@@ -120,6 +126,7 @@ void InvoicingImport::ImportKunLfrMab() {
   }
 
   // What is still pending is written before the datasets go.
+  EndGroupAssignments();
   st.adressen->ApplyUpdates();
   st.ansprech->ApplyUpdates();
   st.adressen->EmptyDataSet();
@@ -196,6 +203,7 @@ void InvoicingImport::ImportAddressTable(paradox::Table& table, const AddressKin
         // it has nothing to point to and is named instead of written.
         DiscardDependents(*st.ansprechTable, kind.art, nr, Text(table, "Gruppe"));
         if (++counted % 100 == 0) {
+          ApplyGroupAssignments();
           ProcessMessages();
           adr.EmptyDataSet();
         }
@@ -206,11 +214,13 @@ void InvoicingImport::ImportAddressTable(paradox::Table& table, const AddressKin
       AssignGroups(Text(table, "Gruppe"), key, st);
     }
     if (++counted % 100 == 0) {
+      ApplyGroupAssignments();
       ProcessMessages();
       adr.EmptyDataSet();
     }
   }
 
+  ApplyGroupAssignments();
   if (!customers) return;
   // Second pass: each customer learns its delivery (second) address.
   ShowPassLabel(PassLabel::lblKunPass);
@@ -317,8 +327,7 @@ void InvoicingImport::AssignGroups(const std::string& list, int key, AddressStep
     gz.FieldByName("KUNDENLFDNR").SetAsInteger(key);
     gz.FieldByName("GRUPPELFDNR").SetAsInteger(g);
     gz.Post();
-    gz.ApplyUpdates();
-    gz.EmptyDataSet();
+    AddGroupAssignment(key, g);
     StepCounter(Panel::panGrZuord);
   }
 }
