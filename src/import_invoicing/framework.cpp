@@ -267,6 +267,18 @@ void InvoicingImport::EndGroupAssignments() {
   DropGroupAssignments();
 }
 
+void InvoicingImport::AbandonGroupAssignments() {
+  // An error or a stop leaves the step: the rows posted so far are written
+  // as they would have been one at a time (a row still being filled is not),
+  // and a second error does not hide the first.
+  try {
+    if (grZuordTarget_ && grZuordTarget_->GetState() == DataSet::State::Insert) grZuordTarget_->Cancel();
+    ApplyGroupAssignments();
+  } catch (...) {
+  }
+  DropGroupAssignments();
+}
+
 void InvoicingImport::DropGroupAssignments() {
   grZuordTarget_ = nullptr;
   grZuordPending_.clear();

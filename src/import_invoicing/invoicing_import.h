@@ -158,8 +158,11 @@ class InvoicingImport {
   void ApplyGroupAssignments();
   // Writes what is pending and forgets the dataset.
   void EndGroupAssignments();
-  // Forgets the dataset without writing (an error leaves the step).
+  // Forgets the dataset without writing.
   void DropGroupAssignments();
+  // Writes the rows posted so far, without raising, and forgets the dataset
+  // (an error or a stop leaves the step).
+  void AbandonGroupAssignments();
   // Runs a prepared check with its parameters by position: true when it
   // returns a row. The query is closed again.
   static bool RowExists(TRQDBQuery& check, std::initializer_list<Value> params);

@@ -98,7 +98,7 @@ void InvoicingImport::ImportKunLfrMab() {
   // The group assignments wait in their dataset and go at the flush points.
   struct Assignments {
     InvoicingImport& imp;
-    ~Assignments() { imp.DropGroupAssignments(); }
+    ~Assignments() { imp.AbandonGroupAssignments(); }
   } assignments{*this};
   BeginGroupAssignments(*st.grzuord, st.check);
   if (st.check) {

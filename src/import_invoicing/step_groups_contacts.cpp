@@ -44,7 +44,7 @@ void InvoicingImport::ImportKunGrZuord() {
   // The rows wait in the dataset and go at the flush points.
   struct Assignments {
     InvoicingImport& imp;
-    ~Assignments() { imp.DropGroupAssignments(); }
+    ~Assignments() { imp.AbandonGroupAssignments(); }
   } assignments{*this};
   BeginGroupAssignments(*grzuord, true);
 
