@@ -253,6 +253,7 @@ class InvoicingImport {
  private:
   struct AddressKind;
   void ImportAddressTable(paradox::Table& table, const AddressKind& kind, struct AddressStepState& st);
+  void WritePendingContacts(struct AddressStepState& st);
   void ImportContactPersons(paradox::Table& ansprech, const std::string& art, const std::string& nr, int key,
                             struct AddressStepState& st);
   void AssignGroups(const std::string& list, int key, struct AddressStepState& st);

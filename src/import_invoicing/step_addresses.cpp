@@ -95,11 +95,21 @@ void InvoicingImport::ImportKunLfrMab() {
   st.gruppen = OpenAppendTable("GRUPPEN");
   st.grzuord = OpenAppendTable("GRZUORD");
   st.ansprech = OpenAppendTable("ANSPRECH");
-  // The group assignments wait in their dataset and go at the flush points.
+  // The group assignments (and, where nothing is checked, the contact
+  // persons) wait in their datasets and go at the flush points; leaving with
+  // an error or a stop, what was posted is still written.
   struct Assignments {
     InvoicingImport& imp;
-    ~Assignments() { imp.AbandonGroupAssignments(); }
-  } assignments{*this};
+    TRQClientDataSet& ansprech;
+    ~Assignments() {
+      imp.AbandonGroupAssignments();
+      try {
+        if (ansprech.GetState() == DataSet::State::Insert) ansprech.Cancel();
+        ansprech.ApplyUpdates();
+      } catch (...) {
+      }
+    }
+  } assignments{*this, *st.ansprech};
   BeginGroupAssignments(*st.grzuord, st.check);
   if (st.check) {
     st.contactCheck = provider_.CreateQuery(
@@ -204,6 +214,7 @@ void InvoicingImport::ImportAddressTable(paradox::Table& table, const AddressKin
         DiscardDependents(*st.ansprechTable, kind.art, nr, Text(table, "Gruppe"));
         if (++counted % 100 == 0) {
           ApplyGroupAssignments();
+          WritePendingContacts(st);
           ProcessMessages();
           adr.EmptyDataSet();
         }
@@ -215,12 +226,14 @@ void InvoicingImport::ImportAddressTable(paradox::Table& table, const AddressKin
     }
     if (++counted % 100 == 0) {
       ApplyGroupAssignments();
+      WritePendingContacts(st);
       ProcessMessages();
       adr.EmptyDataSet();
     }
   }
 
   ApplyGroupAssignments();
+  WritePendingContacts(st);
   if (!customers) return;
   // Second pass: each customer learns its delivery (second) address.
   ShowPassLabel(PassLabel::lblKunPass);
@@ -299,8 +312,14 @@ void InvoicingImport::ImportContactPersons(paradox::Table& ansprech, const std::
     ap.Post();
     StepCounter(Panel::panAP);
   }
-  ap.ApplyUpdates();
-  ap.EmptyDataSet();
+  // Where contact persons are checked against the target, the check of the
+  // next address must see these rows; otherwise they wait for the flush point.
+  if (st.check) WritePendingContacts(st);
+}
+
+void InvoicingImport::WritePendingContacts(AddressStepState& st) {
+  st.ansprech->ApplyUpdates();
+  st.ansprech->EmptyDataSet();
 }
 
 void InvoicingImport::AssignGroups(const std::string& list, int key, AddressStepState& st) {

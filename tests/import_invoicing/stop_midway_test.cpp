@@ -135,6 +135,25 @@ TEST(StopMidway, RowsWaitingForAFlushPointAreWrittenWhenAStepStops) {
       EXPECT_EQ(count("SELECT COUNT(*) FROM ADRESSEN A WHERE A.ART = 'K' AND NOT EXISTS "
                       "(SELECT 1 FROM GRZUORD Z WHERE Z.KUNDENLFDNR = A.LFDNR)"),
                 0);
+      // The written customers have all their contact persons: as many as a
+      // whole run gives the same customers.
+      auto q = other->CreateQuery("SELECT MAX(NR) FROM ADRESSEN WHERE ART = 'K'");
+      q->Open();
+      const std::string lastNr = q->GetDataSet().Field(0).AsString();
+      const char* const contacts =
+          "SELECT COUNT(*) FROM ANSPRECH P JOIN ADRESSEN A ON A.LFDNR = P.ADRESSENLFDNR WHERE A.ART = 'K' AND A.NR <= '";
+      const int64_t stopped = count(contacts + lastNr + "'");
+      testing::TempDatabase whole(testing::TempDatabase::TargetSchema());
+      auto wholeProvider = whole.MakeDbxProvider();
+      RunLogs wholeLogs(whole.folder() / "logs", RunLogHeader{"17", "alt", "ziel"});
+      InvoicingImport wholeEngine(*wholeProvider, ui, s);
+      wholeEngine.SetLogs(wholeLogs);
+      ImportRun wholeRun(wholeEngine, ui);
+      ASSERT_EQ(wholeRun.RunFull(), ImportRun::Outcome::Done);
+      auto w = wholeProvider->CreateQuery(contacts + lastNr + "'");
+      w->Open();
+      EXPECT_GT(stopped, 0);
+      EXPECT_EQ(stopped, w->GetDataSet().Field(0).AsInteger());
     }
   }
 }
