@@ -21,14 +21,22 @@ constexpr size_t kMaxRowsPerBlock = 64;
 constexpr size_t kMaxBlockMessageBytes = 32 * 1024;
 // Blob values travelling inside a block may take a larger message (the
 // server takes messages of megabytes): every value that fits saves the
-// round trips of a blob of its own.
-constexpr size_t kMaxInlineMessageBytes = 256 * 1024;
+// round trips of a blob of its own (its creation, every packet of its
+// segments, its closing).
+constexpr size_t kMaxInlineMessageBytes = 512 * 1024;
 constexpr size_t kMaxBlockTextBytes = 32 * 1024;
 constexpr size_t kMaxBlockParams = 1024;
 
-// Widths a blob value may travel in as text ('a'..'e'); 'z': as a blob.
-constexpr size_t kInlineWidths[] = {128, 512, 2048, 8192, 32765};
+// Widths a blob value may travel in as text ('a'..'h'); 'z': as a blob.
+// A text parameter holds at most 32765 bytes: a longer text blob travels as
+// several such pieces that the block joins into the blob ('f'..'h').
+constexpr size_t kPieceBytes = 32765;
+constexpr size_t kInlineWidths[] = {128, 512, 2048, 8192, kPieceBytes, 2 * kPieceBytes, 4 * kPieceBytes,
+                                    8 * kPieceBytes};
+constexpr char kOnePieceMost = 'e';
 constexpr char kAsBlob = 'z';
+
+size_t PiecesOf(char way) { return way == kAsBlob ? 1 : (kInlineWidths[way - 'a'] + kPieceBytes - 1) / kPieceBytes; }
 // Prepared block shapes kept per statement.
 constexpr size_t kMaxShapes = 24;
 
@@ -175,7 +183,9 @@ std::string StatementBatch::BlobWaysOf(size_t row) const {
     const size_t size = v.IsNull() ? 0
                         : v.kind() == Value::Kind::Text || v.kind() == Value::Kind::Bytes ? v.RawText().size()
                                                                                           : v.AsString().size();
-    for (size_t w = 0; w < std::size(kInlineWidths); ++w)
+    // Joined pieces become text: binary blobs travel in one piece at most.
+    const size_t widths = inlineCharSet_[b] == "OCTETS" ? size_t(kOnePieceMost - 'a' + 1) : std::size(kInlineWidths);
+    for (size_t w = 0; w < widths; ++w)
       if (size <= kInlineWidths[w]) {
         ways[b] = static_cast<char>('a' + w);
         break;
@@ -211,17 +221,47 @@ void StatementBatch::FitBudget(std::string& blobWays) const {
   }
 }
 
+std::vector<size_t> StatementBatch::PiecesPerParam(const std::string& blobWays) const {
+  std::vector<size_t> pieces(paramTypes_.size(), 1);
+  for (size_t b = 0; b < blobParams_.size(); ++b) pieces[blobParams_[b]] = PiecesOf(blobWays[b]);
+  return pieces;
+}
+
+size_t StatementBatch::ParamsPerRow(const std::string& blobWays) const {
+  size_t n = 0;
+  for (size_t p : PiecesPerParam(blobWays)) n += p;
+  return n;
+}
+
 std::string StatementBatch::BlockSql(size_t rows, const std::string& blobWays) const {
   const size_t params = paramTypes_.size();
   std::vector<std::string> types = paramTypes_;
   for (size_t b = 0; b < blobParams_.size(); ++b)
     if (blobWays[b] != kAsBlob)
-      types[blobParams_[b]] = "VARCHAR(" + std::to_string(kInlineWidths[blobWays[b] - 'a']) + ") CHARACTER SET " +
-                              inlineCharSet_[b];
+      types[blobParams_[b]] = "VARCHAR(" + std::to_string(std::min(kInlineWidths[blobWays[b] - 'a'], kPieceBytes)) +
+                              ") CHARACTER SET " + inlineCharSet_[b];
+  const std::vector<size_t> pieces = PiecesPerParam(blobWays);
+  // The value of a parameter in the block: a text in pieces is joined into
+  // a blob of the column's character set (the pieces after the first are
+  // empty where the text is shorter; a null first piece makes it null).
+  std::vector<std::string> joined(params);
+  for (size_t b = 0; b < blobParams_.size(); ++b)
+    if (pieces[blobParams_[b]] > 1) joined[blobParams_[b]] = "BLOB SUB_TYPE TEXT CHARACTER SET " + inlineCharSet_[b];
+  const auto value = [&](size_t r, size_t k) {
+    if (pieces[k] == 1) return ":" + ParamName(r, k);
+    std::string v = "(CAST(:" + ParamName(r, k) + "_0 AS " + joined[k] + ")";
+    for (size_t i = 1; i < pieces[k]; ++i) v += " || :" + ParamName(r, k) + "_" + std::to_string(i);
+    return v + ")";
+  };
   std::string sql = "EXECUTE BLOCK";
+  bool first = true;
   for (size_t r = 0; r < rows; ++r)
     for (size_t k = 0; k < params; ++k)
-      sql += (r == 0 && k == 0 ? " (" : ", ") + ParamName(r, k) + " " + types[k] + " = ?";
+      for (size_t i = 0; i < pieces[k]; ++i) {
+        const std::string name = pieces[k] == 1 ? ParamName(r, k) : ParamName(r, k) + "_" + std::to_string(i);
+        sql += (first ? " (" : ", ") + name + " " + types[k] + " = ?";
+        first = false;
+      }
   if (params > 0) sql += ")";
   sql += "\nAS\n";
   // An execution that does not change exactly one row fails the block
@@ -230,7 +270,7 @@ std::string StatementBatch::BlockSql(size_t rows, const std::string& blobWays) c
   if (check_ == Check::OneRowEach) sql += "DECLARE VARIABLE NOT_ONE_ROW INTEGER;\n";
   sql += "BEGIN\n";
   for (size_t r = 0; r < rows; ++r) {
-    for (size_t k = 0; k < params; ++k) sql += pieces_[k] + ":" + ParamName(r, k);
+    for (size_t k = 0; k < params; ++k) sql += pieces_[k] + value(r, k);
     sql += pieces_[params] + "\n;\n";
     if (check_ == Check::OneRowEach) sql += "IF (ROW_COUNT <> 1) THEN NOT_ONE_ROW = 1 / 0;\n";
   }
@@ -288,20 +328,44 @@ fb::Statement* StatementBatch::Block(size_t rows, std::string& blobWays, Firebir
   }
 }
 
-void StatementBatch::Fill(fb::MessageBuffer& in, unsigned firstParam, size_t row, Firebird::ITransaction* tra) {
+unsigned StatementBatch::Fill(fb::MessageBuffer& in, unsigned firstParam, size_t row, const std::vector<size_t>& pieces,
+                              Firebird::ITransaction* tra) {
   Firebird::IAttachment* att = attachment_.get();
+  unsigned p = firstParam;
   for (size_t k = 0; k < paramCount_; ++k) {
-    const unsigned p = firstParam + static_cast<unsigned>(k);
     const Value& v = queued_[row * paramCount_ + k];
+    if (k < pieces.size() && pieces[k] > 1) {
+      // A long text in pieces of at most a text parameter's length.
+      const std::string owned = v.IsNull() || v.kind() == Value::Kind::Text || v.kind() == Value::Kind::Bytes
+                                    ? std::string()
+                                    : v.AsString();
+      const std::string_view text = v.IsNull() ? std::string_view() : owned.empty() ? v.RawText() : owned;
+      if (text.size() > pieces[k] * kPieceBytes)
+        throw Error("Ein Text von " + std::to_string(text.size()) + " Bytes passt nicht in " +
+                    std::to_string(pieces[k]) + " Teile für: " + sql_);
+      for (size_t i = 0; i < pieces[k]; ++i, ++p) {
+        if (v.IsNull()) {
+          in.Set(p, Value(), att, tra);
+          continue;
+        }
+        const size_t from = std::min(text.size(), i * kPieceBytes);
+        in.Set(p, Value::Text(std::string(text.substr(from, kPieceBytes))), att, tra);
+      }
+      continue;
+    }
     fb::RequireFitsParameter(in.column(p), v);
     in.Set(p, v, att, tra);
+    ++p;
   }
+  return p;
 }
 
-bool StatementBatch::SendBlock(fb::Statement& block, size_t first, size_t rows, Firebird::ITransaction* tra,
-                               std::vector<Outcome>& outcomes) {
+bool StatementBatch::SendBlock(fb::Statement& block, const std::string& blobWays, size_t first, size_t rows,
+                               Firebird::ITransaction* tra, std::vector<Outcome>& outcomes) {
+  const std::vector<size_t> pieces = PiecesPerParam(blobWays);
   try {
-    for (size_t r = 0; r < rows; ++r) Fill(block.input(), static_cast<unsigned>(r * paramCount_), first + r, tra);
+    unsigned p = 0;
+    for (size_t r = 0; r < rows; ++r) p = Fill(block.input(), p, first + r, pieces, tra);
     block.Execute(tra, false);
   } catch (const DbError& e) {
     if (!IsRowRefusal(e)) throw;
@@ -316,7 +380,7 @@ bool StatementBatch::SendBlock(fb::Statement& block, size_t first, size_t rows, 
 
 void StatementBatch::SendOne(size_t row, Firebird::ITransaction* tra, Outcome& outcome) {
   try {
-    Fill(single_->input(), 0, row, tra);
+    Fill(single_->input(), 0, row, {}, tra);
     outcome.affected = single_->Execute(tra, check_ == Check::OneRowEach);
   } catch (const DbError& e) {
     if (!IsRowRefusal(e)) throw;
@@ -349,7 +413,7 @@ void StatementBatch::SendRange(size_t first, size_t count, size_t largest, Fireb
       while (alike < rows && asBlobs(next + alike) == leading) ++alike;
       if (alike < rows) rows = ShapeFor(alike);
       ways = BlobWaysOf(next, rows);
-      while (rows > 1 && rows > kMaxInlineMessageBytes / RowBytes(ways)) {
+      while (rows > 1 && (rows > kMaxInlineMessageBytes / RowBytes(ways) || rows * ParamsPerRow(ways) > kMaxBlockParams)) {
         rows = ShapeFor(rows / 2);
         ways = BlobWaysOf(next, rows);
       }
@@ -361,7 +425,7 @@ void StatementBatch::SendRange(size_t first, size_t count, size_t largest, Fireb
     }
     fb::Statement* block = Block(rows, ways, tra);
     if (!block) continue;  // other shapes from now on
-    if (!SendBlock(*block, next, rows, tra, outcomes)) {
+    if (!SendBlock(*block, ways, next, rows, tra, outcomes)) {
       // The server undoes a refused block whole: its rows go again in
       // halves, down to the refused row alone on the statement itself, so
       // each refusal is one row's, with its own message, and the others

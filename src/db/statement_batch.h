@@ -7,7 +7,8 @@
 //
 // Blob values up to 32765 bytes travel inside the block's message as text
 // the server turns into the blob, instead of each blob costing round trips of
-// its own; longer ones go as blobs.
+// its own; text blobs up to eight times as long travel as several texts the
+// block joins; longer ones go as blobs.
 //
 // A refusal stays the refusal of one execution: the server undoes a failing
 // block whole, so its executions are then sent again in halves, down to the
@@ -86,20 +87,25 @@ class StatementBatch {
  private:
   void Prepare(Firebird::ITransaction* tra);
   // How each blob parameter of a block goes: one letter per blob parameter,
-  // 'a'..'e' inline as text of a width (see kInlineWidths), 'z' as a blob.
+  // 'a'..'h' inline as text of a width (see kInlineWidths), 'z' as a blob.
   std::string BlobWaysOf(size_t row) const;
   std::string BlobWaysOf(size_t first, size_t rows) const;
   size_t RowBytes(const std::string& blobWays) const;
   void FitBudget(std::string& blobWays) const;
   fb::Statement* Block(size_t rows, std::string& blobWays, Firebird::ITransaction* tra);
   std::string BlockSql(size_t rows, const std::string& blobWays) const;
+  // Per statement parameter, the block parameters it travels in.
+  std::vector<size_t> PiecesPerParam(const std::string& blobWays) const;
+  size_t ParamsPerRow(const std::string& blobWays) const;
   size_t ShapeFor(size_t remaining) const;
   void SendRange(size_t first, size_t count, size_t largest, Firebird::ITransaction* tra,
                  std::vector<Outcome>& outcomes);
-  bool SendBlock(fb::Statement& block, size_t first, size_t rows, Firebird::ITransaction* tra,
-                 std::vector<Outcome>& outcomes);
+  bool SendBlock(fb::Statement& block, const std::string& blobWays, size_t first, size_t rows,
+                 Firebird::ITransaction* tra, std::vector<Outcome>& outcomes);
   void SendOne(size_t row, Firebird::ITransaction* tra, Outcome& outcome);
-  void Fill(fb::MessageBuffer& in, unsigned firstParam, size_t row, Firebird::ITransaction* tra);
+  // Sets one row's values from `firstParam` on; returns the next parameter.
+  unsigned Fill(fb::MessageBuffer& in, unsigned firstParam, size_t row, const std::vector<size_t>& pieces,
+                Firebird::ITransaction* tra);
 
   fb::Attachment& attachment_;
   std::string sql_;

@@ -206,6 +206,12 @@ bool InvoicingImport::RowExists(TRQDBQuery& check, std::initializer_list<Value> 
 }
 
 bool InvoicingImport::GrZuordExists(int kundenLfdnr, int gruppeLfdnr) {
+  // A pair still waiting to be written is written first: the database alone
+  // says whether it took the row.
+  if (std::find(grZuordPending_.begin(), grZuordPending_.end(), std::make_pair(kundenLfdnr, gruppeLfdnr)) !=
+      grZuordPending_.end())
+    ApplyGroupAssignments();
+  if (grZuordInMemory_) return grZuordPairs_.Contains(kundenLfdnr, gruppeLfdnr);
   if (!qryGrZuord_) {
     qryGrZuord_ = provider_.CreateQuery(
         "SELECT LFDNR\r\n\tFROM GRZUORD\r\n\tWHERE KUNDENLFDNR = :KUNDENLFDNR AND\r\n\tGRUPPELFDNR = :GRUPPELFDNR");
@@ -213,6 +219,71 @@ bool InvoicingImport::GrZuordExists(int kundenLfdnr, int gruppeLfdnr) {
     qryGrZuord_->SetSingleRow(true);
   }
   return RowExists(*qryGrZuord_, {Value::Integer(kundenLfdnr), Value::Integer(gruppeLfdnr)});
+}
+
+void InvoicingImport::BeginGroupAssignments(TRQClientDataSet& target, bool checked) {
+  grZuordTarget_ = &target;
+  grZuordPending_.clear();
+  grZuordPairs_.Clear();
+  grZuordInMemory_ = false;
+  if (!checked || !settings_.useCache) return;
+  // The target's pairs once, so that each check is answered from memory.
+  auto q = provider_.CreateQuery("SELECT KUNDENLFDNR, GRUPPELFDNR FROM GRZUORD");
+  for (q->Open(); !q->GetDataSet().Eof(); q->GetDataSet().Next()) {
+    const DataField& k = q->GetDataSet().Field(0);
+    const DataField& g = q->GetDataSet().Field(1);
+    if (!k.IsNull() && !g.IsNull())
+      grZuordPairs_.Add(static_cast<int32_t>(k.AsInteger()), static_cast<int32_t>(g.AsInteger()));
+  }
+  grZuordInMemory_ = true;
+}
+
+void InvoicingImport::AddGroupAssignment(int kundenLfdnr, int gruppeLfdnr) {
+  grZuordPending_.emplace_back(kundenLfdnr, gruppeLfdnr);
+}
+
+void InvoicingImport::ApplyGroupAssignments() {
+  if (!grZuordTarget_) return;
+  std::vector<std::pair<int, int>> sent;
+  sent.swap(grZuordPending_);
+  const int refused = grZuordTarget_->ApplyUpdates();
+  grZuordTarget_->EmptyDataSet();
+  if (!grZuordInMemory_) return;
+  // A refused row (in the reject log) is not in the table: with refusals
+  // the database says which of the pairs it took.
+  for (const auto& [k, g] : sent) {
+    if (refused > 0) {
+      grZuordInMemory_ = false;
+      const bool written = GrZuordExists(k, g);
+      grZuordInMemory_ = true;
+      if (!written) continue;
+    }
+    grZuordPairs_.Add(k, g);
+  }
+}
+
+void InvoicingImport::EndGroupAssignments() {
+  ApplyGroupAssignments();
+  DropGroupAssignments();
+}
+
+void InvoicingImport::AbandonGroupAssignments() {
+  // An error or a stop leaves the step: the rows posted so far are written
+  // as they would have been one at a time (a row still being filled is not),
+  // and a second error does not hide the first.
+  try {
+    if (grZuordTarget_ && grZuordTarget_->GetState() == DataSet::State::Insert) grZuordTarget_->Cancel();
+    ApplyGroupAssignments();
+  } catch (...) {
+  }
+  DropGroupAssignments();
+}
+
+void InvoicingImport::DropGroupAssignments() {
+  grZuordTarget_ = nullptr;
+  grZuordPending_.clear();
+  grZuordPairs_.Clear();
+  grZuordInMemory_ = false;
 }
 
 bool InvoicingImport::KunLiefExists(int kundenLfdnr, int zweitLfdnr) {

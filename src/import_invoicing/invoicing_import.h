@@ -14,12 +14,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/block_generator.h"
 #include "db/generator.h"
 #include "db/provider.h"
 #include "db/query.h"
+#include "import_common/pair_set.h"
 #include "import_invoicing/import_ui.h"
 #include "import_invoicing/link_list.h"
 #include "import_invoicing/number_cache.h"
@@ -140,7 +142,27 @@ class InvoicingImport {
   int GruppeLfdnr(const std::string& name);
   // A group name as GRUPPEN.KURZBEZ stores it (cut to the column).
   std::string StoredGroupName(const std::string& name) const;
+  // Whether GRZUORD holds the pair. While a step writes group assignments
+  // (between BeginGroupAssignments and EndGroupAssignments) its rows wait in
+  // the step's dataset and go in blocks; the answer is the same as if each
+  // had been written at once: a pending pair is written first, and with the
+  // caches on the pairs come from memory (the target's pairs read at the
+  // step's start and those written since).
   bool GrZuordExists(int kundenLfdnr, int gruppeLfdnr);
+  // `target`: the step's GRZUORD dataset; `checked`: whether the step asks
+  // GrZuordExists at all.
+  void BeginGroupAssignments(TRQClientDataSet& target, bool checked);
+  // The row just posted to the step's dataset.
+  void AddGroupAssignment(int kundenLfdnr, int gruppeLfdnr);
+  // Writes the pending group assignments.
+  void ApplyGroupAssignments();
+  // Writes what is pending and forgets the dataset.
+  void EndGroupAssignments();
+  // Forgets the dataset without writing.
+  void DropGroupAssignments();
+  // Writes the rows posted so far, without raising, and forgets the dataset
+  // (an error or a stop leaves the step).
+  void AbandonGroupAssignments();
   // Runs a prepared check with its parameters by position: true when it
   // returns a row. The query is closed again.
   static bool RowExists(TRQDBQuery& check, std::initializer_list<Value> params);
@@ -231,6 +253,7 @@ class InvoicingImport {
  private:
   struct AddressKind;
   void ImportAddressTable(paradox::Table& table, const AddressKind& kind, struct AddressStepState& st);
+  void WritePendingContacts(struct AddressStepState& st);
   void ImportContactPersons(paradox::Table& ansprech, const std::string& art, const std::string& nr, int key,
                             struct AddressStepState& st);
   void AssignGroups(const std::string& list, int key, struct AddressStepState& st);
@@ -255,6 +278,10 @@ class InvoicingImport {
   std::unique_ptr<TRQDBQuery> qryArtikel_, qryAuftrag_, qryBestellung_, qryKunde_, qryMitarbeiter_, qryLieferant_;
   std::unique_ptr<TRQDBQuery> qryAdressenRow_, qryArtikelRow_, qryAuftragRow_;
   std::unique_ptr<TRQDBQuery> qryGruppe_, qryGrZuord_, qryKunLief_;
+  TRQClientDataSet* grZuordTarget_ = nullptr;
+  std::vector<std::pair<int, int>> grZuordPending_;
+  PairSet grZuordPairs_;
+  bool grZuordInMemory_ = false;
   int nrWidth_ = 8, artikelNrWidth_ = 20, auftragNrWidth_ = 12, kurzBezWidth_ = 0;
   std::array<std::unique_ptr<NumberCache>, static_cast<size_t>(CacheKind::Count)> caches_;
 

@@ -56,6 +56,113 @@ bool LinkUpdates::Apply(const Row& row, Firebird::ITransaction* tra) {
   return !stmt.output().IsNull(0);
 }
 
+namespace {
+// Within Firebird 3's limits of statement text and message size, and small
+// enough for the server to compile quickly.
+constexpr size_t kMaxBlockRows = 64;
+constexpr size_t kMaxBlockText = 32 * 1024;
+}  // namespace
+
+std::string LinkUpdates::BlockSql(size_t rows) const {
+  // A column without a value keeps its own; the row is touched only when a
+  // column with a value differs, as in the single UPDATE.
+  std::string params, body;
+  const size_t n = columns_.size();
+  for (size_t r = 0; r < rows; ++r) {
+    const std::string row = std::to_string(r);
+    params += (r == 0 ? "" : ", ") + std::string("L") + row + " BIGINT = ?";
+    std::string set, differs;
+    for (size_t c = 0; c < n; ++c) {
+      const std::string v = ":V" + row + "_" + std::to_string(c);
+      params += ", V" + row + "_" + std::to_string(c) + " BIGINT = ?";
+      set += (c ? ", " : "") + columns_[c] + " = COALESCE(" + v + ", " + columns_[c] + ")";
+      differs += (c ? " OR " : "") + std::string("(") + v + " IS NOT NULL AND " + columns_[c] + " IS DISTINCT FROM " +
+                 v + ")";
+    }
+    body += "BEGIN\nUPDATE " + table_ + " SET " + set + " WHERE LFDNR = :L" + row + " AND (" + differs +
+            ");\nN = ROW_COUNT;\nR = R || IIF(N > 0, '1', '0');\nWHEN ANY DO R = R || 'E';\nEND\n";
+  }
+  return "EXECUTE BLOCK (" + params + ")\nRETURNS (R VARCHAR(" + std::to_string(rows) +
+         "))\nAS\nDECLARE VARIABLE N INTEGER;\nBEGIN\nR = '';\n" + body + "SUSPEND;\nEND";
+}
+
+size_t LinkUpdates::MaxBlockRows() const {
+  if (blockLimit_ != 0) return blockLimit_;
+  return std::max<size_t>(1, std::min(kMaxBlockRows, kMaxBlockText / BlockSql(1).size()));
+}
+
+fb::Statement* LinkUpdates::BlockFor(size_t rows, Firebird::ITransaction* tra) {
+  auto& slot = blocks_[rows];
+  if (slot) return slot.get();
+  try {
+    slot = std::make_unique<fb::Statement>(provider_.Attachment(), tra, BlockSql(rows));
+  } catch (const DbError&) {
+    // A block the server will not compile (one of its limits): smaller ones
+    // from now on, down to single rows.
+    blocks_.erase(rows);
+    blockLimit_ = rows / 2;
+    return nullptr;
+  }
+  return slot.get();
+}
+
+int LinkUpdates::ApplyOne(const Row& row, Firebird::ITransaction* tra) {
+  try {
+    return Apply(row, tra) ? 1 : 0;
+  } catch (const DbError& e) {
+    if (!IsRowRefusal(e)) throw;
+    ReportRefusal(row, e.what());
+    return 0;
+  }
+}
+
+int LinkUpdates::ApplyBlocks(size_t first, size_t count, Firebird::ITransaction* tra) {
+  int updated = 0;
+  size_t next = first;
+  const size_t end = first + count;
+  while (next < end) {
+    const size_t remaining = end - next;
+    const size_t limit = MaxBlockRows();
+    // A whole block, else halves, quarters, ...: a few shapes serve every length.
+    size_t rows = 1;
+    if (remaining >= limit) {
+      rows = limit;
+    } else {
+      while (rows * 2 <= remaining) rows *= 2;
+    }
+    if (rows < 2 || limit < 2) {
+      updated += ApplyOne(rows_[next], tra);
+      ++next;
+      continue;
+    }
+    fb::Statement* block = BlockFor(rows, tra);
+    if (!block) continue;
+    Firebird::IAttachment* att = provider_.Attachment().get();
+    unsigned p = 0;
+    for (size_t r = 0; r < rows; ++r) {
+      const Row& row = rows_[next + r];
+      block->input().Set(p++, Value::Integer(row.lfdnr), att, tra);
+      for (const auto& v : row.values) block->input().Set(p++, v ? Value::Integer(*v) : Value(), att, tra);
+    }
+    std::string answers;
+    try {
+      if (block->ExecuteSingleRow(tra)) answers = block->output().Get(0, att, tra).AsString();
+    } catch (const DbError& e) {
+      if (!IsRowRefusal(e)) throw;
+      answers.clear();  // undone whole: each row again by itself
+    }
+    if (answers.size() != rows) answers.assign(rows, 'E');
+    for (size_t r = 0; r < rows; ++r) {
+      if (answers[r] == '1')
+        ++updated;
+      else if (answers[r] == 'E')
+        updated += ApplyOne(rows_[next + r], tra);
+    }
+    next += rows;
+  }
+  return updated;
+}
+
 void LinkUpdates::ReportRefusal(const Row& row, const std::string& message) {
   RejectSink* sink = provider_.GetRejectSink();
   if (!sink) return;
@@ -74,14 +181,7 @@ int LinkUpdates::Flush() {
   int updated = 0;
   const bool outer = provider_.InTransaction();
   provider_.InWriteTransaction([&](Firebird::ITransaction* tra) {
-    for (const Row& row : rows_) {
-      try {
-        if (Apply(row, tra)) ++updated;
-      } catch (const DbError& e) {
-        if (!IsRowRefusal(e)) throw;
-        ReportRefusal(row, e.what());
-      }
-    }
+    updated = ApplyBlocks(0, rows_.size(), tra);
   });
   rows_.clear();
   if (RejectSink* sink = provider_.GetRejectSink(); sink && updated > 0) sink->Applied(table_, 0, updated, !outer);

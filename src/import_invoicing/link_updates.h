@@ -6,6 +6,12 @@
 // running transaction. A row whose columns already hold the values is not
 // changed and not counted; a row that is not there changes nothing; a row
 // the database refuses is logged by itself and the others are written.
+//
+// The rows go to the server as EXECUTE BLOCKs of many UPDATEs, each in a
+// block of its own that catches its error (the server then undoes that row
+// alone), and the block answers with one letter per row: changed, unchanged
+// or failed. A failed row is sent again by itself, where its error is the
+// refusal logged.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -46,6 +52,13 @@ class LinkUpdates {
   };
   fb::Statement& StatementFor(unsigned mask, Firebird::ITransaction* tra);
   bool Apply(const Row& row, Firebird::ITransaction* tra);
+  // Rows `first` .. `first + count` as blocks; returns the rows changed.
+  int ApplyBlocks(size_t first, size_t count, Firebird::ITransaction* tra);
+  // One row by itself: the database's refusal is logged.
+  int ApplyOne(const Row& row, Firebird::ITransaction* tra);
+  fb::Statement* BlockFor(size_t rows, Firebird::ITransaction* tra);
+  std::string BlockSql(size_t rows) const;
+  size_t MaxBlockRows() const;
   void ReportRefusal(const Row& row, const std::string& message);
 
   TRQDBProvider& provider_;
@@ -54,6 +67,10 @@ class LinkUpdates {
   std::vector<Row> rows_;
   // One prepared UPDATE per set of columns a row sets.
   std::map<unsigned, std::unique_ptr<fb::Statement>> statements_;
+  // Prepared blocks by their row count; a count the server would not
+  // prepare is not asked for again.
+  std::map<size_t, std::unique_ptr<fb::Statement>> blocks_;
+  size_t blockLimit_ = 0;  // 0 until the first block
 };
 
 // The LFDNR values of a table's rows (`where` a condition of the program's

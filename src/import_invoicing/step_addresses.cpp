@@ -95,6 +95,22 @@ void InvoicingImport::ImportKunLfrMab() {
   st.gruppen = OpenAppendTable("GRUPPEN");
   st.grzuord = OpenAppendTable("GRZUORD");
   st.ansprech = OpenAppendTable("ANSPRECH");
+  // The group assignments (and, where nothing is checked, the contact
+  // persons) wait in their datasets and go at the flush points; leaving with
+  // an error or a stop, what was posted is still written.
+  struct Assignments {
+    InvoicingImport& imp;
+    TRQClientDataSet& ansprech;
+    ~Assignments() {
+      imp.AbandonGroupAssignments();
+      try {
+        if (ansprech.GetState() == DataSet::State::Insert) ansprech.Cancel();
+        ansprech.ApplyUpdates();
+      } catch (...) {
+      }
+    }
+  } assignments{*this, *st.ansprech};
+  BeginGroupAssignments(*st.grzuord, st.check);
   if (st.check) {
     st.contactCheck = provider_.CreateQuery(
         "SELECT LFDNR\r\n\tFROM ANSPRECH\r\n\tWHERE ADRESSENLFDNR = :ADRESSENLFDNR AND\r\n\tNAME          = :NAME      "
@@ -120,6 +136,7 @@ void InvoicingImport::ImportKunLfrMab() {
   }
 
   // What is still pending is written before the datasets go.
+  EndGroupAssignments();
   st.adressen->ApplyUpdates();
   st.ansprech->ApplyUpdates();
   st.adressen->EmptyDataSet();
@@ -196,6 +213,8 @@ void InvoicingImport::ImportAddressTable(paradox::Table& table, const AddressKin
         // it has nothing to point to and is named instead of written.
         DiscardDependents(*st.ansprechTable, kind.art, nr, Text(table, "Gruppe"));
         if (++counted % 100 == 0) {
+          ApplyGroupAssignments();
+          WritePendingContacts(st);
           ProcessMessages();
           adr.EmptyDataSet();
         }
@@ -206,11 +225,15 @@ void InvoicingImport::ImportAddressTable(paradox::Table& table, const AddressKin
       AssignGroups(Text(table, "Gruppe"), key, st);
     }
     if (++counted % 100 == 0) {
+      ApplyGroupAssignments();
+      WritePendingContacts(st);
       ProcessMessages();
       adr.EmptyDataSet();
     }
   }
 
+  ApplyGroupAssignments();
+  WritePendingContacts(st);
   if (!customers) return;
   // Second pass: each customer learns its delivery (second) address.
   ShowPassLabel(PassLabel::lblKunPass);
@@ -289,8 +312,14 @@ void InvoicingImport::ImportContactPersons(paradox::Table& ansprech, const std::
     ap.Post();
     StepCounter(Panel::panAP);
   }
-  ap.ApplyUpdates();
-  ap.EmptyDataSet();
+  // Where contact persons are checked against the target, the check of the
+  // next address must see these rows; otherwise they wait for the flush point.
+  if (st.check) WritePendingContacts(st);
+}
+
+void InvoicingImport::WritePendingContacts(AddressStepState& st) {
+  st.ansprech->ApplyUpdates();
+  st.ansprech->EmptyDataSet();
 }
 
 void InvoicingImport::AssignGroups(const std::string& list, int key, AddressStepState& st) {
@@ -317,8 +346,7 @@ void InvoicingImport::AssignGroups(const std::string& list, int key, AddressStep
     gz.FieldByName("KUNDENLFDNR").SetAsInteger(key);
     gz.FieldByName("GRUPPELFDNR").SetAsInteger(g);
     gz.Post();
-    gz.ApplyUpdates();
-    gz.EmptyDataSet();
+    AddGroupAssignment(key, g);
     StepCounter(Panel::panGrZuord);
   }
 }

@@ -128,6 +128,33 @@ void InvoicingImport::ImportArtikel() {
   if (cache) cache->Reserve(static_cast<size_t>(source->RecordCount()));
   const TDateTime today = Today();
 
+  // Prices and stock bookings wait in their datasets for the flush points
+  // (their article is written first, by itself, because a refused article
+  // takes its prices and stock along). Leaving with an error or a stop,
+  // what was posted is still written, and a second error does not hide the
+  // first.
+  const auto writePending = [&] {
+    preise->ApplyUpdates();
+    preise->EmptyDataSet();
+    artbuch->ApplyUpdates();
+    artbuch->EmptyDataSet();
+  };
+  struct Pending {
+    TRQClientDataSet& preise;
+    TRQClientDataSet& artbuch;
+    const decltype(writePending)& write;
+    bool done = false;
+    ~Pending() {
+      if (done) return;
+      try {
+        for (TRQClientDataSet* ds : {&preise, &artbuch})
+          if (ds->GetState() == DataSet::State::Insert) ds->Cancel();
+        write();
+      } catch (...) {
+      }
+    }
+  } pending{*preise, *artbuch, writePending};
+
   int64_t counted = 0;
   for (source->First(); !source->Eof(); source->Next()) {
     StepCounter();
@@ -191,7 +218,10 @@ void InvoicingImport::ImportArtikel() {
         StepCounter(Panel::panArtPreis);
         Logs().Discarded("ARTIKELPREISE", TrimNumber(nr) + ";" + kunpreis->FieldByName("Kundennr").AsString(), reason);
       }
-      if (++counted % 100 == 0) ProcessMessages();
+      if (++counted % 100 == 0) {
+        writePending();
+        ProcessMessages();
+      }
       continue;
     }
 
@@ -204,8 +234,6 @@ void InvoicingImport::ImportArtikel() {
       preise->FieldByName("PREIS").SetValue(ekpreis);
       preise->FieldByName("ARTIKELSPERRE").SetAsString("N");
       preise->Post();
-      preise->ApplyUpdates();
-      preise->EmptyDataSet();
     }
 
     if (keepsStock && !bestand.IsNull() && bestand.AsFloat() != 0) {
@@ -220,8 +248,6 @@ void InvoicingImport::ImportArtikel() {
       artbuch->FieldByName("BESTANDLAGERNEU").SetValue(bestand);
       artbuch->FieldByName("BEMERKUNG").SetAsString("Datenimport von Top-Kassero 7.0");
       artbuch->Post();
-      artbuch->ApplyUpdates();
-      artbuch->EmptyDataSet();
     }
 
     // Customer prices: the rows of this article, through the article index.
@@ -245,14 +271,14 @@ void InvoicingImport::ImportArtikel() {
       preise->FieldByName("PREIS").SetAsFloat(kunpreis->FieldByName("VK").AsFloat());
       preise->Post();
     }
-    preise->ApplyUpdates();
-    preise->EmptyDataSet();
 
     if (++counted % 100 == 0) {
       artikel->EmptyDataSet();
+      writePending();
       ProcessMessages();
     }
   }
+  pending.done = true;
   artikel->ApplyUpdates();
   artgrup->ApplyUpdates();
   preise->ApplyUpdates();

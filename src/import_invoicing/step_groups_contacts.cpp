@@ -41,6 +41,12 @@ void InvoicingImport::ImportKunGrZuord() {
   auto gruppenTarget = OpenAppendTable("GRUPPEN");
   auto grzuord = OpenAppendTable("GRZUORD");
   ShowPassLabel(PassLabel::lblGrZuordPass);
+  // The rows wait in the dataset and go at the flush points.
+  struct Assignments {
+    InvoicingImport& imp;
+    ~Assignments() { imp.AbandonGroupAssignments(); }
+  } assignments{*this};
+  BeginGroupAssignments(*grzuord, true);
 
   int64_t appended = 0;
   for (source->First(); !source->Eof(); source->Next()) {
@@ -69,11 +75,14 @@ void InvoicingImport::ImportKunGrZuord() {
     grzuord->FieldByName("GEAENDERTAM").SetAsDateTime(Now());
     grzuord->FieldByName("GEAENDERTVON").SetAsString("ADM");
     grzuord->Post();
-    grzuord->ApplyUpdates();
-    grzuord->EmptyDataSet();
+    AddGroupAssignment(k, g);
     StepCounter(Panel::panGrZuord);
-    if (++appended % 100 == 0) ProcessMessages();
+    if (++appended % 100 == 0) {
+      ApplyGroupAssignments();
+      ProcessMessages();
+    }
   }
+  EndGroupAssignments();
 }
 
 void InvoicingImport::ImportKunLief() {

@@ -188,7 +188,10 @@ TEST_F(BatchTest, ValuesOfEveryTypeArriveAsOneExecutionPerRowBringsThem) {
     // Blobs small enough to travel inside the block, and now and then one
     // too long for that, or just as long as a text parameter may be, or one
     // byte more.
-    const size_t length = i % 50 == 3 ? 40000u : i % 50 == 5 ? 32765u : i % 50 == 7 ? 32766u : i * 40u;
+    // Long texts travel in pieces of 32765 bytes inside the block: lengths
+    // at the pieces' edges, and beyond the longest that travels inside.
+    static const size_t kLong[] = {40000, 32765, 32766, 65530, 65531, 131060, 131061, 262120, 262121, 300000};
+    const size_t length = i % 50 < 10 ? kLong[i % 50] : i * 40u;
     std::string memo;
     while (memo.size() < length) memo += "\xFC\x80\x9A";
     memo.resize(length);
@@ -252,6 +255,36 @@ TEST_F(BatchTest, ValuesOfEveryTypeArriveAsOneExecutionPerRowBringsThem) {
       EXPECT_EQ(r[4], v[15].IsNull() ? "<NULL>" : v[15].RawText());
     }
   }
+}
+
+// Text blobs up to eight times a text parameter's length travel inside the
+// block in pieces (no blob of their own), and arrive byte for byte, windows-1252
+// letters at the pieces' edges included; a longer one goes as a blob.
+TEST_F(BatchTest, LongTextsTravelInPiecesInsideTheBlock) {
+  const size_t lengths[] = {32766, 65530, 65531, 98297, 262120};
+  std::vector<std::string> texts;
+  for (size_t n : lengths) {
+    std::string t;
+    for (size_t k = 0; t.size() < n; ++k) t += static_cast<char>(k % 7 == 0 ? '\x80' : k % 5 == 0 ? '\xFC' : 'a' + k % 26);
+    t.resize(n);
+    texts.push_back(t);
+  }
+  provider_->InWriteTransaction([&](Firebird::ITransaction* tra) {
+    StatementBatch batch(provider_->Attachment(), "INSERT INTO WERTE (ID, M) VALUES (?, ?)", StatementBatch::Check::None,
+                         StatementBatch::ShortBlobs::Inside);
+    for (size_t i = 0; i < texts.size(); ++i) batch.Add({Value::Integer(static_cast<int64_t>(i)), Value::Text(texts[i])});
+    const uint64_t before = fb::ServerCalls();
+    for (const auto& o : batch.Flush(tra)) EXPECT_FALSE(o.refused) << o.message;
+    EXPECT_LE(fb::ServerCalls() - before, 2u * std::size(lengths)) << "a prepared block and its execution, no blobs";
+    batch.Add({Value::Integer(99), Value::Text(std::string(262121, 'x'))});
+    batch.Add({Value::Integer(98), Value()});
+    for (const auto& o : batch.Flush(tra)) EXPECT_FALSE(o.refused) << o.message;
+  });
+  const auto rows = Rows("SELECT ID, M FROM WERTE ORDER BY ID");
+  ASSERT_EQ(rows.size(), texts.size() + 2);
+  for (size_t i = 0; i < texts.size(); ++i) EXPECT_TRUE(rows[i][1] == texts[i]) << "length " << lengths[i];
+  EXPECT_EQ(rows[texts.size()][1], "<NULL>");
+  EXPECT_EQ(rows[texts.size() + 1][1], std::string(262121, 'x'));
 }
 
 // The piece other callers use: UPDATEs by key, each checked to change one

@@ -417,3 +417,62 @@ TEST_F(FrameworkTest, LookupsUseTheCacheAndAlignedNumbers) {
 
 }  // namespace
 }  // namespace nv
+
+namespace nv {
+namespace {
+
+// Group assignments wait in their dataset and go in blocks; the check answers
+// as if every row had been written at once: pairs already in the target, a
+// pair still pending, a pair whose row the database refused, a pair given
+// twice, with the caches on (answers from memory) and off (from the database).
+TEST_F(FrameworkTest, GroupAssignmentCheckAnswersAsIfEachRowWereWrittenAtOnce) {
+  for (const bool cache : {true, false}) {
+    SCOPED_TRACE(cache ? "caches on" : "caches off");
+    provider_->ExecSQL("DELETE FROM GRZUORD");
+    provider_->ExecSQL("INSERT INTO GRZUORD (LFDNR, KUNDENLFDNR, GRUPPELFDNR) VALUES (900, 1, 10)");
+    ImportSettings s;
+    s.dataDir = dir_;
+    s.useCache = cache;
+    InvoicingImport imp(*provider_, ui_, s);
+    imp.SetLogs(*logs_);
+    imp.PrepareLookups();
+    auto grzuord = imp.OpenAppendTable("GRZUORD");
+    imp.BeginGroupAssignments(*grzuord, true);
+    auto add = [&](int lfdnr, int k, int g) {
+      grzuord->Append();
+      grzuord->FieldByName("LFDNR").SetAsInteger(lfdnr);
+      grzuord->FieldByName("KUNDENLFDNR").SetAsInteger(k);
+      grzuord->FieldByName("GRUPPELFDNR").SetAsInteger(g);
+      grzuord->Post();
+      imp.AddGroupAssignment(k, g);
+    };
+
+    EXPECT_TRUE(imp.GrZuordExists(1, 10)) << "in the target before the run";
+    EXPECT_FALSE(imp.GrZuordExists(10, 1));
+    add(901, 2, 20);
+    add(900, 3, 30);  // the key is taken: the database refuses the row
+    add(902, 4, 40);
+    EXPECT_EQ(grzuord->ChangeCount(), 3) << "the rows wait to go together";
+    EXPECT_TRUE(imp.GrZuordExists(2, 20)) << "a pending pair is written, then found";
+    EXPECT_EQ(grzuord->ChangeCount(), 0);
+    EXPECT_FALSE(imp.GrZuordExists(3, 30)) << "its row was refused";
+    EXPECT_TRUE(imp.GrZuordExists(4, 40));
+    // The same pair again in one list: asked before its row was sent.
+    add(903, 5, 50);
+    EXPECT_TRUE(imp.GrZuordExists(5, 50));
+    add(904, 6, 60);
+    imp.EndGroupAssignments();
+    EXPECT_TRUE(imp.GrZuordExists(6, 60));
+    EXPECT_FALSE(imp.GrZuordExists(6, 50));
+
+    auto q = provider_->CreateQuery("SELECT LIST(KUNDENLFDNR || ':' || GRUPPELFDNR, ' ') FROM "
+                                    "(SELECT KUNDENLFDNR, GRUPPELFDNR FROM GRZUORD ORDER BY LFDNR)");
+    q->Open();
+    EXPECT_EQ(q->GetDataSet().Field(0).AsString(), "1:10 2:20 4:40 5:50 6:60");
+    EXPECT_EQ(grzuord->RejectedCount(), 1);
+    imp.ReleaseLookups();
+  }
+}
+
+}  // namespace
+}  // namespace nv

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "db/fb_client.h"
 #include "db/query.h"
 #include "import_common/run_logs.h"
 #include "import_invoicing/link_updates.h"
@@ -76,6 +77,45 @@ TEST_F(LinkUpdatesTest, RefusedRowIsLoggedByItselfAndTheOthersAreWritten) {
   EXPECT_NE(text.str().find("Abgewiesen: DOCS (LFDNR=3, NR=3)"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find("ORIGIN = 42"), std::string::npos);
   EXPECT_NE(text.str().find("NEXT_ID = 5"), std::string::npos);
+}
+
+TEST_F(LinkUpdatesTest, ManyRowsGoInBlocksWithTheSameResultsAsOneByOne) {
+  for (int i = 4; i <= 200; ++i)
+    provider_->ExecSQL("INSERT INTO DOCS (LFDNR, NR, NEXT_ID) VALUES (" + std::to_string(i) + ", 'n', 0)");
+  LinkUpdates links(*provider_, "DOCS", {"ORIGIN", "NEXT_ID"});
+  int expected = 0;
+  for (int i = 4; i <= 200; ++i) {
+    if (i == 70 || i == 133) {
+      links.Add(i, {4242, 1});  // no such document: refused, the row stays as it was
+    } else if (i % 10 == 0) {
+      links.Add(i, {std::nullopt, 0});  // holds the value already
+    } else if (i % 7 == 0) {
+      links.Add(i, {i - 1, std::nullopt});
+      ++expected;
+    } else {
+      links.Add(i, {std::nullopt, i});
+      ++expected;
+    }
+  }
+  links.Add(4, {std::nullopt, 99});  // the same row again: sees the change before it
+  ++expected;
+  links.Add(500, {1, 1});             // no such row
+  const uint64_t calls = fb::ServerCalls();
+  EXPECT_EQ(links.Flush(), expected);
+  EXPECT_LT(fb::ServerCalls() - calls, 30u) << "about 200 rows in a few blocks, the refused ones alone";
+  EXPECT_EQ(logs_->CountOf("DOCS", RunCount::Refused), 2);
+  EXPECT_EQ(logs_->CountOf("DOCS", RunCount::Updated), expected);
+
+  auto q = provider_->CreateQuery("SELECT LFDNR, ORIGIN, NEXT_ID FROM DOCS WHERE LFDNR >= 4 ORDER BY LFDNR");
+  q->Open();
+  for (int i = 4; i <= 200; ++i, q->GetDataSet().Next()) {
+    ASSERT_FALSE(q->GetDataSet().Eof());
+    DataSet& ds = q->GetDataSet();
+    const bool refused = i == 70 || i == 133, origin = !refused && i % 10 != 0 && i % 7 == 0;
+    EXPECT_EQ(ds.Field(1).IsNull() ? -1 : ds.Field(1).AsInteger(), origin ? i - 1 : -1) << i;
+    const int next = i == 4 ? 99 : refused || i % 10 == 0 || origin ? 0 : i;
+    EXPECT_EQ(ds.Field(2).AsInteger(), next) << i;
+  }
 }
 
 TEST_F(LinkUpdatesTest, InTheRunningTransactionRowsCountWhenItIsCommitted) {

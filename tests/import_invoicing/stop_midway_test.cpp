@@ -74,5 +74,89 @@ TEST(StopMidway, WhatWasWrittenBeforeAStopIsCommittedAndCountedAsTheTargetHoldsI
   EXPECT_LT(count("AUFTRAG"), 350);
 }
 
+// Stopped among the articles and among the customers: the prices, stock
+// bookings and group assignments of what was written wait for a flush point,
+// and reach the target on the way out all the same.
+TEST(StopMidway, RowsWaitingForAFlushPointAreWrittenWhenAStepStops) {
+  struct Case {
+    Panel panel;
+    int at;
+  };
+  for (const Case c : {Case{Panel::panArt, 150}, Case{Panel::panKun, 130}}) {
+    SCOPED_TRACE(c.panel == Panel::panArt ? "articles" : "customers");
+    testing::TempDatabase db(testing::TempDatabase::TargetSchema());
+    sample::SampleOptions o;
+    o.Customers = 200;
+    o.Articles = 200;
+    o.SalesDocuments = 10;
+    o.PurchaseDocuments = 2;
+    o.EMails = 0;
+    o.Tasks = 0;
+    const sample::SampleReport report = sample::WriteSampleInstallation(db.folder() / "alt", o);
+    auto provider = db.MakeDbxProvider();
+    testing::ScriptedUi ui;
+    ImportSettings s;
+    s.importMode = 17;
+    s.dataDir = report.DataDirectory;
+    s.mailDataDir = report.MailDataDirectory;
+    RunLogs logs(db.folder() / "logs", RunLogHeader{"17", "alt", "ziel"});
+    InvoicingImport engine(*provider, ui, s);
+    engine.SetLogs(logs);
+    engine.StopRequested = [&] {
+      const std::string shown = ui.PanelText(c.panel);
+      return !shown.empty() && std::stoi(shown) >= c.at;
+    };
+    ImportRun run(engine, ui);
+    run.ReportError = [](const std::string&) {};
+    ASSERT_EQ(run.RunFull(), ImportRun::Outcome::Failed);
+
+    auto other = db.MakeDbxProvider();
+    auto count = [&](const std::string& sql) {
+      auto q = other->CreateQuery(sql);
+      q->Open();
+      return q->GetDataSet().Field(0).AsInteger();
+    };
+    for (const auto& [table, counts] : logs.PerTable())
+      EXPECT_EQ(count("SELECT COUNT(*) FROM " + table), counts[static_cast<size_t>(RunCount::Inserted)]) << table;
+    if (c.panel == Panel::panArt) {
+      const int64_t articles = count("SELECT COUNT(*) FROM ARTIKEL");
+      EXPECT_GT(articles, 100);
+      EXPECT_LT(articles, 200);
+      // Every written article with a supplier has its supplier price.
+      EXPECT_EQ(count("SELECT COUNT(*) FROM ARTIKEL A WHERE A.LIEFERANTLFDNR IS NOT NULL AND NOT EXISTS "
+                      "(SELECT 1 FROM ARTIKELPREISE P WHERE P.ARTIKELLFDNR = A.LFDNR AND "
+                      "P.KUNLFRLFDNR = A.LIEFERANTLFDNR)"),
+                0);
+    } else {
+      const int64_t customers = count("SELECT COUNT(*) FROM ADRESSEN WHERE ART = 'K'");
+      EXPECT_GT(customers, 100);
+      EXPECT_LT(customers, 200);
+      // Every customer of the installation is in a group.
+      EXPECT_EQ(count("SELECT COUNT(*) FROM ADRESSEN A WHERE A.ART = 'K' AND NOT EXISTS "
+                      "(SELECT 1 FROM GRZUORD Z WHERE Z.KUNDENLFDNR = A.LFDNR)"),
+                0);
+      // The written customers have all their contact persons: as many as a
+      // whole run gives the same customers.
+      auto q = other->CreateQuery("SELECT MAX(NR) FROM ADRESSEN WHERE ART = 'K'");
+      q->Open();
+      const std::string lastNr = q->GetDataSet().Field(0).AsString();
+      const char* const contacts =
+          "SELECT COUNT(*) FROM ANSPRECH P JOIN ADRESSEN A ON A.LFDNR = P.ADRESSENLFDNR WHERE A.ART = 'K' AND A.NR <= '";
+      const int64_t stopped = count(contacts + lastNr + "'");
+      testing::TempDatabase whole(testing::TempDatabase::TargetSchema());
+      auto wholeProvider = whole.MakeDbxProvider();
+      RunLogs wholeLogs(whole.folder() / "logs", RunLogHeader{"17", "alt", "ziel"});
+      InvoicingImport wholeEngine(*wholeProvider, ui, s);
+      wholeEngine.SetLogs(wholeLogs);
+      ImportRun wholeRun(wholeEngine, ui);
+      ASSERT_EQ(wholeRun.RunFull(), ImportRun::Outcome::Done);
+      auto w = wholeProvider->CreateQuery(contacts + lastNr + "'");
+      w->Open();
+      EXPECT_GT(stopped, 0);
+      EXPECT_EQ(stopped, w->GetDataSet().Field(0).AsInteger());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nv
