@@ -101,6 +101,13 @@ class Attachment {
   // True when the database is reached through a server ("server:path"),
   // where every call is a round trip; false for the embedded engine.
   bool Remote() const { return remote_; }
+  // Whether many executions of one statement go as blocks. Over a server a
+  // block saves a round trip per execution. In-process there is none to save,
+  // while every block shape costs a prepare and the engine's room for its
+  // whole message, so executions go one at a time through the prepared
+  // statement; tests switch blocks on to exercise their path without a server.
+  bool SendsBlocks() const { return remote_ || blocksInProcess_; }
+  void SetBlocksInProcess(bool on) { blocksInProcess_ = on; }
   void Detach();
   // Drops the database and ends the attachment.
   void Drop();
@@ -115,6 +122,7 @@ class Attachment {
   Ref<Firebird::IAttachment> att_;
   int dialect_ = 3;
   bool remote_ = false;
+  bool blocksInProcess_ = false;
 };
 
 // Column or parameter description taken from message metadata.

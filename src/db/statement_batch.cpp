@@ -140,6 +140,7 @@ size_t StatementBatch::BlockRows() const { return maxRows_ == 0 ? kMaxRowsPerBlo
 void StatementBatch::Prepare(Firebird::ITransaction* tra) {
   single_ = std::make_unique<fb::Statement>(attachment_, tra, sql_);
   maxRows_ = 1;
+  if (!attachment_.SendsBlocks()) return;
   const fb::MessageBuffer& in = single_->input();
   const unsigned type = single_->type();
   // Only plain changes go into blocks: a statement that returns values

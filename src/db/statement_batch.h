@@ -3,7 +3,9 @@
 // at a time: each group of queued executions goes as one parameterised
 // EXECUTE BLOCK holding the statement once per execution, so a group costs one
 // round trip instead of one per execution. Each block shape (row count) is
-// prepared once and kept.
+// prepared once and kept. In-process, where a call is no round trip, the
+// executions go one at a time through the prepared statement unless the
+// attachment asks for blocks (fb::Attachment::SendsBlocks).
 //
 // Blob values up to 32765 bytes travel inside the block's message as text
 // the server turns into the blob, instead of each blob costing round trips of

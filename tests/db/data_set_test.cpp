@@ -95,6 +95,7 @@ TEST_F(PendingRowsTest, AppliedBatchKeepsGoodRowsAndLogsTheRefusedOne) {
 // so its default still applies; a NOT NULL column left unassigned refuses
 // its row alone.
 TEST_F(PendingRowsTest, RowsAssigningDifferentColumnsShareBlocksAndKeepDefaults) {
+  provider_->Attachment().SetBlocksInProcess(true);
   auto ds = OpenAppendTable(*provider_, "ADR");
   const int kRows = 60;
   for (int i = 1; i <= kRows; ++i) {

@@ -43,6 +43,8 @@ class BatchTest : public ::testing::Test {
   static void TearDownTestSuite() { delete db_; }
   void SetUp() override {
     provider_ = db_->MakeDbxProvider();
+    // The block paths, exercised in-process; one test runs without them.
+    provider_->Attachment().SetBlocksInProcess(true);
     provider_->ExecSQL("DELETE FROM KUNDE");
     provider_->ExecSQL("DELETE FROM WERTE");
     provider_->ExecSQL("DELETE FROM WERTE_EINZELN");
@@ -70,6 +72,8 @@ class BatchTest : public ::testing::Test {
     return rows;
   }
 
+  void RefusedRows(bool blocks);
+
   static testing::TempDatabase* db_;
   std::unique_ptr<TRQDBDBXProvider> provider_;
   std::unique_ptr<RejectLogFile> log_;
@@ -82,7 +86,18 @@ bool HasBetrag(int i) { return (i / 25) % 3 != 0; }
 // 400 pending rows in runs of different column sets, with refusals of every
 // kind inside blocks: each refused row is logged alone with its values, every
 // other row arrives with its values, and the calls stay far below one per row.
+// Sent one at a time (in-process without blocks) the same rows arrive and the
+// same refusals are logged.
 TEST_F(BatchTest, RefusedRowsInsideBlocksAreLoggedAloneAndTheOthersArrive) {
+  RefusedRows(true);
+}
+
+TEST_F(BatchTest, RefusedRowsSentOneAtATimeAreLoggedAloneAndTheOthersArrive) {
+  provider_->Attachment().SetBlocksInProcess(false);
+  RefusedRows(false);
+}
+
+void BatchTest::RefusedRows(bool blocks) {
   auto ds = OpenAppendTable(*provider_, "KUNDE");
   ds->SetWholeColumns({"NR"});
   // Row number -> why the database (or the column) refuses it.
@@ -112,7 +127,8 @@ TEST_F(BatchTest, RefusedRowsInsideBlocksAreLoggedAloneAndTheOthersArrive) {
   const uint64_t calls = fb::ServerCalls() - callsBefore;
   // In-process the hundred memos are made as blobs of their own (three calls
   // each); one call per row on top would be 700.
-  EXPECT_LT(calls, 400u) << "one call per row would be 400, and three more per blob";
+  if (blocks) EXPECT_LT(calls, 400u) << "one call per row would be 400, and three more per blob";
+  else EXPECT_GE(calls, 400u) << "one execution per row";
 
   EXPECT_EQ(log_->Total(), static_cast<int>(refusals.size()));
   EXPECT_EQ(log_->WrittenPerTable().at("KUNDE"), 400 - static_cast<int>(refusals.size()));
