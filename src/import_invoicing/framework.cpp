@@ -268,15 +268,19 @@ void InvoicingImport::EndGroupAssignments() {
 }
 
 void InvoicingImport::AbandonGroupAssignments() {
-  // An error or a stop leaves the step: the rows posted so far are written
-  // as they would have been one at a time (a row still being filled is not),
-  // and a second error does not hide the first.
+  if (grZuordTarget_) WritePostedRows({grZuordTarget_});
+  DropGroupAssignments();
+}
+
+void InvoicingImport::WritePostedRows(std::initializer_list<TRQClientDataSet*> datasets) noexcept {
   try {
-    if (grZuordTarget_ && grZuordTarget_->GetState() == DataSet::State::Insert) grZuordTarget_->Cancel();
-    ApplyGroupAssignments();
+    for (TRQClientDataSet* ds : datasets) {
+      if (ds->GetState() == DataSet::State::Insert) ds->Cancel();
+      ds->ApplyUpdates();
+      ds->EmptyDataSet();
+    }
   } catch (...) {
   }
-  DropGroupAssignments();
 }
 
 void InvoicingImport::DropGroupAssignments() {

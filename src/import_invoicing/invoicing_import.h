@@ -163,6 +163,11 @@ class InvoicingImport {
   // Writes the rows posted so far, without raising, and forgets the dataset
   // (an error or a stop leaves the step).
   void AbandonGroupAssignments();
+  // Writes the rows posted to `datasets` when an error or a stop leaves a
+  // step before its flush point: they are written as they would have been one
+  // at a time (a row still being filled is not), and an error while writing
+  // them is dropped, so that the one that left the step is the one reported.
+  static void WritePostedRows(std::initializer_list<TRQClientDataSet*> datasets) noexcept;
   // Runs a prepared check with its parameters by position: true when it
   // returns a row. The query is closed again.
   static bool RowExists(TRQDBQuery& check, std::initializer_list<Value> params);

@@ -103,11 +103,7 @@ void InvoicingImport::ImportKunLfrMab() {
     TRQClientDataSet& ansprech;
     ~Assignments() {
       imp.AbandonGroupAssignments();
-      try {
-        if (ansprech.GetState() == DataSet::State::Insert) ansprech.Cancel();
-        ansprech.ApplyUpdates();
-      } catch (...) {
-      }
+      WritePostedRows({&ansprech});
     }
   } assignments{*this, *st.ansprech};
   BeginGroupAssignments(*st.grzuord, st.check);

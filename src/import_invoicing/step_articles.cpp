@@ -131,8 +131,7 @@ void InvoicingImport::ImportArtikel() {
   // Prices and stock bookings wait in their datasets for the flush points
   // (their article is written first, by itself, because a refused article
   // takes its prices and stock along). Leaving with an error or a stop,
-  // what was posted is still written, and a second error does not hide the
-  // first.
+  // what was posted is still written.
   const auto writePending = [&] {
     preise->ApplyUpdates();
     preise->EmptyDataSet();
@@ -142,18 +141,8 @@ void InvoicingImport::ImportArtikel() {
   struct Pending {
     TRQClientDataSet& preise;
     TRQClientDataSet& artbuch;
-    const decltype(writePending)& write;
-    bool done = false;
-    ~Pending() {
-      if (done) return;
-      try {
-        for (TRQClientDataSet* ds : {&preise, &artbuch})
-          if (ds->GetState() == DataSet::State::Insert) ds->Cancel();
-        write();
-      } catch (...) {
-      }
-    }
-  } pending{*preise, *artbuch, writePending};
+    ~Pending() { WritePostedRows({&preise, &artbuch}); }
+  } pending{*preise, *artbuch};
 
   int64_t counted = 0;
   for (source->First(); !source->Eof(); source->Next()) {
@@ -278,7 +267,6 @@ void InvoicingImport::ImportArtikel() {
       ProcessMessages();
     }
   }
-  pending.done = true;
   artikel->ApplyUpdates();
   artgrup->ApplyUpdates();
   preise->ApplyUpdates();

@@ -239,18 +239,20 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
     }
     if (sales) {
       const std::string second = fields.nrZweitAdresse.In(headers).AsString();
-      if (!Trim(second).empty())
+      if (!Trim(second).empty()) {
         if (const int z = KundeLfdnr(second))
           fields.lfdnrZweitAdresse.In(auftrag).SetAsInteger(z);
         else
           Logs().Unresolved("AUFTRAG", docKey, "NrZweitAdresse", second);
+      }
     }
     const std::string rep = fields.vertreternr.In(headers).AsString();
-    if (!Trim(rep).empty())
+    if (!Trim(rep).empty()) {
       if (const int v = MitarbeiterLfdnr(rep))
         fields.vertreterLfdnr.In(auftrag).SetAsInteger(v);
       else
         Logs().Unresolved("AUFTRAG", docKey, "Vertreternr", rep);
+    }
     if (cache) cache->Add(fields.auftragnrColumn.In(auftrag).AsString(), key);
     auftrag.Post();
 

@@ -15,8 +15,43 @@
 namespace nv {
 namespace {
 
+// A generated installation (without mailbox) and an engine to migrate it
+// into an empty target in the given mode.
+struct Migration {
+  Migration(sample::SampleOptions o, int mode)
+      : logs{db.folder() / "logs", RunLogHeader{std::to_string(mode), "alt", "ziel"}} {
+    o.EMails = 0;
+    o.Tasks = 0;
+    const sample::SampleReport report = sample::WriteSampleInstallation(db.folder() / "alt", o);
+    settings.importMode = mode;
+    settings.dataDir = report.DataDirectory;
+    settings.mailDataDir = report.MailDataDirectory;
+    // The engine takes its settings when it is made.
+    engine = std::make_unique<InvoicingImport>(*provider, ui, settings);
+    engine->SetLogs(logs);
+  }
+  // The first column of the first row `sql` gives, read over another
+  // connection: what the target holds for everybody else.
+  int64_t Count(const std::string& sql) {
+    auto q = Other().CreateQuery(sql);
+    q->Open();
+    return q->GetDataSet().Field(0).AsInteger();
+  }
+  TRQDBDBXProvider& Other() {
+    if (!other) other = db.MakeDbxProvider();
+    return *other;
+  }
+
+  testing::TempDatabase db{testing::TempDatabase::TargetSchema()};
+  std::unique_ptr<TRQDBDBXProvider> provider = db.MakeDbxProvider();
+  testing::ScriptedUi ui;
+  ImportSettings settings;
+  RunLogs logs;
+  std::unique_ptr<InvoicingImport> engine;
+  std::unique_ptr<TRQDBDBXProvider> other;
+};
+
 TEST(StopMidway, WhatWasWrittenBeforeAStopIsCommittedAndCountedAsTheTargetHoldsIt) {
-  testing::TempDatabase db(testing::TempDatabase::TargetSchema());
   sample::SampleOptions o;
   o.Customers = 250;
   o.Suppliers = 20;
@@ -26,19 +61,10 @@ TEST(StopMidway, WhatWasWrittenBeforeAStopIsCommittedAndCountedAsTheTargetHoldsI
   o.PositionsPerDocument = 2;
   o.BookkeepingRecords = 50;
   o.ArchivedBookkeepingRecords = 10;
-  o.EMails = 0;
-  o.Tasks = 0;
-  const sample::SampleReport report = sample::WriteSampleInstallation(db.folder() / "alt", o);
-
-  auto provider = db.MakeDbxProvider();
-  testing::ScriptedUi ui;
-  ImportSettings s;
-  s.importMode = 1;
-  s.dataDir = report.DataDirectory;
-  s.mailDataDir = report.MailDataDirectory;
-  RunLogs logs(db.folder() / "logs", RunLogHeader{"1", "alt", "ziel"});
-  InvoicingImport engine(*provider, ui, s);
-  engine.SetLogs(logs);
+  Migration m(o, 1);
+  testing::ScriptedUi& ui = m.ui;
+  RunLogs& logs = m.logs;
+  InvoicingImport& engine = *m.engine;
   // Stopped at the 350th sales document. What the logs count then is
   // committed; what is applied but waits for a commit is pending.
   auto counted = [&] { return logs.Total(RunCount::Inserted) + logs.Total(RunCount::Updated); };
@@ -60,12 +86,7 @@ TEST(StopMidway, WhatWasWrittenBeforeAStopIsCommittedAndCountedAsTheTargetHoldsI
   EXPECT_GT(pendingAtStop, 0);
   EXPECT_EQ(logs.Pending(), 0);
   EXPECT_EQ(counted(), countedAtStop + pendingAtStop);
-  auto other = db.MakeDbxProvider();
-  auto count = [&](const std::string& table) {
-    auto q = other->CreateQuery("SELECT COUNT(*) FROM " + table);
-    q->Open();
-    return q->GetDataSet().Field(0).AsInteger();
-  };
+  auto count = [&](const std::string& table) { return m.Count("SELECT COUNT(*) FROM " + table); };
   for (const auto& [table, counts] : logs.PerTable())
     EXPECT_EQ(count(table), counts[static_cast<size_t>(RunCount::Inserted)]) << table;
   // The earlier steps are complete, the sales documents stop midway.
@@ -84,24 +105,14 @@ TEST(StopMidway, RowsWaitingForAFlushPointAreWrittenWhenAStepStops) {
   };
   for (const Case c : {Case{Panel::panArt, 150}, Case{Panel::panKun, 130}}) {
     SCOPED_TRACE(c.panel == Panel::panArt ? "articles" : "customers");
-    testing::TempDatabase db(testing::TempDatabase::TargetSchema());
     sample::SampleOptions o;
     o.Customers = 200;
     o.Articles = 200;
     o.SalesDocuments = 10;
     o.PurchaseDocuments = 2;
-    o.EMails = 0;
-    o.Tasks = 0;
-    const sample::SampleReport report = sample::WriteSampleInstallation(db.folder() / "alt", o);
-    auto provider = db.MakeDbxProvider();
-    testing::ScriptedUi ui;
-    ImportSettings s;
-    s.importMode = 17;
-    s.dataDir = report.DataDirectory;
-    s.mailDataDir = report.MailDataDirectory;
-    RunLogs logs(db.folder() / "logs", RunLogHeader{"17", "alt", "ziel"});
-    InvoicingImport engine(*provider, ui, s);
-    engine.SetLogs(logs);
+    Migration m(o, 17);
+    testing::ScriptedUi& ui = m.ui;
+    InvoicingImport& engine = *m.engine;
     engine.StopRequested = [&] {
       const std::string shown = ui.PanelText(c.panel);
       return !shown.empty() && std::stoi(shown) >= c.at;
@@ -110,13 +121,8 @@ TEST(StopMidway, RowsWaitingForAFlushPointAreWrittenWhenAStepStops) {
     run.ReportError = [](const std::string&) {};
     ASSERT_EQ(run.RunFull(), ImportRun::Outcome::Failed);
 
-    auto other = db.MakeDbxProvider();
-    auto count = [&](const std::string& sql) {
-      auto q = other->CreateQuery(sql);
-      q->Open();
-      return q->GetDataSet().Field(0).AsInteger();
-    };
-    for (const auto& [table, counts] : logs.PerTable())
+    auto count = [&](const std::string& sql) { return m.Count(sql); };
+    for (const auto& [table, counts] : m.logs.PerTable())
       EXPECT_EQ(count("SELECT COUNT(*) FROM " + table), counts[static_cast<size_t>(RunCount::Inserted)]) << table;
     if (c.panel == Panel::panArt) {
       const int64_t articles = count("SELECT COUNT(*) FROM ARTIKEL");
@@ -137,23 +143,17 @@ TEST(StopMidway, RowsWaitingForAFlushPointAreWrittenWhenAStepStops) {
                 0);
       // The written customers have all their contact persons: as many as a
       // whole run gives the same customers.
-      auto q = other->CreateQuery("SELECT MAX(NR) FROM ADRESSEN WHERE ART = 'K'");
+      auto q = m.Other().CreateQuery("SELECT MAX(NR) FROM ADRESSEN WHERE ART = 'K'");
       q->Open();
       const std::string lastNr = q->GetDataSet().Field(0).AsString();
       const char* const contacts =
           "SELECT COUNT(*) FROM ANSPRECH P JOIN ADRESSEN A ON A.LFDNR = P.ADRESSENLFDNR WHERE A.ART = 'K' AND A.NR <= '";
       const int64_t stopped = count(contacts + lastNr + "'");
-      testing::TempDatabase whole(testing::TempDatabase::TargetSchema());
-      auto wholeProvider = whole.MakeDbxProvider();
-      RunLogs wholeLogs(whole.folder() / "logs", RunLogHeader{"17", "alt", "ziel"});
-      InvoicingImport wholeEngine(*wholeProvider, ui, s);
-      wholeEngine.SetLogs(wholeLogs);
-      ImportRun wholeRun(wholeEngine, ui);
+      Migration whole(o, 17);
+      ImportRun wholeRun(*whole.engine, whole.ui);
       ASSERT_EQ(wholeRun.RunFull(), ImportRun::Outcome::Done);
-      auto w = wholeProvider->CreateQuery(contacts + lastNr + "'");
-      w->Open();
       EXPECT_GT(stopped, 0);
-      EXPECT_EQ(stopped, w->GetDataSet().Field(0).AsInteger());
+      EXPECT_EQ(stopped, whole.Count(contacts + lastNr + "'"));
     }
   }
 }
