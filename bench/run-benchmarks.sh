@@ -8,7 +8,7 @@ shift || true
 here=$(dirname "$(readlink -f "$0")")
 for b in $(find "$build/bench" -maxdepth 2 -type f -name 'bench_*' -perm -u+x | sort); do
   echo "== $(basename "$b")"
-  if [ "$(basename "$b")" = bench_migration ] && [ -x /usr/sbin/firebird ]; then
+  if [ "$(basename "$b")" = bench_migration ] && [ -x "${NV_FB_SERVER_BIN:-/usr/sbin/firebird}" ]; then
     env_file=$(mktemp)
     if "$here/../tests/firebird-server.sh" start >"$env_file"; then
       (

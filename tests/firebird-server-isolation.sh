@@ -8,7 +8,7 @@
 # its cached attachment.)
 set -euo pipefail
 here=$(dirname "$(readlink -f "$0")")
-[ -x /usr/sbin/firebird ] && command -v isql-fb >/dev/null || { echo "no Firebird server installed: skipped"; exit 77; }
+[ -x "${NV_FB_SERVER_BIN:-/usr/sbin/firebird}" ] && command -v isql-fb >/dev/null || { echo "no Firebird server installed: skipped"; exit 77; }
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 alive() { kill -0 "$1" 2>/dev/null && [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" != Z ]; }

@@ -48,9 +48,12 @@ free_port() {
 # The environment under which every program of this instance runs: the
 # instance's folder as configuration root and its own lock folder, so neither
 # the server nor isql-fb here ever opens a file of the machine's server.
+# NV_FB_UNMARKED=1 leaves out the marker NV_FB_INSTANCE, so the instance looks
+# like a private server another program started (tests of the suite's check).
 instance_env() {
   local root=$1
-  echo "FIREBIRD=$root FIREBIRD_LOCK=$root/lock FIREBIRD_TMP=$root/tmp FIREBIRD_MSG=$root NV_FB_INSTANCE=$root"
+  echo "FIREBIRD=$root FIREBIRD_LOCK=$root/lock FIREBIRD_TMP=$root/tmp FIREBIRD_MSG=$root" \
+       "$([ "${NV_FB_UNMARKED:-0}" = 1 ] || echo "NV_FB_INSTANCE=$root")"
 }
 
 start() {
@@ -136,9 +139,10 @@ stop() {
   [ -f "$root/server.pid" ] || die "$root holds no instance started by this script"
   local pid
   pid=$(cat "$root/server.pid")
-  # Only our own process: the pid must still run the server binary of this instance.
+  # Only our own process: the pid must still run the server binary with this
+  # instance's folder as its configuration root.
   if alive "$pid" && [ "$(readlink -f "/proc/$pid/exe" 2>/dev/null)" = "$(readlink -f "$SERVER_BIN")" ] &&
-     tr '\0' '\n' 2>/dev/null < "/proc/$pid/environ" | grep -qx "NV_FB_INSTANCE=$root"; then
+     tr '\0' '\n' 2>/dev/null < "/proc/$pid/environ" | grep -qx "FIREBIRD=$root"; then
     kill -TERM "$pid"
     for _ in $(seq 100); do alive "$pid" || break; sleep 0.1; done
     if alive "$pid"; then kill -KILL "$pid"; fi
