@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/error.h"
+#include "import_mail/link_log_lines.h"
 
 namespace nv {
 
@@ -24,29 +24,6 @@ namespace paradox {
 class Table;
 }
 class TdmMailImport;
-
-// An entry whose referenced number is no number.
-class ELinkLogEntryError : public Error {
- public:
-  using Error::Error;
-};
-
-// The entry part that a check keeps: the line through its fourth field,
-// padded with blanks to 66 characters (an earlier check's result is dropped).
-std::string LinkLogEntryPart(std::string_view line);
-// The referenced number of an entry (its fourth field, trimmed; decimal, or
-// hexadecimal after "0x" or "$"). Raises ELinkLogEntryError.
-int64_t LinkLogReferencedNumber(std::string_view line);
-
-// Where the head of a log points and where its title line is.
-struct LinkLogHead {
-  std::string mailDir;
-  std::string userDir;
-  size_t titleIndex = 0;
-};
-// Only for logs of more than 3 lines. Empty directories fall back to the given ones.
-LinkLogHead ReadLinkLogHead(const std::vector<std::string>& lines, const std::string& moduleMailDir,
-                            const std::string& moduleUserDir);
 
 // The old mail tables searched for an original, in their order; each is
 // opened at its first search and closed with the finder.
@@ -69,12 +46,6 @@ class OriginalFinder {
   std::vector<Searched> tables_;
   Opener open_;
 };
-
-// Rewrites the lines of a log of more than 3 lines: the title with " | Check
-// vom <date time>", the "=" line as long as it, every entry with what
-// `find` says about its referenced number.
-void CheckLinkLogLines(std::vector<std::string>& lines, size_t titleIndex, const std::string& checkTime,
-                       const std::function<std::string(int64_t)>& find);
 
 // The whole check on `module` (its LogfileName, MailDir and UserDir): nothing
 // when the module is busy or the file does not exist; else the checked log is
