@@ -13,6 +13,7 @@
 
 #include "paradox/paradox_error.h"
 #include "paradox/table.h"
+#include "read_table.h"
 
 namespace {
 
@@ -48,42 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteFile(Dir() / "F.XG0", data + dbSize + mbSize, size - dbSize - mbSize);
   try {
     Table t(Dir(), "F.DB");
-    int rows = 0;
-    std::vector<FieldValue> firstKey;
-    for (t.First(); !t.Eof() && rows < 100000; t.Next(), ++rows) {
-      for (int i = 0; i < t.FieldCount(); ++i) {
-        const Field& f = t.FieldAt(i);
-        try {
-          (void)f.IsNull();
-          (void)f.AsString();
-          (void)f.Value();
-          (void)f.AsFloat();
-        } catch (const ParadoxError&) {
-        }
-      }
-      if (rows == 0)
-        for (int k : t.IndexFields()) firstKey.push_back(t.FieldAt(k).Value());
-    }
-    if (!t.IndexFields().empty()) {
-      try {
-        (void)t.FindKey(firstKey);
-        t.SetRange(std::vector<FieldValue>(firstKey.begin(), firstKey.begin() + (firstKey.empty() ? 0 : 1)));
-        for (t.First(); !t.Eof(); t.Next()) (void)t.FieldAt(0).AsString();
-      } catch (const ParadoxError&) {
-      }
-    }
-    for (const IndexInfo& ix : t.SecondaryIndexes()) {
-      try {
-        t.SetIndexName(ix.name);
-        t.First();
-        if (!t.Eof()) {
-          const FieldValue v = t.FieldAt(ix.fields.front()).Value();
-          t.SetRange({v});
-          for (; !t.Eof(); t.Next()) (void)t.FieldAt(0).AsString();
-        }
-      } catch (const ParadoxError&) {
-      }
-    }
+    fuzzing::ReadEverything(t);
   } catch (const ParadoxError&) {
   }
   return 0;
