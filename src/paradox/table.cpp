@@ -282,13 +282,19 @@ struct TableState {
       case FieldType::Long:
       case FieldType::AutoInc: {
         const double d = asDouble();
-        if (d != std::floor(d)) return std::nullopt;
+        // A number the field cannot hold matches no record: cut to the
+        // field's bytes it would match another one.
+        const double limit = f.size == 2 ? 32767.0 : 2147483647.0;
+        if (d != std::floor(d) || d > limit || d < -limit) return std::nullopt;
         EncodeInteger(p, f.size, static_cast<int32_t>(d));
         return out;
       }
-      case FieldType::Date:
-        EncodeInteger(p, 4, static_cast<int32_t>(DayOf(asDouble()) + kParadoxDayOf18991230));
+      case FieldType::Date: {
+        const double day = DayOf(asDouble()) + static_cast<double>(kParadoxDayOf18991230);
+        if (!(day >= -2147483647.0 && day <= 2147483647.0)) return std::nullopt;
+        EncodeInteger(p, 4, static_cast<int32_t>(day));
         return out;
+      }
       case FieldType::Time:
         EncodeInteger(p, 4, static_cast<int32_t>(std::llround(TimeOfDay(asDouble()) * 86400000.0)));
         return out;

@@ -267,7 +267,12 @@ TEST(LinkLogEntry, FieldsByTheirBlankSeparatedOrder) {
   EXPECT_EQ(LinkLogReferencedNumber(Entry("MailEingang.DB", 1, "F", "0x10")), 16);
   EXPECT_EQ(LinkLogReferencedNumber(Entry("MailEingang.DB", 1, "F", "$ff")), 255);
   EXPECT_EQ(LinkLogReferencedNumber(Entry("MailEingang.DB", 1, "F", "-3")), -3);
-  for (const char* bad : {"", "0x", "$", "1.5", "99999999999999999999"})
+  EXPECT_EQ(LinkLogReferencedNumber(Entry("MailEingang.DB", 1, "F", "9223372036854775807")), INT64_MAX);
+  EXPECT_EQ(LinkLogReferencedNumber(Entry("MailEingang.DB", 1, "F", "-9223372036854775807")), -INT64_MAX);
+  EXPECT_EQ(LinkLogReferencedNumber(Entry("MailEingang.DB", 1, "F", "0x7fffffffffffffff")), INT64_MAX);
+  // Numbers beyond 64 bits are no numbers (they must not wrap to another one).
+  for (const char* bad : {"", "0x", "$", "1.5", "99999999999999999999", "9223372036854775808",
+                          "0x8000000000000000", "$10000000000000001", "0x1ffffffffffffffff"})
     EXPECT_THROW(LinkLogReferencedNumber(Entry("MailEingang.DB", 1, "F", bad)), ELinkLogEntryError) << bad;
 }
 

@@ -127,6 +127,43 @@ TEST(Keys, SecondaryIndexesCaseSensitiveAndNot) {
   EXPECT_EQ(again.RecordCount(), 6);
 }
 
+// A searched number the key field cannot hold finds nothing: cut to the
+// field's bytes it would find another record (70000 in a small integer reads
+// as 4464), and a conversion out of range would be undefined.
+TEST(Keys, NumbersBeyondTheKeyFieldFindNothing) {
+  TempDir dir;
+  {
+    TableWriter w(dir.path(), "Zahlen.db",
+                  {{"Klein", FieldType::Short}, {"Gross", FieldType::Long}, {"Tag", FieldType::Date}},
+                  {.primaryKeyFields = 3});
+    w.Append({4464, 5, FieldValue::DateTime(36526)});
+    w.Append({1, 0, FieldValue::DateTime(36526)});
+    w.Close();
+  }
+  Table t(dir.path(), "Zahlen.db");
+  ASSERT_TRUE(t.FindKey({4464}));
+  ASSERT_TRUE(t.FindKey({1, 0}));
+  const struct {
+    std::vector<FieldValue> key;
+    const char* what;
+  } cases[] = {
+      {{70000}, "small integer beyond 16 bits"},
+      {{int64_t{65537}}, "small integer 65537"},
+      {{-32768}, "small integer below its range"},
+      {{1, int64_t{1} << 32}, "integer of 2^32"},
+      {{1, int64_t{1} << 40}, "integer of 2^40"},
+      {{1, 1e300}, "integer of 1e300"},
+      {{1, 0, FieldValue::DateTime(1e15)}, "date far beyond any day"},
+      {{1, 0, FieldValue::DateTime(-1e15)}, "date far before any day"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(t.FindKey(c.key)) << c.what;
+    t.SetRange(c.key);
+    EXPECT_TRUE(t.Eof()) << c.what;
+    t.CancelRange();
+  }
+}
+
 TEST(Keys, PrimaryKeySearchWithoutTheIndexFile) {
   TempDir dir;
   WriteContacts(dir.path());
