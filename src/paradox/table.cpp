@@ -370,7 +370,11 @@ struct TableState {
           if (idx < 0 && static_cast<size_t>(i) < h.fieldNumbers.size() && h.fieldNumbers[static_cast<size_t>(i)] >= 1 &&
               h.fieldNumbers[static_cast<size_t>(i)] <= static_cast<int>(header.fields.size()))
             idx = h.fieldNumbers[static_cast<size_t>(i)] - 1;
-          if (idx < 0) ok = false;
+          // A header naming a field of another type or size is damaged: its
+          // index would order the records by a field it does not hold.
+          if (idx < 0 || header.fields[static_cast<size_t>(idx)].type != h.fields[static_cast<size_t>(i)].type ||
+              header.fields[static_cast<size_t>(idx)].size != h.fields[static_cast<size_t>(i)].size)
+            ok = false;
           s.info.fields.push_back(idx);
         }
         if (!ok) continue;

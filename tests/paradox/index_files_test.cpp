@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "paradox/paradox_error.h"
 #include "paradox/stored_values.h"
 #include "paradox/table.h"
 #include "paradox/table_header.h"
@@ -341,6 +342,37 @@ TEST(IndexFiles, DamagedSecondaryIndexFallsBackToTheMemoryOrder) {
     EXPECT_EQ(result.usedIndexFile, c.stillUsed) << c.what;
     EXPECT_EQ(result.viaFiles, result.inMemory) << c.what;
   }
+}
+
+// An index file whose header names a field of another type (its field names
+// damaged into another field's) cannot be named: ordered by the field it
+// names, its searches would give other rows without a word.
+TEST(IndexFiles, IndexHeaderNamingAFieldOfAnotherTypeIsLeftOut) {
+  TempDir dir;
+  {
+    TableWriter w(dir.path(), "T.DB",
+                  {{"Nr", FieldType::Long}, {"Zahl", FieldType::Short}, {"Name", FieldType::Alpha, 10}},
+                  {.primaryKeyFields = 1});
+    for (int i = 0; i < 20; ++i) w.Append({i, 20 - i, i % 2 ? "meier" : "Abc"});
+    w.AddSecondaryIndex("NameIdx", {"Name"}, true);
+    w.Close();
+  }
+  const fs::path xg0 = dir.path() / "T.XG0";
+  std::string bytes;
+  {
+    std::ifstream in(xg0, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const size_t at = bytes.find(std::string("Name\0", 5));
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 4, "Zahl");
+  std::ofstream(xg0, std::ios::binary | std::ios::trunc) << bytes;
+
+  Table t(dir.path(), "T.DB");
+  for (const IndexInfo& index : t.SecondaryIndexes())
+    EXPECT_NE(index.fields, std::vector<int>{1}) << index.name << " orders by Zahl";
+  EXPECT_THROW(t.SetIndexName("NameIdx"), ParadoxError);
+  EXPECT_EQ(t.RecordCount(), 20);
 }
 
 }  // namespace
