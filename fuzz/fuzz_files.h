@@ -11,12 +11,24 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace nv::fuzz {
 
+// Removed when the process ends normally (a fork-mode run starts many).
 inline std::filesystem::path PrivateDir(const std::string& name) {
+  struct Folders {
+    std::vector<std::filesystem::path> all;
+    ~Folders() {
+      std::error_code ec;
+      for (const auto& dir : all) std::filesystem::remove_all(dir, ec);
+    }
+  };
+  static Folders folders;
   auto dir = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
+  folders.all.push_back(dir);
   return dir;
 }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "../fuzz_files.h"
 #include "paradox/paradox_error.h"
 #include "paradox/table.h"
 #include "read_table.h"
@@ -18,18 +19,11 @@
 namespace {
 
 const std::filesystem::path& Dir() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("nv_fuzz_paradox_" + std::to_string(getpid()));
-    std::filesystem::create_directories(d);
-    return d;
-  }();
+  static const std::filesystem::path dir = nv::fuzz::PrivateDir("nv_fuzz_paradox");
   return dir;
 }
 
-void WriteFile(const std::filesystem::path& p, const uint8_t* data, size_t size) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
+void WriteFile(const std::filesystem::path& p, const uint8_t* data, size_t size) { nv::fuzz::WriteFile(p, data, size); }
 
 }  // namespace
 
