@@ -173,14 +173,15 @@ std::optional<RegistryValue> ParseValueData(std::string_view data, FileKind kind
   if (lower.rfind("hex", 0) == 0) {
     size_t colon = data.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
-    int typeCode = 3;  // REG_BINARY
+    uint32_t typeCode = 3;  // REG_BINARY
     const std::string_view type = data.substr(3, colon - 3);
     if (!type.empty()) {
-      if (type.size() < 3 || type.front() != '(' || type.back() != ')') return std::nullopt;
+      // A type is a 32-bit number: more than 8 digits is a damaged line.
+      if (type.size() < 3 || type.size() > 10 || type.front() != '(' || type.back() != ')') return std::nullopt;
       typeCode = 0;
       for (char c : type.substr(1, type.size() - 2)) {
         if (HexDigit(c) < 0) return std::nullopt;
-        typeCode = typeCode * 16 + HexDigit(c);
+        typeCode = typeCode * 16 + static_cast<uint32_t>(HexDigit(c));
       }
     }
     auto bytes = ParseHexBytes(data.substr(colon + 1));

@@ -103,6 +103,23 @@ TEST(Registry, KeyAsGivenWinsOverItsTwinAndTwinWorksBothWays) {
   EXPECT_EQ(Wow6432Twin("System\\X"), std::nullopt);
 }
 
+// A value type is a 32-bit number; a longer one marks a damaged line, which
+// is skipped like any other (its neighbours still read).
+TEST(Registry, ValueTypesBeyondThirtyTwoBitsAreDamagedLines) {
+  Registry reg;
+  reg.LoadBytes(
+      "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"Lang\"=hex(ffffffffffff):41,00\r\n\"Neun\"=hex(100000001):41\r\n"
+      "\"Acht\"=hex(80000001):41\r\n\"Text\"=hex(1):41,42,00\r\n");
+  const RegistryKey* key = reg.OpenKeyReadOnly(RegistryRoot::LocalMachine, "A");
+  ASSERT_NE(key, nullptr);
+  EXPECT_FALSE(key->ValueExists("Lang"));
+  EXPECT_FALSE(key->ValueExists("Neun"));
+  ASSERT_TRUE(key->ValueExists("Acht"));
+  EXPECT_EQ(key->Value("Acht")->type, RegistryValueType::Other);
+  EXPECT_EQ(key->Value("Acht")->bytes, "A");
+  EXPECT_EQ(key->ReadString("Text"), "AB");
+}
+
 TEST(Registry, WithoutFilesEverythingIsMissing) {
   Registry reg;
   EXPECT_FALSE(reg.LoadFile("/nonexistent/norvane.reg"));
