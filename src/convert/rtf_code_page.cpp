@@ -58,7 +58,17 @@ std::vector<std::string> LibraryNames(int codePage) {
     case 949: names.push_back("UHC"); break;
     case 950: names.push_back("BIG5"); break;
     case 1361: names.push_back("JOHAB"); break;
+    // The Macintosh code pages under the library's names; for the East Asian
+    // ones the standard encodings they extend.
     case 10000: names.insert(names.begin(), "MACINTOSH"); break;
+    case 10001: names.push_back("SHIFT_JIS"); break;
+    case 10002: names.push_back("BIG5"); break;
+    case 10003: names.push_back("EUC-KR"); break;
+    case 10007: names.push_back("MAC-CYRILLIC"); break;
+    case 10008: names.push_back("EUC-CN"); break;
+    case 10017: names.push_back("MAC-UK"); break;
+    case 10029: names.push_back("MAC-CENTRALEUROPE"); break;
+    case 10079: names.push_back("MAC-IS"); break;
     case 20866: names.insert(names.begin(), "KOI8-R"); break;
     case 28591: names.insert(names.begin(), "ISO-8859-1"); break;
     case 28592: names.insert(names.begin(), "ISO-8859-2"); break;
@@ -74,7 +84,19 @@ int CharsetCodePage(int charset) {
   switch (charset) {
     case 0: return 1252;
     case 2: return 1252;  // symbol fonts: the bytes are glyph numbers and stay as they are
+    // The Macintosh character sets.
     case 77: return 10000;
+    case 78: return 10001;
+    case 79: return 10003;
+    case 80: return 10008;
+    case 81: return 10002;
+    case 83: return 10005;
+    case 84: return 10004;
+    case 85: return 10006;
+    case 86: return 10081;
+    case 87: return 10021;
+    case 88: return 10029;
+    case 89: return 10007;
     case 128: return 932;
     case 129: return 949;
     case 130: return 1361;

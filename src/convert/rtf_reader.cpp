@@ -849,19 +849,33 @@ void Tr2hReader::ReadFontEntry(bool braced) {
   std::string name;
   int codePage = 0;
   if (valid) {
-    // The name follows the first blank or the first group after the number.
-    const size_t wordsStart = pos_;
-    while (pos_ < buf_.size() && buf_[pos_] != ' ' && buf_[pos_] != '{' && buf_[pos_] != ';' &&
-           buf_[pos_] != '}') {
-      ++pos_;
+    // Control words and groups (a panose number) come before the name, each
+    // word ended by a blank or not: newer word processors write
+    // "\f663\fbidi \fswiss\fcharset238\fprq2 Calibri CE;". Every one of
+    // them is read for the code page, and the name follows the last.
+    std::string words;
+    auto delimiter = [this] {
+      SkipLineEnds();
+      if (pos_ < buf_.size() && buf_[pos_] == ' ') ++pos_;
+    };
+    delimiter();  // of the number
+    while (pos_ + 1 < buf_.size()) {
+      if (buf_[pos_] == '\\' && (IsLetter(buf_[pos_ + 1]) || buf_[pos_ + 1] == '*')) {
+        const size_t start = pos_;
+        pos_ += 2;
+        while (pos_ < buf_.size() && IsLetter(buf_[pos_])) ++pos_;
+        if (pos_ < buf_.size() && buf_[pos_] == '-') ++pos_;
+        while (pos_ < buf_.size() && IsDigit(buf_[pos_])) ++pos_;
+        if (words.size() < 4 * kMaxNameLength) words.append(buf_, start, pos_ - start);
+        delimiter();
+      } else if (buf_[pos_] == '{') {
+        while (pos_ < buf_.size() && buf_[pos_] != '}') ++pos_;  // to its first "}"
+        if (pos_ < buf_.size()) ++pos_;
+      } else {
+        break;
+      }
     }
-    codePage = FontWordsCodePage(std::string_view(buf_).substr(wordsStart, pos_ - wordsStart));
-    if (pos_ < buf_.size() && buf_[pos_] == ' ') {
-      ++pos_;
-    } else if (pos_ < buf_.size() && buf_[pos_] == '{') {
-      while (pos_ < buf_.size() && buf_[pos_] != '}') ++pos_;
-      if (pos_ < buf_.size()) ++pos_;
-    }
+    codePage = FontWordsCodePage(words);
     while (pos_ < buf_.size() && buf_[pos_] != ';' && buf_[pos_] != '{' && buf_[pos_] != '\\' &&
            buf_[pos_] != '}') {
       if (!IsLineEnd(buf_[pos_]) && name.size() < kMaxNameLength) name += buf_[pos_];

@@ -243,8 +243,16 @@ void InvoicingImport::ImportAddressTable(paradox::Table& table, const AddressKin
       continue;
     }
     // A customer that was refused has no row: its update changes nothing.
-    if (const int own = KundeLfdnr(Text(table, "Nr")))
-      links.Add(own, {z}, {{"NR", AlignNumber(Text(table, "Nr"), NrWidth())}, {"ART", kind.art}});
+    const std::string nr = Text(table, "Nr");
+    if (const int own = KundeLfdnr(nr)) {
+      links.Add(own, {z}, {{"NR", AlignNumber(nr, NrWidth())}, {"ART", kind.art}});
+    } else if (LookupLfdnr(nr, CustomerLookup(), nullptr, NrWidth()) != 0) {
+      // The customer's row is there under its number as typed ("10330"),
+      // which the aligned lookup of every step does not find: its delivery
+      // address stays empty, and the log says why. (A refused customer has
+      // no row and is in the reject log already.)
+      Logs().Unresolved("ADRESSEN", nr, "Nr", nr);
+    }
     if (links.Pending() >= 100) links.Flush();
   }
   links.Flush();

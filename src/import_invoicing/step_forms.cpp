@@ -101,13 +101,15 @@ void InvoicingImport::ImportFormulare() {
                          withFolder ? "Dateiname mit Verzeichnis oder Laufwerk: " + Cp1252ToUtf8(datei)
                                     : "Datei fehlt: " + Cp1252ToUtf8(base) + (formFile ? sketchExt : formExt));
       } else {
-        // Cut to the column; only a description that does not fit by itself
-        // loses old text, and only that is named in the log.
+        // Cut to the column. Every cut is named: the part cut off may be the
+        // file reference that tells the user which old form this was.
         DataField& description = target->FieldByName("BEZEICHNUNG");
         std::string text = bezeichnung + Format(" (%s aus Vor-Version)", {base});
         const size_t width = description.Size() > 0 ? static_cast<size_t>(description.Size()) : text.size();
-        if (bezeichnung.size() > width) Logs().Cut("DRUCKFORMULAR", key, "BEZEICHNUNG", bezeichnung.size(), description.Size());
-        if (text.size() > width) text.resize(width);
+        if (text.size() > width) {
+          Logs().Cut("DRUCKFORMULAR", key, "BEZEICHNUNG", text.size(), description.Size());
+          text.resize(width);
+        }
         description.SetAsString(text);
         target->FieldByName("AUSGABE").SetAsString(ausgabe == "B" || ausgabe.empty() ? "S" : ausgabe);
         target->FieldByName("MODUL").SetAsString(type->modul);

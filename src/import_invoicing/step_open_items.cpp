@@ -80,11 +80,11 @@ void InvoicingImport::ImportLedgerKind(const LedgerKind& kind, paradox::Table& s
     const int document = sales ? AuftragLfdnr(nr) : BestellungLfdnr(nr);
     if (document == 0) {
       target.Cancel();
-      Logs().Discarded(table, nr,
-                       sales ? "kein Auftrag mit dieser Nummer importiert" : "keine Bestellung mit dieser Nummer importiert");
+      Logs().Unresolved(table, nr, "Auftragnr", nr);
     } else {
       target.FieldByName("AUFTRAGLFDNR").SetAsInteger(document);
-      // Named only for rows that are kept; a discarded row is named as such.
+      // Named only for rows that are kept; a row without its document is
+      // named for that.
       if (partnerUnresolved) Logs().Unresolved(table, nr, "Kundennr", partnerNr);
       if (kind.openItems) {
         DataField& bad = target.FieldByName("UNEINBRINGLICH");

@@ -1,5 +1,6 @@
 // Users with their rights, and the mail accounts.
 #include <algorithm>
+#include <map>
 
 #include "db/target_tables.h"
 #include "import_common/run_logs.h"
@@ -71,6 +72,8 @@ bool TdmMailImport::ImportUsers() {
 
   const BoundFields& f = users.fields;
   const size_t kuerzelWidth = static_cast<size_t>(qryUser->FieldByName("KUERZEL").Size());
+  // Old number of the first record of each abbreviation read.
+  std::map<std::string, std::string> firstOfAbbreviation;
   for (users->First(); !users->Eof(); users->Next()) {
     const std::string kuerzel = f.Text("Kuerzel");
     if (kuerzelWidth > 0 && kuerzel.size() > kuerzelWidth) {
@@ -140,7 +143,18 @@ bool TdmMailImport::ImportUsers() {
       qryUser->MergeChangeLog();
       ImportRights(key, false);
     }
-    LnkUserImport.SetIntValue(std::to_string(f.Int("Nr")), key);
+    const std::string nr = std::to_string(f.Int("Nr"));
+    if (const auto [first, added] = firstOfAbbreviation.try_emplace(kuerzel, nr); !added && logs_) {
+      // The later steps know a user by the abbreviation too (tasks name
+      // their users so): the administrator learns where they go.
+      logs_->Warning("NV-Benutzer.DB", kuerzel, "Kuerzel",
+                     "das Kürzel kommt in der Tabelle mehrfach vor (Nr " + first->second + " und Nr " + nr + "); " +
+                         (found ? "Nr " + nr + " wird kein eigener Benutzer, alles von ihm gehört zum Benutzer "
+                                  "dieses Kürzels"
+                                : "jeder Datensatz wird ein eigener Benutzer, die Aufgaben mit diesem Kürzel gehören zum "
+                                  "zuletzt gelesenen (Nr " + nr + ")"));
+    }
+    LnkUserImport.SetIntValue(nr, key);
     LnkUserImport2.SetIntValue(kuerzel, key);
   }
   qryUser->ApplyUpdates();
@@ -212,8 +226,7 @@ void TdmMailImport::ImportAccounts() {
     const std::string kontoname = f.Text("Kontoname");
     const std::string user = std::to_string(f.Int("Benutzer"));
     if (LnkUserImport.IndexOfName(user) < 0) {
-      ReportDiscarded("MAILKONTEN", kontoname,
-                      "Der Benutzer " + user + " des Kontos wurde nicht importiert.");
+      ReportUnresolved("MAILKONTEN", kontoname, "Benutzer", user);
       continue;
     }
     if (AccountExists(kontoname)) {

@@ -72,6 +72,7 @@ class HeadlessRun : public ::testing::Test {
   std::FILE* err_ = nullptr;
 };
 fs::path* HeadlessRun::root_ = nullptr;
+std::string ReadFile(const fs::path& p);
 sample::SampleReport* HeadlessRun::report_ = nullptr;
 
 TEST_F(HeadlessRun, MailModeMigratesTheCustomersAndPrintsTheSummary) {
@@ -91,6 +92,44 @@ TEST_F(HeadlessRun, MailModeMigratesTheCustomersAndPrintsTheSummary) {
   EXPECT_NE(out.substr(rights, out.find('\n', rights) - rights).find(','), std::string::npos) << out;
   EXPECT_NE(out.find("MAILBAUM"), std::string::npos) << out;
   EXPECT_EQ(Count("SELECT COUNT(*) FROM BENUTZER"), 3);
+}
+
+// With a data folder of its own, the old mail product proposes that folder
+// for modes 16 and 17, and the whole run reads it: the generated
+// installation holds there everything a real one does.
+TEST_F(HeadlessRun, ModesSixteenAndSeventeenRunOnASeparateMailDataFolder) {
+  sample::SampleOptions o;
+  o.SeparateMailDataDirectory = true;
+  o.Employees = 3, o.Customers = 20, o.Suppliers = 5, o.Articles = 15, o.SalesDocuments = 12;
+  o.PurchaseDocuments = 4, o.BookkeepingRecords = 20, o.ArchivedBookkeepingRecords = 5;
+  o.EMails = 30, o.LargeBodyEvery = 0, o.MailRules = 3, o.Tasks = 10, o.Boilerplates = 3;
+  const fs::path installation = *root_ / "getrennt";
+  const sample::SampleReport separate = sample::WriteSampleInstallation(installation, o);
+  ASSERT_NE(separate.MailProductDataDirectory, separate.DataDirectory);
+
+  struct Case {
+    int mode;
+    const char* table;  // one the mode writes from the mail product's data folder
+  };
+  for (const Case c : {Case{16, "ADRESSEN"}, Case{17, "ARTIKEL"}}) {
+    SCOPED_TRACE(c.mode);
+    if (c.mode == 17) {  // a fresh target and output
+      TearDown();
+      SetUp();
+    }
+    const int code = RunOn(installation, {"--mode", std::to_string(c.mode)});
+    EXPECT_TRUE(code == kExitDone || code == kExitRowsRefused) << code << "\n" << ReadAll(err_) << ReadAll(out_);
+    const std::string log = ReadFile(db_->folder() / "Warnungen.log");
+    EXPECT_NE(log.find("Quelle: " + separate.MailProductDataDirectory.string()), std::string::npos) << log;
+    EXPECT_GT(Count(std::string("SELECT COUNT(*) FROM ") + c.table), 0);
+    EXPECT_GT(Count("SELECT COUNT(*) FROM DRUCKFORMULAR"), 0) << "the print-form list is there";
+    EXPECT_GT(Count("SELECT COUNT(*) FROM EMAILS"), 0);
+    if (c.mode == 17) {
+      EXPECT_GT(Count("SELECT COUNT(*) FROM ARTGRUP"), 0);
+      EXPECT_GT(Count("SELECT COUNT(*) FROM OFFPOS"), 0);
+      EXPECT_GT(Count("SELECT COUNT(*) FROM SETUP"), 0);
+    }
+  }
 }
 
 TEST_F(HeadlessRun, AMailRowTheDatabaseRefusesIsLoggedAndTheRunGoesOn) {

@@ -63,6 +63,39 @@ TEST(EMailAddressList, ForeignListsLoseNothing) {
   EXPECT_EQ(item.AsciiAddress, "\"k,m\"@x.de");
 }
 
+// A quoted local part is part of the address, whatever it holds, and the
+// domain is decoded; an unclosed quote ends at the next separator.
+TEST(EMailAddressList, AQuotedLocalPartIsNeverTakenForAName) {
+  struct Case {
+    const char* text;
+    const char* name;
+    const char* address;
+    const char* ascii;
+  };
+  const Case cases[] = {
+      {"\"j\xF6rg.m\xFCller\"@xn--mller-kva.de", "", "\"j\xF6rg.m\xFCller\"@m\xFCller.de",
+       "\"j\xF6rg.m\xFCller\"@xn--mller-kva.de"},
+      {"J\xF6rg <\"j\xF6rg.m\xFCller\"@xn--mller-kva.de>", "J\xF6rg", "\"j\xF6rg.m\xFCller\"@m\xFCller.de",
+       "\"j\xF6rg.m\xFCller\"@xn--mller-kva.de"},
+      {"\"M\xFCller, J\xF6rg\" <\"j.m\"@xn--mller-kva.de>", "M\xFCller, J\xF6rg", "\"j.m\"@m\xFCller.de",
+       "\"j.m\"@xn--mller-kva.de"},
+  };
+  for (const Case& c : cases) {
+    TosEMailAddressItem item;
+    item.SetText(c.text);
+    EXPECT_EQ(item.Name, c.name) << c.text;
+    EXPECT_EQ(item.Address, c.address) << c.text;
+    EXPECT_EQ(item.AsciiAddress, c.ascii) << c.text;
+  }
+  const std::pair<const char*, const char*> lists[] = {
+      {"\"j\xF6rg.m\xFCller\"@xn--mller-kva.de; b@y.de", "\"j\xF6rg.m\xFCller\"@m\xFCller.de; b@y.de"},
+      {"\"j\xF6rg, m\xFCller\"@xn--mller-kva.de, b@y.de", "\"j\xF6rg, m\xFCller\"@m\xFCller.de; b@y.de"},
+      {"\"J\xF6rg <j@xn--mller-kva.de>, b@y.de", "j@m\xFCller.de (J\xF6rg); b@y.de"},
+      {"\"J\xF6rg <j@xn--mller-kva.de>; \"j.m\"@x.de", "j@m\xFCller.de (J\xF6rg); \"j.m\"@x.de"},
+  };
+  for (const auto& [text, expected] : lists) EXPECT_EQ(Normalised(text), expected) << text;
+}
+
 TEST(EMailAddressList, ItemsKeepNameAndBothAddressForms) {
   TosEMailAddressList list;
   list.Parse("\"Meier, Karl\" <Info@xn--mller-kva.de>; Gr\xFC\xDF" "e <post@M\xFC" "ller.de>");

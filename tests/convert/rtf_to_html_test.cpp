@@ -163,6 +163,42 @@ TEST(RtfToHtml, FontCodePages) {
   EXPECT_EQ(Body(R"({\rtf1\ansicpg99999 \'e4})"), "&auml;\n");
 }
 
+// Font tables as newer word processors write them: control words and a
+// panose group, with blanks between them, before the name. Every word is
+// read for the code page, and the name is the text after the last one.
+TEST(RtfToHtml, FontEntriesWithWordsAfterABlank) {
+  const std::pair<const char*, const char*> cases[] = {
+      // Eastern European text in windows-1250: \'c8 is "Č", not "È".
+      {R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fbidi \froman\fcharset0\fprq2{\*\panose 02020603050405020304})"
+       R"(Times New Roman;}{\f663\fbidi \fswiss\fcharset238\fprq2 Calibri CE;}}\f663 \'c8esk\'fd})",
+       "<FONT FACE=\"Calibri CE\">&#268;esk\xFD</FONT>\n"},
+      {R"({\rtf1{\fonttbl{\f0\fbidi \froman\fcharset0\fprq2{\*\panose 02020603050405020304}Times New Roman;}}\f0 x})",
+       "<FONT FACE=\"Times New Roman\">x</FONT>\n"},
+      {R"({\rtf1{\fonttbl{\f1 \fswiss Arial;}}\f1 x})", "<FONT FACE=\"Arial\">x</FONT>\n"},
+      {"{\\rtf1{\\fonttbl{\\f1\\fnil\r\n \\fcharset204 Courier;}}\\f1 \\'e4}",
+       "<FONT FACE=\"Courier\">&#1076;</FONT>\n"},
+      // As before: a name after the first blank, a group, or none at all.
+      {R"({\rtf1{\fonttbl{\f2\fswiss\fcharset0 Arial;}}\f2 x})", "<FONT FACE=\"Arial\">x</FONT>\n"},
+      {R"({\rtf1{\fonttbl{\f2\fnil\fcharset134 \'cb\'ce;}}\f2 \'cb\'ce})", "<FONT FACE=\"\">&#23435;</FONT>\n"},
+  };
+  for (const auto& [rtf, expected] : cases) EXPECT_EQ(Body(rtf), expected) << rtf;
+}
+
+// The Macintosh code pages a document names, by \cpg, \fcharset or
+// \ansicpg, are decoded; characters outside windows-1252 become numeric
+// references.
+TEST(RtfToHtml, MacintoshCodePages) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({\rtf1\mac{\fonttbl{\f0\fnil\fcharset89 Geneva CY;}}\f0\'80\'e0})", "&#1040;&#1072;\n"},       // Cyrillic
+      {R"({\rtf1\mac{\fonttbl{\f0\fnil\fcharset88 Geneva CE;}}\f0\'89\'8a})", "&#268;&auml;\n"},        // East European
+      {R"({\rtf1{\fonttbl{\f0\fnil\cpg10007 X;}}\f0\'e0})", "&#1072;\n"},
+      {R"({\rtf1\ansicpg10001 \'82\'a0})", "&#12354;\n"},                                                  // Japanese
+      {R"({\rtf1{\fonttbl{\f0\fnil\fcharset78 Osaka;}}\f0\'82\'a0})", "&#12354;\n"},
+      {R"({\rtf1\mac \'8a})", "&auml;\n"},                                                                 // Roman
+  };
+  for (const auto& [rtf, expected] : cases) EXPECT_EQ(Body(rtf, {"noFonts"}), expected) << rtf;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     ControlWords, RtfCases,
     testing::Values(

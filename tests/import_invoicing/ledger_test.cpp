@@ -63,12 +63,17 @@ TEST_F(LedgerTest, OpenItemsKeepTheirKindDunningLevelAndCalendar) {
   EXPECT_EQ(ui_.panels[Panel::panOPAtr] + "/" + ui_.panels[Panel::panOPAtrAnz], "5/5") << "the blank row counts";
 
   // Nothing stays behind without a word.
+  // An item whose document was not imported is a reference that found
+  // nothing; one without a document number is left out.
   const auto discarded = LogLines(RunLogKind::Discarded);
-  for (const char* line : {"OFFPOS (5001): kein Auftrag mit dieser Nummer importiert",
-                           "OFFPOS (Offpos.db, Satz 4): ohne Belegnummer",
-                           "OFFPOS (10001): keine Bestellung mit dieser Nummer importiert"})
-    EXPECT_NE(std::find(discarded.begin(), discarded.end(), line), discarded.end()) << line;
-  EXPECT_EQ(logs_->CountOf("OFFPOS", RunCount::Discarded), 3);
+  EXPECT_NE(std::find(discarded.begin(), discarded.end(), "OFFPOS (Offpos.db, Satz 4): ohne Belegnummer"),
+            discarded.end());
+  EXPECT_EQ(logs_->CountOf("OFFPOS", RunCount::Discarded), 1);
+  const auto unknownDocuments = LogLines(RunLogKind::Unresolved);
+  for (const char* line : {"OFFPOS (5001): Auftragnr = \"5001\" nicht gefunden",
+                           "OFFPOS (10001): Auftragnr = \"10001\" nicht gefunden"})
+    EXPECT_NE(std::find(unknownDocuments.begin(), unknownDocuments.end(), line), unknownDocuments.end()) << line;
+  EXPECT_EQ(logs_->CountOf("OFFPOS", RunCount::Unresolved), 3) << "two documents and one partner";
   ASSERT_FALSE(ui_.boxes.empty());
   EXPECT_NE(ui_.boxes.back().text.find("Datensätze wurden nicht übernommen.\r\nSie stehen in " +
                                        logs_->PathOf(RunLogKind::Discarded).string()),
@@ -103,7 +108,8 @@ TEST_F(LedgerTest, PaymentsKeepTheirKindAndPaymentCalendar) {
   ASSERT_EQ(p1.size(), 1u);
   EXPECT_EQ(Cols(p1[0], {"KUNDENLFDNR", "BETRAG", "SKONTO", "ZAHLWOCHE"}), AddressKey("L", "     101") + "|150|3|9");
   EXPECT_EQ(ui_.panels[Panel::panKunZahl] + "/" + ui_.panels[Panel::panLfrZahl], "4/2");
-  EXPECT_EQ(logs_->CountOf("UMSATZ", RunCount::Discarded), 2) << "5002 as a sale and the unknown 99999";
+  EXPECT_EQ(logs_->CountOf("UMSATZ", RunCount::Unresolved), 2) << "5002 as a sale and the unknown 99999";
+  EXPECT_EQ(logs_->CountOf("UMSATZ", RunCount::Discarded), 0);
 }
 
 TEST_F(LedgerTest, BookkeepingLinksSalesDocumentsOnlyAndDrawsNewKeys) {

@@ -106,14 +106,47 @@ TEST_F(NothingLostTest, UnresolvedReferencesAreNamedAndCounted) {
                        "KONTAKTE (X 101): Nr = \"     101\" nicht gefunden",
                        "KONTAKTE (l 101): Nr = \"     101\" nicht gefunden",
                        "KUNLIEF (103;999): NrZweitAdresse = \"999\" nicht gefunden",
+                       "OFFPOS (10001): Auftragnr = \"10001\" nicht gefunden",
                        "OFFPOS (10002): Kundennr = \"999\" nicht gefunden",
+                       "OFFPOS (5001): Auftragnr = \"5001\" nicht gefunden",
+                       "UMSATZ (5002): Auftragnr = \"5002\" nicht gefunden",
+                       "UMSATZ (99999): Auftragnr = \"99999\" nicht gefunden",
                    }));
   const std::map<std::string, int64_t> perTable = {{"ADRESSEN", 3}, {"ARTIKEL", 3},  {"ARTIKELPREISE", 1},
                                                    {"ARTSTLST", 2}, {"ATRPOS", 1},   {"AUFTRAG", 4},
                                                    {"GRZUORD", 2},  {"KONTAKTE", 3}, {"KUNLIEF", 1},
-                                                   {"FIBU", 1},     {"OFFPOS", 1}};
+                                                   {"FIBU", 1},     {"OFFPOS", 3},   {"UMSATZ", 2}};
   for (const auto& [table, n] : perTable) EXPECT_EQ(logs_->CountOf(table, RunCount::Unresolved), n) << table;
-  EXPECT_EQ(logs_->Total(RunCount::Unresolved), 22);
+  EXPECT_EQ(logs_->Total(RunCount::Unresolved), 26);
+}
+
+// A customer stored with its number as typed ("130") is not found by the
+// aligned lookup of the second pass: its delivery address stays empty, as
+// before, and the log names it. A refused customer has no row to link and is
+// named only in the reject log.
+TEST_F(NothingLostTest, DeliveryAddressOfAnUnalignedCustomerIsNamed) {
+  for (bool cache : {true, false}) {
+    SCOPED_TRACE(cache ? "cache on" : "cache off");
+    SetUp();
+    const fs::path data = CopyOfData(cache ? "zweit-mit" : "zweit-ohne");
+    AppendRecords(data, "Kunden.db",
+                  {{{"Nr", "130"}, {"NAME", "Ungerade Nummer"}, {"NrZweitadresse", "105"}},
+                   {{"Nr", "     131"}, {"NAME", "Gerade Nummer"}, {"NrZweitadresse", "105"}},
+                   {{"Nr", "123456789"}, {"NAME", "Zu lange Nummer"}, {"NrZweitadresse", "105"}}},
+                  {{"Nr", 12}});
+    ASSERT_EQ(RunOn(data, 1, cache), ImportRun::Outcome::Done);
+
+    const std::string second = AddressKey("K", "     105");
+    EXPECT_EQ(Value("SELECT LFDNRZWEITADRESSE FROM ADRESSEN WHERE NR = '130'"), "<null>") << "written as before";
+    EXPECT_EQ(Value("SELECT LFDNRZWEITADRESSE FROM ADRESSEN WHERE NR = '     131'"), second);
+    const auto unresolved = LogLines(RunLogKind::Unresolved);
+    EXPECT_EQ(std::count(unresolved.begin(), unresolved.end(), "ADRESSEN (130): Nr = \"130\" nicht gefunden"), 1);
+    EXPECT_EQ(std::count_if(unresolved.begin(), unresolved.end(),
+                            [](const std::string& l) { return l.find("123456789") != std::string::npos; }),
+              0)
+        << "the refused customer is in the reject log only";
+    EXPECT_EQ(logs_->CountOf("ADRESSEN", RunCount::Refused), 1);
+  }
 }
 
 // The counts separate new rows from rows a second pass changed, and match
@@ -180,11 +213,7 @@ TEST_F(NothingLostTest, DuplicateAndOverLongNumbersAndGroupNames) {
         << refused[0];
     EXPECT_EQ(LogLines(RunLogKind::Discarded),
               (std::vector<std::string>{"GRZUORD (123456789;VIP): die Adresse K 123456789 wurde abgewiesen",
-                                        "OFFPOS (5001): kein Auftrag mit dieser Nummer importiert",
-                                        "OFFPOS (Offpos.db, Satz 4): ohne Belegnummer",
-                                        "OFFPOS (10001): keine Bestellung mit dieser Nummer importiert",
-                                        "UMSATZ (5002): kein Auftrag mit dieser Nummer importiert",
-                                        "UMSATZ (99999): keine Bestellung mit dieser Nummer importiert"}));
+                                        "OFFPOS (Offpos.db, Satz 4): ohne Belegnummer"}));
     const auto cuts = LogLines(RunLogKind::Cut);
     EXPECT_TRUE(std::none_of(cuts.begin(), cuts.end(),
                              [](const std::string& l) { return l.find(": NR auf") != std::string::npos; }))

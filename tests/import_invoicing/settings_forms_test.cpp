@@ -222,11 +222,15 @@ TEST_F(SettingsFormsTest, PrintFormsWithTheirFiles) {
                 "DRUCKFORMULAR (Auftrag/Lieferschein/Lieferschein): Datei fehlt: LIEFER.lsv",
                 "DRUCKFORMULAR (Bestellung/Bestellung/Bestellung): Dateiname mit Verzeichnis oder Laufwerk: "
                 "C:\\TopKass7\\BEST.LST"}));
-  const auto cuts = LogLines(RunLogKind::Cut);
-  EXPECT_EQ(std::count_if(cuts.begin(), cuts.end(),
-                          [](const std::string& l) { return l.rfind("DRUCKFORMULAR", 0) == 0 && l.find("BEZEICHNUNG") != std::string::npos; }),
-            0)
-      << "only the added suffix is cut: no old text lost";
+  // The description of 55 characters fits by itself; the text made from it
+  // does not, and its cut (which drops the file reference) is named too.
+  std::vector<std::string> cuts;
+  for (const std::string& line : LogLines(RunLogKind::Cut))
+    if (line.rfind("DRUCKFORMULAR", 0) == 0) cuts.push_back(line);
+  EXPECT_EQ(cuts, (std::vector<std::string>{
+                      "DRUCKFORMULAR (Artikel/Liste/Rechnung mit Zahlschein und Bankverbindung (Querformat)): "
+                      "BEZEICHNUNG auf 60 Zeichen gekürzt, Länge 74"}));
+  EXPECT_EQ(logs_->CountOf("DRUCKFORMULAR", RunCount::Cut), 1);
 
   // Forms are added, not replaced.
   ASSERT_EQ(Run(1, report_->FormDirectory), ImportRun::Outcome::Done);

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <memory>
 
+#include "import_common/run_logs.h"
 #include "import_mail/mail_hand_over.h"
 #include "mail_target.h"
 #include "sample_install/mail_base.h"
@@ -165,6 +166,62 @@ TEST_F(DriverTest, AnAbbreviationTooLongForItsColumnNeverMergesTwoUsers) {
   EXPECT_EQ(Value("SELECT LIST(KUERZEL) FROM BENUTZER"), "ABC");
   EXPECT_EQ(m.LnkUserImport.Count(), 1);
   EXPECT_EQ(m.LnkUserImport.GetIntValue("3"), std::stoi(Value("SELECT LFDNR FROM BENUTZER")));
+}
+
+// Two old users with one abbreviation: what becomes of them is written as
+// before, and the warning log says what it means for the tasks, which know
+// their users by the abbreviation.
+TEST_F(DriverTest, ADuplicateAbbreviationIsNamedWithWhatItMeansForTheTasks) {
+  struct Case {
+    const char* name;
+    bool targetHasAUser;
+    int64_t rows;  // BENUTZER rows of "ABC"
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"empty target", false, 2,
+       "NV-Benutzer.DB (ABC): Kuerzel: das Kürzel kommt in der Tabelle mehrfach vor (Nr 1 und Nr 3); jeder "
+       "Datensatz wird ein eigener Benutzer, die Aufgaben mit diesem Kürzel gehören zum zuletzt gelesenen (Nr 3)"},
+      {"target with users", true, 1,
+       "NV-Benutzer.DB (ABC): Kuerzel: das Kürzel kommt in der Tabelle mehrfach vor (Nr 1 und Nr 3); Nr 3 wird "
+       "kein eigener Benutzer, alles von ihm gehört zum Benutzer dieses Kürzels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const fs::path dir = db_->folder() / "daten";
+    fs::create_directories(dir);
+    {
+      sample::TableOutput out(dir, sample::UserSchema());
+      const std::pair<int, const char*> users[] = {{1, "ABC"}, {2, "XY"}, {3, "ABC"}};
+      for (const auto& [nr, k] : users) {
+        out.Set("Nr", paradox::FieldValue(nr));
+        out.Text("Kuerzel", k);
+        out.Text("Name", "N" + std::to_string(nr));
+        out.Append();
+      }
+      out.Close();
+    }
+    if (c.targetHasAUser) Exec("INSERT INTO BENUTZER (LFDNR, KUERZEL, NAME, PROGRAMM) VALUES (5000, 'ZZ', 'Alt', 17)");
+    RunLogs logs(db_->folder() / "logs", RunLogHeader{"16", "alt", "ziel"});
+    TdmMailImport& m = OnSmallInstallation();
+    m.SetLogs(&logs);
+    m.Pdx().SetDataDir(dir.string());
+    m.IgnoreTree = m.IgnoreAccounts = m.IgnoreMailRules = m.IgnoreMails = m.IgnoreBPlates = true;
+    m.IgnoreTask = m.IgnoreSalut = true;  // their tables are not in this data folder
+    m.RunImport();
+
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM BENUTZER WHERE KUERZEL = 'ABC'"), c.rows);
+    const std::string later = c.rows == 2 ? Value("SELECT LFDNR FROM BENUTZER WHERE NAME = 'N3'")
+                                          : Value("SELECT LFDNR FROM BENUTZER WHERE KUERZEL = 'ABC'");
+    EXPECT_EQ(m.LnkUserImport2.GetIntValue("ABC"), std::stoi(later));
+    std::ifstream in(logs.PathOf(RunLogKind::Warning), std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("NV-Benutzer.DB", 0) == 0) lines.push_back(line);
+    EXPECT_EQ(lines, std::vector<std::string>{c.warning});
+    m.SetLogs(nullptr);
+  }
 }
 
 TEST_F(DriverTest, AnExistingAccountIsNotWrittenAgainAndKeepsItsKeyForTheMails) {

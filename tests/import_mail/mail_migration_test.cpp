@@ -116,16 +116,20 @@ TEST_F(MailMigrationTest, ModeSixteenWritesUsersRightsFoldersAndAccounts) {
             Utf8ToCp1252("pöp3"));
   EXPECT_EQ(UnscramblePassword(Value("SELECT AUSGANGPASSWORT FROM MAILKONTEN WHERE KONTONAME = 'Info'")), "smtp-Geheim");
 
-  // The left-out account is named in the logs; the rows written are counted.
-  EXPECT_EQ(logs_->CountOf("MAILKONTEN", RunCount::Discarded), 1);
+  // The account of a user who was not imported is a reference that found
+  // nothing: named with its user number; the rows written are counted.
+  EXPECT_EQ(logs_->CountOf("MAILKONTEN", RunCount::Unresolved), 1);
+  EXPECT_EQ(logs_->CountOf("MAILKONTEN", RunCount::Discarded), 0);
   EXPECT_EQ(logs_->CountOf("MAILKONTEN", RunCount::Inserted), 3);
   EXPECT_EQ(logs_->CountOf("BENRECHT", RunCount::Inserted), 633);
   EXPECT_EQ(logs_->CountOf("MAILBAUM", RunCount::Inserted), 17);
-  std::vector<std::string> discarded;
+  std::vector<std::string> unresolved, discarded;
+  for (const std::string& line : LogLines(RunLogKind::Unresolved))
+    if (line.find("MAILKONTEN") != std::string::npos) unresolved.push_back(line);
   for (const std::string& line : LogLines(RunLogKind::Discarded))
     if (line.find("MAILKONTEN") != std::string::npos) discarded.push_back(line);
-  ASSERT_EQ(discarded.size(), 1u);
-  EXPECT_NE(discarded[0].find("Ehemalige"), std::string::npos) << discarded[0];
+  EXPECT_EQ(unresolved, std::vector<std::string>{"MAILKONTEN (Ehemalige): Benutzer = \"9\" nicht gefunden"});
+  EXPECT_EQ(discarded, std::vector<std::string>{});
 
   // Users, folders and accounts write no links (tasks and e-mails write theirs).
   for (const char* t : {"ADRESSENZUORD", "KONTAKTEZUORD"})

@@ -123,31 +123,33 @@ SampleReport WriteSampleInstallation(const fs::path& root, const SampleOptions& 
           for (const auto& c : g.Contacts(kind, i, nextId)) Append(out, c);
     });
   }
-  WriteTable(report.DataDirectory, ArticleGroupSchema(), report, [&](TableOutput& out) {
-    for (const auto& r : g.ArticleGroupRecords()) Append(out, r);
-  });
-  WriteTable(report.DataDirectory, ArticleSchema(), report, [&](TableOutput& out) {
-    for (int i = 0; i < options.Articles; ++i) Append(out, g.Article(i));
-  });
-  WriteTable(report.DataDirectory, CustomerPriceSchema(), report, [&](TableOutput& out) {
-    for (int i = 0; i < options.Articles; ++i)
-      for (const auto& p : g.CustomerPrices(i)) Append(out, p);
-  });
-  WriteTable(report.DataDirectory, BillOfMaterialsSchema(), report, [&](TableOutput& out) {
-    for (int i = 0; i < options.Articles; ++i)
-      for (const auto& b : g.BillOfMaterials(i)) Append(out, b);
-  });
-  for (bool purchases : {false, true}) {
-    const int count = purchases ? options.PurchaseDocuments : options.SalesDocuments;
-    WriteTable(report.DataDirectory, DocumentSchema(purchases), report, [&](TableOutput& out) {
-      for (int i = 0; i < count; ++i) Append(out, g.Document(purchases, i));
+  for (const fs::path& dir : DataDirectories(report)) {
+    WriteTable(dir, ArticleGroupSchema(), report, [&](TableOutput& out) {
+      for (const auto& r : g.ArticleGroupRecords()) Append(out, r);
     });
-    WriteTable(report.DataDirectory, PositionSchema(purchases), report, [&](TableOutput& out) {
-      for (int i = 0; i < count; ++i)
-        for (const auto& p : g.Positions(purchases, i)) Append(out, p);
+    WriteTable(dir, ArticleSchema(), report, [&](TableOutput& out) {
+      for (int i = 0; i < options.Articles; ++i) Append(out, g.Article(i));
     });
+    WriteTable(dir, CustomerPriceSchema(), report, [&](TableOutput& out) {
+      for (int i = 0; i < options.Articles; ++i)
+        for (const auto& p : g.CustomerPrices(i)) Append(out, p);
+    });
+    WriteTable(dir, BillOfMaterialsSchema(), report, [&](TableOutput& out) {
+      for (int i = 0; i < options.Articles; ++i)
+        for (const auto& b : g.BillOfMaterials(i)) Append(out, b);
+    });
+    for (bool purchases : {false, true}) {
+      const int count = purchases ? options.PurchaseDocuments : options.SalesDocuments;
+      WriteTable(dir, DocumentSchema(purchases), report, [&](TableOutput& out) {
+        for (int i = 0; i < count; ++i) Append(out, g.Document(purchases, i));
+      });
+      WriteTable(dir, PositionSchema(purchases), report, [&](TableOutput& out) {
+        for (int i = 0; i < count; ++i)
+          for (const auto& p : g.Positions(purchases, i)) Append(out, p);
+      });
+    }
+    WriteGeneratedLedgerTables(dir, report.FormDirectory, options, g, report);
   }
-  WriteGeneratedLedgerTables(report.DataDirectory, report.FormDirectory, options, g, report);
   WriteMailBase(report, DataDirectories(report), SmallMailBase());
   WriteGeneratedMailContent(MailGenerator(options, g), SmallMailBase(), DataDirectories(report),
                             report.MailDataDirectory, report);
@@ -167,16 +169,17 @@ SampleReport WriteSmallInstallation(const fs::path& root, const SampleOptions& o
     WriteAll(dir, DeliveryLinkSchema(), report, f.DeliveryLinks);
     WriteAll(dir, ContactSchema(options.OptionalFields), report, f.Contacts);
   }
-  const fs::path& data = report.DataDirectory;
-  WriteAll(data, ArticleGroupSchema(), report, f.ArticleGroups);
-  WriteAll(data, ArticleSchema(), report, f.Articles);
-  WriteAll(data, CustomerPriceSchema(), report, f.CustomerPrices);
-  WriteAll(data, BillOfMaterialsSchema(), report, f.BillsOfMaterials);
-  WriteAll(data, DocumentSchema(false), report, f.SalesDocuments);
-  WriteAll(data, PositionSchema(false), report, f.SalesPositions);
-  WriteAll(data, DocumentSchema(true), report, f.PurchaseDocuments);
-  WriteAll(data, PositionSchema(true), report, f.PurchasePositions);
-  WriteSmallLedgerTables(data, report.FormDirectory, report);
+  for (const fs::path& data : DataDirectories(report)) {
+    WriteAll(data, ArticleGroupSchema(), report, f.ArticleGroups);
+    WriteAll(data, ArticleSchema(), report, f.Articles);
+    WriteAll(data, CustomerPriceSchema(), report, f.CustomerPrices);
+    WriteAll(data, BillOfMaterialsSchema(), report, f.BillsOfMaterials);
+    WriteAll(data, DocumentSchema(false), report, f.SalesDocuments);
+    WriteAll(data, PositionSchema(false), report, f.SalesPositions);
+    WriteAll(data, DocumentSchema(true), report, f.PurchaseDocuments);
+    WriteAll(data, PositionSchema(true), report, f.PurchasePositions);
+    WriteSmallLedgerTables(data, report.FormDirectory, report);
+  }
   WriteMailBase(report, DataDirectories(report), SmallMailBase());
   WriteSmallMailExtras(DataDirectories(report), report.MailDataDirectory, report);
   return report;

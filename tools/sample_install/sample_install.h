@@ -61,8 +61,12 @@ struct SampleOptions {
   // "FreiFeld01", the two mailing blocks of "Ansprech.db"; "Zeit" and "ID"
   // of "Kontakte.db"). false leaves them out.
   bool OptionalFields = true;
-  // The mail product keeps its own data directory (a copy of the address
-  // tables) instead of sharing the invoicing product's.
+  // The mail product keeps a data directory of its own instead of sharing
+  // the invoicing product's: a whole one, as the programs of the product
+  // family keep it (addresses, articles, documents, open items, bookkeeping,
+  // settings, the print-form list, users, tasks, salutations), with the same
+  // records. Modes 16 and 17 read it; the print-form files stay in the one
+  // form folder both products name.
   bool SeparateMailDataDirectory = false;
   // Target database proposed by the new products' registry keys.
   std::string TargetServer = "localhost";
