@@ -266,6 +266,10 @@ void TfrmImport::NameControls() {
   };
   for (const auto& [control, name] : named)
     if (control && control->objectName().isEmpty()) control->setObjectName(QLatin1String(name));
+  // The editable boxes type into a line edit of their own.
+  for (QComboBox* box : {edtDataPath, edtMailDataPath, edtUserPath, edtFormPath, edtDBServer, edtDBName})
+    if (box->lineEdit() && box->lineEdit()->objectName().isEmpty())
+      box->lineEdit()->setObjectName(box->objectName() + QLatin1String("Text"));
 }
 
 TfrmImport::~TfrmImport() { TDiagnosys::Instance().SetMessageHandler(nullptr); }
