@@ -30,6 +30,7 @@ if diff -r "$before" "$after" >/dev/null; then
   echo "same rows: $tables tables, $rows rows (without LFDNR)"
 else
   echo "DIFFERENT rows (tables: $tables, rows before: $rows):"
-  diff -r "$before" "$after" | head -50
+  # head ends the pipe early on long differences: that is no error of diff.
+  diff -r "$before" "$after" | head -50 || true
   exit 1
 fi

@@ -10,7 +10,8 @@
 # walks the window on a fresh demo installation (written to a temporary
 # folder, migrated into a fresh embedded database) and saves every page and
 # dialog as a PNG in DIR: page1.png, page2.png, message-box-check.png,
-# folder-dialog.png, file-dialog.png, page3.png, message-box-run-N.png and
+# folder-dialog.png, file-dialog.png, message-box-preflight.png,
+# page2-after-check.png, page3.png, message-box-run-N.png and
 # page3-after-run.png. No display is needed for that.
 set -euo pipefail
 build=${1:?build directory}

@@ -29,7 +29,11 @@ std::string Schema() {
   return s.str();
 }
 
-int64_t Total(const nv::RunLogs& logs) { return logs.Total(nv::RunCount::Inserted); }
+// Rows written so far: committed ones and those of the running batch, which
+// the logs count only once it is committed.
+int64_t Total(const nv::RunLogs& logs) {
+  return logs.Total(nv::RunCount::Inserted) + logs.Total(nv::RunCount::Updated) + logs.Pending();
+}
 
 }  // namespace
 
@@ -91,8 +95,9 @@ int main(int argc, char** argv) {
   engine.EndBatch();
   engine.ReleaseLookups();
   const double stepsRate = allRows / allSeconds;
-  std::printf("address steps      %9lld rows written in %7.2f s: %8.0f rows/s, refused %d, peak memory %.0f MiB\n",
-              static_cast<long long>(allRows), allSeconds, stepsRate, applied.Total(nv::RunCount::Refused), nv::bench::PeakMemoryMiB());
+  std::printf("address steps      %9lld rows written in %7.2f s: %8.0f rows/s, refused %lld, peak memory %.0f MiB\n",
+              static_cast<long long>(allRows), allSeconds, stepsRate,
+              static_cast<long long>(applied.Total(nv::RunCount::Refused)), nv::bench::PeakMemoryMiB());
 
   const double raw = nv::bench::RawInsertRate(folder, 100000, 10000);
   std::printf("raw OO API insert  %8.0f rows/s (100,000 rows, commit every 10,000)\n", raw);

@@ -18,6 +18,7 @@
 
 #include "scratch_target.h"
 #include "db/provider.h"
+#include "import_common/run_logs.h"
 #include "import_invoicing/invoicing_import.h"
 #include "platform/error.h"
 #include "quiet_ui.h"
@@ -67,6 +68,10 @@ StepRates RunSteps(const fs::path& folder, const fs::path& dataDir, const std::s
   settings.importMode = 1;
   settings.dataDir = dataDir;
   nv::InvoicingImport engine(provider, ui, settings);
+  // A run writes nothing without its logs.
+  nv::RunLogs logs(folder / (std::string(name) + "-logs"),
+                   nv::RunLogHeader{"1", dataDir.string(), target.string()});
+  engine.SetLogs(logs);
   const uint64_t throwsBefore = nv::ThrowsRecordedOnThisThread();
   const auto start = Clock::now();
   engine.PrepareLookups();

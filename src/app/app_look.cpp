@@ -6,6 +6,9 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstdlib>
+#include <string>
+
 #include "support/msg_box.h"
 #include "wizard/wizard_texts.h"
 
@@ -24,6 +27,34 @@ bool LoadGermanQtTexts(QApplication& app) {
   }
   app.installTranslator(loaded);
   translator = loaded;
+  return true;
+}
+
+namespace {
+
+bool IsCLocale(const char* name) {
+  if (name == nullptr || *name == 0) return true;
+  const std::string n = name;
+  return n == "C" || n == "POSIX" || n.rfind("C.", 0) == 0;
+}
+
+const char* Variable(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != 0 ? v : nullptr;
+}
+
+}  // namespace
+
+bool PreferGermanDates() {
+  const char* all = Variable("LC_ALL");
+  const char* time = all ? all : Variable("LC_TIME") ? Variable("LC_TIME") : Variable("LANG");
+  if (!IsCLocale(time)) return false;
+  if (all) {
+    const std::string kept = all;
+    ::setenv("LANG", kept.c_str(), 1);
+    ::unsetenv("LC_ALL");
+  }
+  ::setenv("LC_TIME", "de_DE.UTF-8", 1);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "app/widgets/exception_manager.h"
 #include "import_mail/link_log_check.h"
 #include "import_mail/mail_import.h"
+#include "support/msg_box.h"
 
 namespace nv {
 
@@ -33,8 +34,16 @@ QAction* InstallCheckPkLogAction(TfrmImport& form, OpenFileFunction openFile) {
 void actCheckPKLogExecute(TfrmImport& form, const OpenFileFunction& openFile) {
   if (form.Running()) return;
   try {
+    const std::filesystem::path file = form.LinkLogFile();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+      MsgBox("Die Logdatei \"" + file.string() + "\" gibt es nicht.\r\n\r\nDer Postkontor-Import legt sie im "
+             "Protokollordner an, sobald er einen Verweis zwischen E-Mails nicht zuordnen kann.",
+             MB_ICONINFORMATION | MB_OK);
+      return;
+    }
     TdmMailImport module;
-    if (!form.PkLogFileName().empty()) module.LogfileName = form.PkLogFileName();
+    module.LogfileName = file;
     CheckLinkLog(module, openFile);
   } catch (...) {
     ShowUnhandledError();

@@ -18,8 +18,8 @@ void OpenWithDesktop(const std::filesystem::path& file);
 // Adds actCheckPKLog to the window and makes btnCheckPKLog show it.
 QAction* InstallCheckPkLogAction(TfrmImport& form, OpenFileFunction openFile = OpenWithDesktop);
 
-// The handler: nothing while a run is on the stack; the log of the last
-// mail import (PkLogFileName) or the module's default. Errors end in the
+// The handler: nothing while a run is on the stack; else the window's
+// LinkLogFile, or a message naming it when there is none. Errors end in the
 // exception dialog.
 void actCheckPKLogExecute(TfrmImport& form, const OpenFileFunction& openFile);
 

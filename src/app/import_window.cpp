@@ -242,8 +242,34 @@ TfrmImport::TfrmImport(WizardSession& session, QWidget* parent) : QWidget(parent
   BuildPageLocations();
   BuildPageImport();
   InstallCheckPkLogAction(*this);
+  NameControls();
   OpenFile = OpenWithDesktop;
   FormCreate();
+}
+
+void TfrmImport::NameControls() {
+  // The exception report lists the active control and its parents by these
+  // names; a control without one would show as "".
+  setObjectName("frmImport");
+  pctMain->setObjectName("pctMain");
+  const std::pair<QObject*, const char*> named[] = {
+      {gbxImport, "gbxImport"}, {cbxPkImport, "cbxPkImport"}, {cbxNKImport, "cbxNKImport"},
+      {lblTKImportinfo, "lblTKImportinfo"}, {panFirstHint, "panFirstHint"}, {btnNext01, "btnNext01"},
+      {btnClose01, "btnClose01"}, {lblDirChoice, "lblDirChoice"}, {gbxPaths, "gbxPaths"}, {gbxZiel, "gbxZiel"},
+      {lblDataPath, "lblDataPath"}, {lblMailDataPath, "lblMailDataPath"}, {lblUserPath, "lblUserPath"},
+      {lblFormPath, "lblFormPath"}, {lblDBServer, "lblDBServer"}, {lblDBName, "lblDBName"},
+      {btnDataPath, "btnDataPath"}, {btnMailDataPath, "btnMailDataPath"}, {btnUserPath, "btnUserPath"},
+      {btnFormPath, "btnFormPath"}, {btnDBName, "btnDBName"}, {panImportHint, "panImportHint"},
+      {btnBack02, "btnBack02"}, {btnNext02, "btnNext02"}, {btnClose02, "btnClose02"}, {sbxHeader, "sbxHeader"},
+      {panKeyProgress, "panKeyProgress"}, {lblSchluesselwert, "lblSchluesselwert"}, {cbxCache, "cbxCache"},
+      {btnBack03, "btnBack03"}, {btnImport, "btnImport"}, {btnClose03, "btnClose03"},
+  };
+  for (const auto& [control, name] : named)
+    if (control && control->objectName().isEmpty()) control->setObjectName(QLatin1String(name));
+  // The editable boxes type into a line edit of their own.
+  for (QComboBox* box : {edtDataPath, edtMailDataPath, edtUserPath, edtFormPath, edtDBServer, edtDBName})
+    if (box->lineEdit() && box->lineEdit()->objectName().isEmpty())
+      box->lineEdit()->setObjectName(box->objectName() + QLatin1String("Text"));
 }
 
 TfrmImport::~TfrmImport() { TDiagnosys::Instance().SetMessageHandler(nullptr); }
@@ -345,13 +371,20 @@ void TfrmImport::BuildPageLocations() {
   connect(btnNext02, &QPushButton::clicked, this, [this] { btnNext02Click(); });
   connect(btnClose02, &QPushButton::clicked, this, [this] { btnClose03Click(); });
 
-  lblPreflight = new QLabel(QString::fromUtf8("<a href=\"#\">Vorab prüfen</a>"), page);
+  lblPreflight = new QLabel(page);
   lblPreflight->setObjectName("lblPreflight");
   lblPreflight->setTextFormat(Qt::RichText);
   lblPreflight->setToolTip(QString::fromUtf8("Liest Quellen und Ziel, schreibt nichts, und zeigt, was der Import vorfindet"));
-  lblPreflight->setGeometry(kPageMargin, kButtonTop + 4, 200, 20);
+  lblPreflight->setGeometry(kPageMargin, kButtonTop + 4, 260, 20);
   lblPreflight->setVisible(false);
-  connect(lblPreflight, &QLabel::linkActivated, this, [this] { lblPreflightClick(); });
+  ShowPreflightLinks();
+  connect(lblPreflight, &QLabel::linkActivated, this, [this](const QString& link) {
+    if (link == QLatin1String("#bericht")) {
+      if (!lastPreflightReport_.empty()) OpenFile(lastPreflightReport_);
+      return;
+    }
+    lblPreflightClick();
+  });
   for (QComboBox* box : {edtDataPath, edtMailDataPath, edtUserPath, edtFormPath, edtDBServer, edtDBName})
     connect(box, &QComboBox::editTextChanged, this, [this] { UpdatePreflightLink(); });
 }
@@ -432,20 +465,23 @@ template <typename F>
 void TfrmImport::Guarded(F&& handler) {
   try {
     handler();
-  } catch (const std::exception& e) {
-    ErrorBox(e.what());
+  } catch (...) {
+    // Errors nobody handled where they arose ("Unbekanntes Produkt", a
+    // settings file that cannot be written) go to the exception dialog.
+    ShowUnhandledError();
   }
 }
 
 void TfrmImport::FormCreate() {
   debugLog_.reset();
 
-  // Fit the window to its buttons; it may grow, never shrink below that.
+  // Fit the window to its buttons. The pages place their controls at fixed
+  // positions, so the window keeps that size: maximised it would only show
+  // the same pages in a corner.
   const int width = btnClose01->x() + btnClose01->width() + 15;
   const int height = btnClose01->y() + btnClose01->height() + 15;
-  resize(width, height);
+  setFixedSize(width, height);
   pctMain->setGeometry(0, 0, width, height);
-  setMinimumSize(width, height);
 
   setWindowTitle(FromUtf8(FormCaptionWithBuildDate()));
 
@@ -468,6 +504,10 @@ void TfrmImport::FormCreate() {
 void TfrmImport::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (pctMain) pctMain->setGeometry(rect());
+}
+
+std::filesystem::path TfrmImport::LinkLogFile() const {
+  return LinkLogFileOf(session_, !pkLogFileName_.empty());
 }
 
 void TfrmImport::LoadSettings() {
@@ -665,10 +705,7 @@ void TfrmImport::RunWithReport(F&& runIt) {
     PrepareRun();
     reporter_->Started();
     const ImportRun::Outcome outcome = runIt();
-    const char* text = outcome == ImportRun::Outcome::Done       ? "Abgeschlossen"
-                       : outcome == ImportRun::Outcome::Declined ? "Nicht gestartet (Frage verneint)"
-                                                                 : "Mit Fehler beendet";
-    lastReport_ = reporter_->Finish(*engine_, text);
+    lastReport_ = reporter_->Finish(*engine_, ResultOf(*run_, outcome)).Page();
     lblShowReport->setVisible(true);
   });
   CloseIfAsked();
@@ -697,6 +734,19 @@ void TfrmImport::UpdatePreflightLink() {
   lblPreflight->setVisible(state_->LocationsValid(texts));
 }
 
+void TfrmImport::ShowPreflightLinks() {
+  // After a check its page can be opened again from here.
+  QString text = QString::fromUtf8("<a href=\"#pruefen\">Vorab prüfen</a>");
+  if (!lastPreflightReport_.empty()) text += QString::fromUtf8(" &nbsp; <a href=\"#bericht\">Bericht anzeigen</a>");
+  lblPreflight->setText(text);
+}
+
+std::string PreflightBoxText(const MigrationReportData& report, const std::filesystem::path& page) {
+  return "<B>Vorabprüfung: " + report.verdict + "</B>\r\n\r\n" + SeverityCounts(report.findings) +
+         "\r\n\r\nDer Bericht steht in\r\n" + page.string() +
+         "\r\n\r\nAuf Seite 2 öffnet ihn \"Bericht anzeigen\" neben \"Vorab prüfen\" wieder.";
+}
+
 std::filesystem::path TfrmImport::lblPreflightClick() {
   std::filesystem::path page;
   if (Running()) return page;
@@ -713,23 +763,30 @@ std::filesystem::path TfrmImport::lblPreflightClick() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     preflight::PreflightResult result;
     try {
-      result = preflight::RunWizardPreflight(*state_, *dbxProvider_,
-                                             [](const std::string&, int64_t, int64_t) {
-                                               QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                                             });
+      result = preflight::RunWizardPreflight(
+          *state_, *dbxProvider_,
+          [](const std::string&, int64_t, int64_t) {
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+          },
+          [] { return StopRequested(); });
       page = preflight::WritePreflightReport(session_.debugLogFile.parent_path(), result);
+    } catch (const preflight::ECheckStopped&) {
+      // The window is closing on the stop request; there is no verdict.
+      QApplication::restoreOverrideCursor();
+      return;
     } catch (...) {
       QApplication::restoreOverrideCursor();
       throw;
     }
     QApplication::restoreOverrideCursor();
+    lastPreflightReport_ = page;
+    ShowPreflightLinks();
     OpenFile(page);
     const uint32_t icon = result.verdict == preflight::Verdict::Ready      ? MB_ICONINFORMATION
                           : result.verdict == preflight::Verdict::Warnings ? MB_ICONWARNING
                                                                            : MB_ICONSTOP;
-    MsgBox("<B>Vorabprüfung: " + Utf8ToCp1252(result.report.verdict) + "</B>\r\n\r\nDer Bericht steht in\r\n" +
-               Utf8ToCp1252(page.string()),
-           MB_OK | icon | MB_HTML);
+    // Message-box texts are UTF-8 like the page's name.
+    MsgBox(PreflightBoxText(result.report, page), MB_OK | icon | MB_HTML);
   });
   return page;
 }

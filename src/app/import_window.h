@@ -37,6 +37,12 @@ class ImportRun;
 class PageThreeUi;
 class RunLogs;
 
+struct MigrationReportData;
+
+// The box after "Vorab prüfen": the verdict, the findings per severity and
+// where the page is (UTF-8 markup).
+std::string PreflightBoxText(const MigrationReportData& report, const std::filesystem::path& page);
+
 class TfrmImport : public QWidget {
   Q_OBJECT
  public:
@@ -47,6 +53,9 @@ class TfrmImport : public QWidget {
   WizardState& State() { return *state_; }
   // The mail import's log when the settings ask for it ("DebugPkImport"), else empty.
   const std::string& PkLogFileName() const { return pkLogFileName_; }
+  // The link log Ctrl+Alt+L checks: the one the runs of this session write
+  // (in the log folder), or "PkImport.log" when the settings ask for it.
+  std::filesystem::path LinkLogFile() const;
   // The debug log when the settings ask for it ("Debug"), else null.
   TosLogfile* DebugLog() const { return debugLog_.get(); }
 
@@ -118,6 +127,8 @@ class TfrmImport : public QWidget {
   // Runs the pre-flight check on page 2's input and opens its page; returns
   // the page's path (empty when the locations did not pass the checks).
   std::filesystem::path lblPreflightClick();
+  // The page of the last check, opened again by the link beside "Vorab prüfen".
+  const std::filesystem::path& LastPreflightReport() const { return lastPreflightReport_; }
   // Shows or hides "Vorab prüfen" for the current texts of page 2.
   void UpdatePreflightLink();
   // The last run's report, empty before the first run.
@@ -142,6 +153,7 @@ class TfrmImport : public QWidget {
   void BuildPageStart();
   void BuildPageLocations();
   void BuildPageImport();
+  void NameControls();
   QPushButton* AddButton(QWidget* page, const char* caption, int left, int width);
   void FormCreate();
   void LoadSettings();
@@ -168,6 +180,8 @@ class TfrmImport : public QWidget {
   std::unique_ptr<RunReporter> reporter_;
   std::vector<MailCounterLine> mailLines_;
   std::filesystem::path lastReport_;
+  std::filesystem::path lastPreflightReport_;
+  void ShowPreflightLinks();
   // Runs one kind of run with its migration report.
   template <typename F>
   void RunWithReport(F&& run);

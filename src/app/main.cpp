@@ -7,6 +7,7 @@
 
 #include <iostream>
 
+#include "app/app_command_line.h"
 #include "app/app_look.h"
 #include "app/import_window.h"
 #include "app/screenshot_tour.h"
@@ -36,12 +37,12 @@ class ImportApplication : public QApplication {
   }
 };
 
-void PrintHelp() {
-  std::cout << "ImportTK2NK: " << nv::kApplicationTitle << "\n\nAufruf: ImportTK2NK [Optionen]\n"
-            << nv::WizardOptionsHelp()
-            << "  --screenshots VERZEICHNIS\n"
-               "                          alle Seiten und Dialoge als PNG-Bilder speichern (mit dem\n"
-               "                          Demo-Bestand: ein ganzer Lauf), dann beenden\n";
+void PrintHelp(std::ostream& out) {
+  out << "ImportTK2NK: " << nv::kApplicationTitle << "\n\nAufruf: ImportTK2NK [Optionen]\n"
+      << nv::WizardOptionsHelp()
+      << "  --screenshots VERZEICHNIS\n"
+         "                          alle Seiten und Dialoge als PNG-Bilder speichern (mit dem\n"
+         "                          Demo-Bestand: ein ganzer Lauf), dann beenden\n";
 }
 
 // The program's window, wherever a queued call finds it.
@@ -68,12 +69,21 @@ int main(int argc, char** argv) {
           },
           Qt::QueuedConnection);
   });
-  // Help needs no display.
-  for (int i = 1; i < argc; ++i)
-    if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
-      PrintHelp();
-      return 0;
-    }
+  // The options are read before Qt starts: help and a wrong option need
+  // no display.
+  nv::AppCommandLine line;
+  try {
+    line = nv::ParseAppCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const nv::EWizardOptionError& e) {
+    std::cerr << e.what() << "\n\n";
+    PrintHelp(std::cerr);
+    return 2;
+  }
+  if (line.help) {
+    PrintHelp(std::cout);
+    return 0;
+  }
+  nv::PreferGermanDates();
   ImportApplication app(argc, argv);
   nv::ApplyApplicationLook(app);
   nv::InstallMsgBoxDialog();
@@ -86,28 +96,8 @@ int main(int argc, char** argv) {
   });
   nv::TExceptionManager exceptionManager;
 
-  std::vector<std::string> args, rest;
-  for (const QString& arg : app.arguments().mid(1)) args.push_back(arg.toStdString());
-  nv::WizardOptions options;
-  std::optional<std::string> screenshots;
-  try {
-    options = nv::ParseWizardOptions(args, &rest);
-  } catch (const nv::EWizardOptionError& e) {
-    std::cerr << e.what() << "\n";
-    return 2;
-  }
-  for (size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == "--screenshots" && i + 1 < rest.size()) {
-      screenshots = rest[++i];
-      continue;
-    }
-    if (rest[i].rfind("--screenshots=", 0) == 0) {
-      screenshots = rest[i].substr(14);
-      continue;
-    }
-    std::cerr << "Unbekannte Option: " << rest[i] << "\n";
-    return 2;
-  }
+  const nv::WizardOptions& options = line.options;
+  const std::optional<std::string>& screenshots = line.screenshots;
 
   // A desktop that ends its session asks the program to commit its data:
   // that is a request to end like SIGTERM.

@@ -54,6 +54,13 @@ ScreenshotTour::ScreenshotTour(TfrmImport& form, std::filesystem::path folder)
         form_.btnDBName->click();
       },
       [this] {
+        // The pre-flight check's box; its page is not opened on the way.
+        form_.OpenFile = [](const std::filesystem::path&) {};
+        dialogNames_.push_back("message-box-preflight.png");
+        form_.lblPreflightClick();
+        Save(&form_, "page2-after-check.png");
+      },
+      [this] {
         form_.btnNext02->click();
         Save(&form_, "page3.png");
       },

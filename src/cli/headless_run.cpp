@@ -143,11 +143,14 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
   ui.Finish();
   if (!options.quiet) PrintRunSummary(out, engine, *logs, mailLines);
   try {
-    const char* outcomeText = outcome == ImportRun::Outcome::Done       ? "Abgeschlossen"
-                              : outcome == ImportRun::Outcome::Declined ? "Nicht gestartet (Frage verneint)"
-                                                                        : "Mit Fehler beendet";
-    const auto page = reporter.Finish(engine, outcomeText, options.reportJson);
-    std::fprintf(out, "\nBericht: %s\n", page.c_str());
+    const WrittenReport written = reporter.Finish(engine, ResultOf(run, outcome), options.reportJson);
+    std::fprintf(out, "\nErgebnis: %s\n", RunHeadline(reporter.Report()).c_str());
+    std::fprintf(out, "Bericht: %s\n", written.ofRun.c_str());
+    if (!written.latest.empty())
+      std::fprintf(out, "         auch als %s (der letzte Lauf, der Zeilen schrieb)\n", written.latest.c_str());
+    else
+      std::fprintf(out, "         Dieser Lauf hat nichts geschrieben: %s bleibt unverändert.\n",
+                   (logs->Folder() / "Migrationsbericht.html").c_str());
   } catch (const ELogWrite& e) {
     std::fprintf(err, "Fehler:\n%s\n", e.what());
     return kExitError;

@@ -4,6 +4,7 @@
 
 #include "cli/unexpected_error.h"
 #include "import_mail/link_log_check.h"
+#include "import_mail/mail_hand_over.h"
 #include "import_mail/mail_import.h"
 #include "platform/ini_file.h"
 #include "support/msg_box.h"
@@ -33,10 +34,7 @@ int RunLinkLogCheck(const CliOptions& options, std::FILE* out, std::FILE* err,
   std::filesystem::path file = options.linkLogFile;
   if (file.empty()) {
     IniFile ini(session.settingsFile);
-    if (LoadWizardSettings(ini).DebugPkImport)
-      file = session.pkLogFile;
-    else
-      file = session.pkLogFile.parent_path() / "Log.txt";
+    file = LinkLogFileOf(session, LoadWizardSettings(ini).DebugPkImport);
   }
   if (!std::filesystem::exists(file)) {
     std::fprintf(err, "Die Logdatei %s gibt es nicht.\n", file.string().c_str());

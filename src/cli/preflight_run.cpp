@@ -6,6 +6,8 @@
 #include "import_common/migration_report.h"
 #include "platform/cp1252.h"
 #include "platform/ini_file.h"
+#include "platform/stop_signals.h"
+#include "platform/text_columns.h"
 #include "preflight/wizard_preflight.h"
 #include "support/markup.h"
 #include "wizard/dbx_target_connection.h"
@@ -60,16 +62,28 @@ int RunPreflightHeadless(const CliOptions& options, std::FILE* out, std::FILE* e
     return kExitCheckBlocked;
   }
   std::string lastFile;
-  const preflight::PreflightResult result =
-      preflight::RunWizardPreflight(state, provider, [&](const std::string& file, int64_t, int64_t) {
-        if (options.quiet || file == lastFile) return;
-        std::fprintf(err, "Lese %s ...\n", file.c_str());
-        lastFile = file;
-      });
+  preflight::PreflightResult result;
+  try {
+    result = preflight::RunWizardPreflight(
+        state, provider,
+        [&](const std::string& file, int64_t, int64_t) {
+          if (options.quiet || file == lastFile) return;
+          std::fprintf(err, "Lese %s ...\n", file.c_str());
+          lastFile = file;
+        },
+        [] { return StopRequested(); });
+  } catch (const preflight::ECheckStopped& e) {
+    // No verdict from half a check; nothing was written.
+    std::fprintf(err, "%s\n", e.what());
+    return kExitStopped;
+  }
 
-  for (const auto& f : result.report.findings)
-    std::fprintf(out, "%s  %-22s %s\n", LevelText(f.level), f.where.c_str(), f.text.c_str());
-  std::fprintf(out, "\nUrteil: %s\n", result.report.verdict.c_str());
+  for (const auto& f : result.report.findings) {
+    std::fprintf(out, "%s  %s %s\n", LevelText(f.level), PadRight(f.where, 22).c_str(), f.text.c_str());
+    if (!f.action.empty() && f.level != ReportFinding::Level::Info)
+      std::fprintf(out, "%s-> %s\n", std::string(32, ' ').c_str(), f.action.c_str());
+  }
+  std::fprintf(out, "\nUrteil: %s (%s)\n", result.report.verdict.c_str(), SeverityCounts(result.report.findings).c_str());
   try {
     const auto page = preflight::WritePreflightReport(session.debugLogFile.parent_path(), result, options.reportJson);
     std::fprintf(out, "Bericht: %s\n", page.c_str());

@@ -5,17 +5,14 @@
 #include "import_common/run_logs.h"
 #include "platform/cp1252.h"
 #include "platform/delphi_format.h"
+#include "platform/text_columns.h"
 
 namespace nv {
 namespace {
 
 // Pads UTF-8 text to `width` characters (printf counts bytes).
 std::string Pad(const std::string& utf8, size_t width, bool right) {
-  size_t chars = 0;
-  for (unsigned char c : utf8)
-    if ((c & 0xC0) != 0x80) ++chars;
-  const std::string fill(chars < width ? width - chars : 0, ' ');
-  return right ? fill + utf8 : utf8 + fill;
+  return right ? PadLeft(utf8, width) : PadRight(utf8, width);
 }
 
 struct Column {

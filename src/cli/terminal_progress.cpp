@@ -1,6 +1,7 @@
 #include "cli/terminal_progress.h"
 
 #include "platform/cp1252.h"
+#include "platform/text_columns.h"
 #include "support/markup.h"
 
 namespace nv {
@@ -34,31 +35,46 @@ void TerminalProgress::SetPanelText(Panel panel, const std::string& text) {
     return;
   }
   // A counter starts at "0"; the side counters of a step (contact persons,
-  // groups) only count along and show in the summary.
+  // groups) only count along and show in the summary. The counter of the
+  // line being counted starting again is the step's next pass: the line so
+  // far ends at its final count and the pass gets a line of its own.
   if (text == "0" && caption != caption_) SwitchTo(caption);
+  else if (text == "0" && caption == caption_ && Number(processed_) > 0) StartPass(pass_ + 1);
   if (caption == caption_) processed_ = text;
 }
 
-void TerminalProgress::SwitchTo(const std::string& caption) {
-  if (!caption_.empty()) {
-    Draw(true);
-    if (!quiet_) {
-      if (terminal_) std::fputc('\n', out_);
-      lineOpen_ = false;
-    }
+void TerminalProgress::EndLine() {
+  if (caption_.empty()) return;
+  Draw(true);
+  if (!quiet_) {
+    if (terminal_ && lineOpen_) std::fputc('\n', out_);
+    lineOpen_ = false;
   }
+}
+
+void TerminalProgress::SwitchTo(const std::string& caption) {
+  EndLine();
   caption_ = caption;
   processed_.clear();
-  shownLabel_.reset();
+  pass_ = 1;
+}
+
+void TerminalProgress::StartPass(int pass) {
+  if (Number(processed_) > 0) EndLine();
+  processed_.clear();
+  pass_ = pass;
+}
+
+std::string TerminalProgress::LineLabel() const {
+  return pass_ > 1 ? caption_ + ", " + std::to_string(pass_) + ". Lauf" : caption_;
 }
 
 void TerminalProgress::Draw(bool force) {
   if (quiet_ || caption_.empty()) return;
   if (!terminal_ && !force) return;  // plain output: one line per counter
   const auto total = totals_.find(caption_);
-  std::string line = caption_;
-  line.resize(std::max<size_t>(line.size() + 1, 22), ' ');
-  if (caption_.size() > 21) line = caption_ + " ";
+  // Columns count characters: "Aufträge" is as wide as it looks.
+  std::string line = PadRight(LineLabel() + " ", 22);
   line += processed_.empty() ? "0" : processed_;
   if (total != totals_.end()) {
     line += " / " + total->second;
@@ -83,20 +99,23 @@ void TerminalProgress::Draw(bool force) {
 }
 
 void TerminalProgress::ShowPassLabel(PassLabel label) {
-  if (quiet_ || shownLabel_ == label) return;
-  shownLabel_ = label;
-  Draw(true);
-  if (terminal_) std::fputc('\n', out_);
-  lineOpen_ = false;
-  std::fprintf(out_, "  2. Lauf (%s)\n", PassLabelName(label));
+  // The label stands beside its own counter line, which need not be the
+  // one being counted; a pass that shows its label at every row is marked
+  // once.
+  const std::string caption = PassLabelCaption(label);
+  if (caption != caption_) {
+    SwitchTo(caption);
+    pass_ = 2;
+    return;
+  }
+  if (pass_ < 2) StartPass(2);
 }
 
 void TerminalProgress::Finish() {
   if (caption_.empty()) return;
-  Draw(true);
-  if (terminal_ && lineOpen_) std::fputc('\n', out_);
-  lineOpen_ = false;
+  EndLine();
   caption_.clear();
+  pass_ = 1;
 }
 
 ScriptedAnswers::ScriptedAnswers(const CliOptions& options, std::FILE* out, bool bomConfirmed)

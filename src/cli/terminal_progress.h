@@ -27,7 +27,12 @@ class TerminalProgress : public ImportUi {
 
  private:
   void Draw(bool force);
+  // Ends the line being counted at its count.
+  void EndLine();
   void SwitchTo(const std::string& caption);
+  // The line being counted starts its pass `pass` (2: "2. Lauf").
+  void StartPass(int pass);
+  std::string LineLabel() const;
 
   std::FILE* out_;
   bool terminal_;
@@ -39,9 +44,7 @@ class TerminalProgress : public ImportUi {
   std::string key_;
   std::string printed_;
   bool lineOpen_ = false;
-  // The second-pass label already shown for the line being counted: a pass
-  // that shows its label at every row prints it once.
-  std::optional<PassLabel> shownLabel_;
+  int pass_ = 1;  // the pass of the line being counted
 };
 
 // Answers the run's questions from the options and prints its notices.

@@ -41,6 +41,24 @@ struct ReportLog {
   std::string label;  // "Abgewiesene Zeilen"
   std::string file;   // file name relative to the report
   int64_t entries = 0;
+  // Which table count the log explains ("refused", "cut", "discarded",
+  // "unresolved", "unreadable"), so the headline's counts can link to it.
+  std::string counts;
+};
+
+// How a run ended, for the headline a reader sees first.
+struct RunResult {
+  enum class Kind {
+    Done,      // every step ran
+    Declined,  // a question before the first write was not answered Yes
+    Failed,    // an error ended the run
+    Stopped,   // a signal ended the run
+  } kind = Kind::Done;
+  std::string error;  // the message that ended the run (UTF-8)
+  std::string step;   // the step it ended in, in the user's words
+  std::string key;    // the key of the record being imported (UTF-8)
+  // Further lines under the headline (what to do next, where a copy is).
+  std::vector<std::string> notes;
 };
 
 // One finding of a check: "Fehler" blocks a run, "Warnung" does not.
@@ -48,7 +66,13 @@ struct ReportFinding {
   enum class Level { Info, Warning, Blocker } level = Level::Info;
   std::string where;  // table or target
   std::string text;
+  std::string action;  // what to do about it; empty for plain facts
 };
+
+// Blockers first, then warnings, then hints, each in the order found.
+std::vector<ReportFinding> BySeverity(std::vector<ReportFinding> findings);
+// "1 Fehler, 3 Warnungen, 40 Hinweise" (every level, also when 0).
+std::string SeverityCounts(const std::vector<ReportFinding>& findings);
 
 struct MigrationReportData {
   std::string title = "Migrationsbericht";
@@ -64,7 +88,24 @@ struct MigrationReportData {
   std::vector<ReportLog> logs;
   std::vector<ReportFinding> findings;  // the pre-flight check's verdict lines
   std::string verdict;                  // pre-flight: "Bereit", ...
+  std::optional<RunResult> result;      // a run's report: how it ended
 };
+
+// The totals the headline names, summed over the target tables.
+struct RunTotals {
+  int64_t written = 0, tables = 0, deleted = 0;
+  int64_t refused = 0, discarded = 0, unresolved = 0, cut = 0, unreadable = 0;
+};
+RunTotals TotalsOf(const MigrationReportData& data);
+// The headline of a run's report as plain text: "Abgeschlossen",
+// "Abgeschlossen mit 500 abgewiesenen Zeilen", "Mit Fehler beendet: ...",
+// "Durch ein Signal beendet", "Nicht gestartet (Frage verneint)".
+std::string RunHeadline(const MigrationReportData& data);
+// The same as a word for scripts: "done", "doneWithFindings", "failed",
+// "stopped", "declined".
+const char* RunResultCode(const MigrationReportData& data);
+// Whether the run changed the target (rows written or deleted).
+bool RunWroteRows(const MigrationReportData& data);
 
 std::string MigrationReportHtml(const MigrationReportData& data);
 std::string MigrationReportJson(const MigrationReportData& data);

@@ -28,6 +28,18 @@ const char* LogLabel(RunLogKind kind) {
   return "";
 }
 
+const char* LogCounts(RunLogKind kind) {
+  switch (kind) {
+    case RunLogKind::Refused: return "refused";
+    case RunLogKind::Cut: return "cut";
+    case RunLogKind::Discarded: return "discarded";
+    case RunLogKind::Unresolved: return "unresolved";
+    case RunLogKind::Warning: return "unreadable";
+    case RunLogKind::Count: break;
+  }
+  return "";
+}
+
 }  // namespace
 
 std::map<std::string, int64_t> CountTargetTables(TRQDBProvider& db) {
@@ -55,7 +67,7 @@ MigrationReportData BuildRunReport(const RunReportInput& in) {
   d.target = in.header.target;
   d.programVersion = in.programVersion;
   d.seconds = in.seconds;
-  d.outcome = in.outcome;
+  d.result = in.result;
   d.steps = in.steps;
 
   std::map<std::string, ReportTable> tables;
@@ -89,16 +101,35 @@ MigrationReportData BuildRunReport(const RunReportInput& in) {
   if (in.logs) {
     for (int k = 0; k < static_cast<int>(RunLogKind::Count); ++k) {
       const auto kind = static_cast<RunLogKind>(k);
-      d.logs.push_back({LogLabel(kind), RunLogs::FileName(kind), in.logs->Entries(kind)});
+      d.logs.push_back({LogLabel(kind), RunLogs::FileName(kind), in.logs->Entries(kind), LogCounts(kind)});
     }
   }
+  d.outcome = RunHeadline(d);
   return d;
 }
 
-std::filesystem::path WriteRunReport(const std::filesystem::path& folder, const MigrationReportData& report) {
-  const auto file = folder / "Migrationsbericht.html";
-  WriteText(file, MigrationReportHtml(report));
-  return file;
+WrittenReport WriteRunReport(const std::filesystem::path& folder, const std::string& stamp,
+                             MigrationReportData& report) {
+  WrittenReport written;
+  if (!report.result) report.result.emplace();
+  const std::string base = "Migrationsbericht " + stamp;
+  written.ofRun = folder / (base + ".html");
+  for (int n = 2; std::filesystem::exists(written.ofRun); ++n)
+    written.ofRun = folder / (base + " (" + std::to_string(n) + ").html");
+  const std::string ownName = written.ofRun.filename().string();
+  if (RunWroteRows(report)) {
+    written.latest = folder / "Migrationsbericht.html";
+    report.result->notes.push_back("Gespeichert als \"Migrationsbericht.html\" (der letzte Lauf, der Zeilen schrieb) "
+                                   "und als \"" + ownName + "\".");
+  } else {
+    report.result->notes.push_back("Gespeichert als \"" + ownName +
+                                   "\"; dieser Lauf hat nichts geschrieben, \"Migrationsbericht.html\" bleibt der "
+                                   "Bericht des letzten Laufs, der Zeilen schrieb.");
+  }
+  const std::string page = MigrationReportHtml(report);
+  WriteText(written.ofRun, page);
+  if (!written.latest.empty()) WriteText(written.latest, page);
+  return written;
 }
 
 void WriteReportJson(const std::filesystem::path& file, const MigrationReportData& report) {

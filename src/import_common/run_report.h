@@ -24,7 +24,7 @@ struct RunReportInput {
   RunLogHeader header;
   std::string startedAt;  // "dd.mm.yyyy hh:nn:ss"
   double seconds = 0;
-  std::string outcome;    // "Abgeschlossen", "Abgebrochen", the error
+  RunResult result;
   std::string programVersion;
   std::vector<ReportStep> steps;
   const RunLogs* logs = nullptr;
@@ -34,9 +34,23 @@ struct RunReportInput {
 
 MigrationReportData BuildRunReport(const RunReportInput& input);
 
-// Writes "Migrationsbericht.html" into `folder` and returns its path; raises
-// ELogWrite when it cannot.
-std::filesystem::path WriteRunReport(const std::filesystem::path& folder, const MigrationReportData& report);
+// The report files one run wrote.
+struct WrittenReport {
+  std::filesystem::path ofRun;   // "Migrationsbericht yyyy-mm-dd hhnnss.html", every run its own
+  std::filesystem::path latest;  // "Migrationsbericht.html" when this run wrote rows, else empty
+  // The page to show for this run: "Migrationsbericht.html" when it is this
+  // run's, else the run's own file.
+  const std::filesystem::path& Page() const { return latest.empty() ? ofRun : latest; }
+};
+
+// Writes the run's own report into `folder`, named after `stamp` (the start
+// as "yyyy-mm-dd hhnnss"; a second run in the same second gets " (2)"), and,
+// when the run changed the target, "Migrationsbericht.html" as well: a run
+// that wrote nothing leaves the page of the last one that did. The headline
+// says which files were written. Raises ELogWrite when a file cannot be
+// written.
+WrittenReport WriteRunReport(const std::filesystem::path& folder, const std::string& stamp,
+                             MigrationReportData& report);
 // Writes the report's numbers as JSON; raises ELogWrite when it cannot.
 void WriteReportJson(const std::filesystem::path& file, const MigrationReportData& report);
 

@@ -27,6 +27,30 @@ std::string ErrorContext(const std::string& activeProcedure, const std::string& 
   return context;
 }
 
+std::string StepTitle(const std::string& activeProcedure) {
+  static const std::pair<const char*, const char*> kTitles[] = {
+      {"ImportKunLfrMab", "Kunden, Lieferanten und Mitarbeiter"},
+      {"ImportKunGrZuord", "Gruppenzuordnungen"},
+      {"ImportKontakte", "Kontakte"},
+      {"ImportArtikelGruppen", "Artikelgruppen"},
+      {"ImportArtikel", "Artikel"},
+      {"ImportArtstlst", "Stücklisten"},
+      {"ImportAuftraege", "Aufträge"},
+      {"ImportArtikelBestellung", "Bestellungen"},
+      {"ImportOP", "Offene Posten"},
+      {"ImportKunLief", "Lieferadressen"},
+      {"ImportUmsatz", "Zahlungen"},
+      {"ImportFibu", "Fibu"},
+      {"ImportStSatz", "Steuersätze"},
+      {"ImportFormulare", "Druckformulare"},
+      {"ImportSetup", "Einstellungen"},
+      {"ImportPostkontor", "E-Mail-Import (Postkontor)"},
+  };
+  for (const auto& [procedure, title] : kTitles)
+    if (activeProcedure == procedure) return std::string(title) + " (" + activeProcedure + ")";
+  return activeProcedure;
+}
+
 ImportRun::ImportRun(InvoicingImport& engine, ImportUi& ui) : engine_(engine), ui_(ui) {
   InvoicingImport& e = engine_;
   Steps = {
@@ -118,10 +142,13 @@ std::string ImportRun::RefusedNote() const {
 ImportRun::Outcome ImportRun::Guarded(const std::function<Outcome()>& body) {
   if (running_) return Outcome::Busy;
   running_ = true;
+  lastError_.reset();
   Outcome outcome = Outcome::Failed;
   try {
     outcome = body();
   } catch (const std::exception& e) {
+    lastError_ = EndedBy{e.what(), engine_.ActiveProcedure, Cp1252ToUtf8(engine_.KeyValue()),
+                         dynamic_cast<const EImportStopped*>(&e) != nullptr};
     // What the steps wrote before the error stays.
     try {
       engine_.EndBatch();
@@ -171,6 +198,7 @@ ImportRun::Outcome ImportRun::RunShort() {
 
 ImportRun::Outcome ImportRun::RunBillOfMaterials() {
   if (running_) return Outcome::Busy;
+  lastError_.reset();
   if (MsgBox(kAskBillOfMaterials, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return Outcome::Declined;
   return Guarded([this] {
     if (!Prepare()) return Outcome::Declined;

@@ -3,6 +3,7 @@
 // before anything changes, the steps in their fixed order, the closing
 // messages, the error context, and the two short runs.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct RunStep {
 
 // "\r\nActive Procedure: <step>" and "\r\nKey to Import: <key>" for what is set.
 std::string ErrorContext(const std::string& activeProcedure, const std::string& key);
+
+// A step's ActiveProcedure in the user's words: "Aufträge (ImportAuftraege)".
+std::string StepTitle(const std::string& activeProcedure);
 
 class ImportRun {
  public:
@@ -41,6 +45,16 @@ class ImportRun {
   Outcome RunShort();           // btn2: the last four invoicing steps
   Outcome RunBillOfMaterials();  // Shift+Alt+Ctrl+S on page 3: asks first
   bool Running() const { return running_; }
+
+  // What ended the last run when an error or a stop did: the message
+  // without its context, the step and the key being imported (UTF-8).
+  struct EndedBy {
+    std::string message;
+    std::string activeProcedure;
+    std::string key;
+    bool stopped = false;  // a stop request, not an error
+  };
+  const std::optional<EndedBy>& LastError() const { return lastError_; }
   bool ImportMailArchive() const { return importMailArchive_; }
 
   // The steps of a full run in their order, each deciding from the mode
@@ -60,6 +74,7 @@ class ImportRun {
   ImportUi& ui_;
   bool running_ = false;
   bool importMailArchive_ = false;
+  std::optional<EndedBy> lastError_;
 };
 
 }  // namespace nv

@@ -44,4 +44,17 @@ const char* PanelName(Panel panel) { return kPanels[static_cast<size_t>(panel)].
 const char* PanelCaption(Panel panel) { return kPanels[static_cast<size_t>(panel)].caption; }
 const char* PassLabelName(PassLabel label) { return kPassLabels[static_cast<size_t>(label)]; }
 
+const char* PassLabelCaption(PassLabel label) {
+  switch (label) {
+    case PassLabel::lblKunPass: return PanelCaption(Panel::panKun);
+    case PassLabel::lblGrZuordPass: return PanelCaption(Panel::panGrZuord);
+    case PassLabel::lblArtPass: return PanelCaption(Panel::panArt);
+    case PassLabel::lblAtrPass: return PanelCaption(Panel::panAtr);
+    case PassLabel::lblBstPass: return PanelCaption(Panel::panBst);
+    case PassLabel::lblEMail2ndRun:
+    case PassLabel::Count: break;
+  }
+  return PanelCaption(Panel::panEMails);
+}
+
 }  // namespace nv

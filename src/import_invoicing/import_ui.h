@@ -27,6 +27,8 @@ enum class PassLabel { lblKunPass, lblGrZuordPass, lblArtPass, lblAtrPass, lblBs
 // "panKun", "lblKunPass", ... as page 3 names its controls.
 const char* PanelName(Panel panel);
 const char* PassLabelName(PassLabel label);
+// The caption of the counter line a second-pass label stands beside.
+const char* PassLabelCaption(PassLabel label);
 // The caption of the counter line a panel belongs to ("Kunden", "Gruppen", ...).
 const char* PanelCaption(Panel panel);
 

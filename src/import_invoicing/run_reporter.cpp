@@ -11,7 +11,9 @@ RunReporter::RunReporter(TRQDBProvider& db, const RunLogs& logs, RunLogHeader he
     : db_(db), logs_(logs), header_(std::move(header)), programVersion_(std::move(programVersion)) {}
 
 void RunReporter::Started() {
-  startedAt_ = FormatDateTime("dd.mm.yyyy hh:nn:ss", Now());
+  const TDateTime now = Now();
+  startedAt_ = FormatDateTime("dd.mm.yyyy hh:nn:ss", now);
+  fileStamp_ = FormatDateTime("yyyy-mm-dd hhnnss", now);
   started_ = std::chrono::steady_clock::now();
   try {
     before_ = CountTargetTables(db_);
@@ -20,13 +22,13 @@ void RunReporter::Started() {
   }
 }
 
-std::filesystem::path RunReporter::Finish(const InvoicingImport& engine, const std::string& outcome,
-                                          const std::filesystem::path& jsonFile) {
+WrittenReport RunReporter::Finish(const InvoicingImport& engine, const RunResult& result,
+                                  const std::filesystem::path& jsonFile) {
   RunReportInput in;
   in.header = header_;
   in.startedAt = startedAt_;
   in.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-  in.outcome = outcome;
+  in.result = result;
   in.programVersion = programVersion_;
   in.steps = ReportStepsOf(engine);
   if (ExtraSteps)
@@ -42,9 +44,26 @@ std::filesystem::path RunReporter::Finish(const InvoicingImport& engine, const s
   }
   if (DeletedRows) in.deleted = DeletedRows();
   report_ = BuildRunReport(in);
-  const auto page = WriteRunReport(logs_.Folder(), report_);
+  const WrittenReport written = WriteRunReport(logs_.Folder(), fileStamp_, report_);
   if (!jsonFile.empty()) WriteReportJson(jsonFile, report_);
-  return page;
+  return written;
+}
+
+RunResult ResultOf(const ImportRun& run, ImportRun::Outcome outcome) {
+  RunResult r;
+  switch (outcome) {
+    case ImportRun::Outcome::Done: r.kind = RunResult::Kind::Done; break;
+    case ImportRun::Outcome::Declined: r.kind = RunResult::Kind::Declined; break;
+    case ImportRun::Outcome::Failed:
+    case ImportRun::Outcome::Busy: r.kind = RunResult::Kind::Failed; break;
+  }
+  if (const auto& ended = run.LastError(); ended && outcome == ImportRun::Outcome::Failed) {
+    r.kind = ended->stopped ? RunResult::Kind::Stopped : RunResult::Kind::Failed;
+    if (!ended->stopped) r.error = ended->message;
+    r.step = StepTitle(ended->activeProcedure);
+    r.key = ended->key;
+  }
+  return r;
 }
 
 std::vector<ReportStep> ReportStepsOf(const InvoicingImport& engine) {

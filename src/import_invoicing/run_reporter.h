@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "import_common/run_report.h"
+#include "import_invoicing/import_run.h"
 
 namespace nv {
 
@@ -29,10 +30,10 @@ class RunReporter {
   // Rows the run deleted per table, when the run tells.
   std::function<std::map<std::string, int64_t>()> DeletedRows;
 
-  // Builds and writes the report; returns its path. Raises ELogWrite when the
-  // report cannot be written.
-  std::filesystem::path Finish(const InvoicingImport& engine, const std::string& outcome,
-                               const std::filesystem::path& jsonFile = {});
+  // Builds and writes the report; returns the files written. Raises
+  // ELogWrite when the report cannot be written.
+  WrittenReport Finish(const InvoicingImport& engine, const RunResult& result,
+                       const std::filesystem::path& jsonFile = {});
   const MigrationReportData& Report() const { return report_; }
 
  private:
@@ -41,10 +42,14 @@ class RunReporter {
   RunLogHeader header_;
   std::string programVersion_;
   std::string startedAt_;
+  std::string fileStamp_;  // "yyyy-mm-dd hhnnss" of the start
   std::chrono::steady_clock::time_point started_;
   std::map<std::string, int64_t> before_;
   MigrationReportData report_;
 };
+
+// How a run of `run` ended, for the report's headline.
+RunResult ResultOf(const ImportRun& run, ImportRun::Outcome outcome);
 
 // The invoicing engine's counter lines as report steps.
 std::vector<ReportStep> ReportStepsOf(const InvoicingImport& engine);

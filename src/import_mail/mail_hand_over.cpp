@@ -127,6 +127,10 @@ std::vector<MailCounterLine> MailProgressPanels::Lines() const {
   return out;
 }
 
+std::filesystem::path LinkLogFileOf(const WizardSession& session, bool debugPkImport) {
+  return debugPkImport ? session.pkLogFile : session.debugLogFile.parent_path() / "Log.txt";
+}
+
 MailHandOver HandOverFromWizard(const WizardState& state, const WizardSession& session) {
   MailHandOver h;
   h.importMode = state.ImportMode();
@@ -138,7 +142,7 @@ MailHandOver HandOverFromWizard(const WizardState& state, const WizardSession& s
   if (NamesEqualIgnoringCase(h.server, kEmbeddedServer)) h.server.clear();
   h.databaseName = Trim(loc.DBName);
   h.useCache = state.UseCache;
-  h.logfileName = session.debugLogFile.parent_path() / "Log.txt";
+  h.logfileName = LinkLogFileOf(session, false);
   h.secrets.connectionPassword = state.DBConnect().LoginPassword;
   // The old tables' password as the settings keep it (scrambled); without
   // the entry the old products' own password is used.

@@ -50,6 +50,11 @@ struct MailHandOver {
 // the archive answer.
 MailHandOver HandOverFromWizard(const WizardState& state, const WizardSession& session);
 
+// The link log a check reads: "PkImport.log" when the settings ask for it
+// ("DebugPkImport"), else the run's "Log.txt", both in the session's log
+// folder (--log-dir, else beside the program).
+std::filesystem::path LinkLogFileOf(const WizardSession& session, bool debugPkImport);
+
 // One mail counter line as the run ended: total (-1 when the line has
 // none) and the last value shown.
 struct MailCounterLine {

@@ -152,11 +152,15 @@ class Check {
       if (r2.alignWidth > 0) wantedStoredKeys_[Key(r2.refFile, r2.refField)];
       wantedValues_[Key(r2.file, r2.field)];
     }
-    for (const auto& t : plan_.tables) ReadSource(t);
+    for (const auto& t : plan_.tables) {
+      StopIfRequested();
+      ReadSource(t);
+    }
+    StopIfRequested();
     CheckReferences();
     CheckTarget();
 
-    r.findings = std::move(findings_);
+    r.findings = BySeverity(std::move(findings_));
     r.tables = std::move(targetRows_);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     result.verdict = Verdict::Ready;
@@ -172,7 +176,14 @@ class Check {
  private:
   static std::string Key(const std::string& file, const std::string& field) { return Upper(file) + "|" + Upper(field); }
 
-  void Add(Level level, std::string where, std::string text) { findings_.push_back({level, std::move(where), std::move(text)}); }
+  bool Stopping() const { return in_.stopRequested && in_.stopRequested(); }
+  void StopIfRequested() const {
+    if (Stopping()) throw ECheckStopped();
+  }
+
+  void Add(Level level, std::string where, std::string text, std::string action = {}) {
+    findings_.push_back({level, std::move(where), std::move(text), std::move(action)});
+  }
 
   void ReadSource(const SourceTable& t) {
     const auto& dir = DirOf(in_, t.dir);
@@ -180,14 +191,16 @@ class Check {
       if (t.optional)
         Add(Level::Info, t.file, "nicht vorhanden; der Schritt " + t.step + " übergeht die Tabelle");
       else
-        Add(Level::Blocker, t.file, "fehlt in " + dir.string() + " (gelesen von " + t.step + ")");
+        Add(Level::Blocker, t.file, "fehlt in " + dir.string() + " (gelesen von " + t.step + ")",
+            "Den Ordner auf Seite 2 prüfen oder die Tabelle aus einer Datensicherung zurückholen");
       return;
     }
     std::unique_ptr<paradox::Table> table;
     try {
       table = std::make_unique<paradox::Table>(dir, t.file);
     } catch (const std::exception& e) {
-      Add(Level::Blocker, t.file, e.what());
+      Add(Level::Blocker, t.file, e.what(),
+          "Die Tabelle aus einer Datensicherung zurückholen oder mit einem Paradox-Werkzeug reparieren");
       return;
     }
     const auto& h = table->Header();
@@ -197,7 +210,9 @@ class Check {
             Thousands(records) + " Datensätze");
     for (const auto& name : t.requiredFields)
       if (!table->FindField(name))
-        Add(Level::Blocker, t.file, "Feld \"" + name + "\" fehlt; " + t.step + " braucht es");
+        Add(Level::Blocker, t.file, "Feld \"" + name + "\" fehlt; " + t.step + " braucht es",
+            "Die Tabelle stammt nicht aus dieser Programmversion: den Datenordner der zuletzt benutzten Installation "
+            "wählen");
 
     // Which fields reach a text column of the target by name, and how wide it is.
     std::vector<std::pair<int, LengthSeen>> lengths;
@@ -231,7 +246,10 @@ class Check {
     try {
       for (table->First(); !table->Eof(); table->Next()) {
         ++done;
-        if (in_.progress && done % 1000 == 0) in_.progress(t.file, done, records);
+        if (done % 1000 == 0) {
+          if (Stopping()) break;  // ends the check below, not as damage of the table
+          if (in_.progress) in_.progress(t.file, done, records);
+        }
         std::string key;
         if (keyField) {
           try {
@@ -284,20 +302,25 @@ class Check {
         }
       }
     } catch (const std::exception& e) {
-      Add(Level::Blocker, t.file, std::string("beschädigt nach ") + Thousands(done) + " Datensätzen: " + e.what());
+      StopIfRequested();
+      Add(Level::Blocker, t.file, std::string("beschädigt nach ") + Thousands(done) + " Datensätzen: " + e.what(),
+          "Die Tabelle aus einer Datensicherung zurückholen oder reparieren; der Import bricht sonst hier ab");
     }
+    StopIfRequested();
     if (in_.progress) in_.progress(t.file, done, records);
 
     for (const auto& [field, u] : unreadable)
       Add(Level::Warning, t.file,
           Thousands(u.first) + " Werte im Feld \"" + Cp1252ToUtf8(field) +
-              "\" sind nicht lesbar und werden ausgelassen (zuerst: " + u.second + ")");
+              "\" sind nicht lesbar und werden ausgelassen (zuerst: " + u.second + ")",
+          "Nach dem Lauf stehen sie in \"Warnungen.log\"; wichtige Werte im neuen Programm nachtragen");
     for (const auto& [i, seen] : lengths)
       if (seen.over > 0)
         Add(Level::Warning, t.file + " → " + t.target,
             Thousands(seen.over) + " Texte im Feld \"" + Cp1252ToUtf8(table->FieldAt(i).Name()) + "\" sind länger als " +
                 std::to_string(seen.width) + " Zeichen (längster " + std::to_string(seen.longest) +
-                ") und werden gekürzt");
+                ") und werden gekürzt",
+            "Nach dem Lauf stehen die vollen Texte in \"Gekürzte Texte.log\"");
     int64_t duplicates = 0;
     std::string example;
     for (const auto& [k, n] : keys)
@@ -308,7 +331,9 @@ class Check {
     if (duplicates > 0)
       Add(Level::Warning, t.file,
           Thousands(duplicates) + " doppelte Werte im Feld \"" + t.keyField + "\" (z. B. \"" + Cp1252ToUtf8(example) +
-              "\")");
+              "\")",
+          "Die Nummern vor dem Import im alten Programm eindeutig machen; sonst nach dem Lauf \"Warnungen.log\" "
+          "und \"Abgewiesene Zeilen.log\" lesen");
   }
 
   void CheckReferences() {
@@ -326,14 +351,17 @@ class Check {
       if (missing > 0)
         Add(Level::Warning, ref.file,
             Thousands(missing) + " Verweise im Feld \"" + ref.field + "\" finden nichts in " + ref.refFile + " (z. B. \"" +
-                Cp1252ToUtf8(example) + "\")");
+                Cp1252ToUtf8(example) + "\")",
+            "Nach dem Lauf stehen sie in \"Nicht zugeordnet.log\"; die Verknüpfung bei Bedarf im neuen Programm "
+            "nachholen");
     }
   }
 
   void CheckTarget() {
     const std::string where = "Zieldatenbank";
     if (!in_.target) {
-      Add(Level::Blocker, where, "nicht erreichbar: " + in_.targetError);
+      Add(Level::Blocker, where, "nicht erreichbar: " + in_.targetError,
+          "Server, Datenbank und Kennwort auf Seite 2 und in der Einstellungsdatei prüfen");
       return;
     }
     try {
@@ -348,7 +376,8 @@ class Check {
           tables.insert(t);
       for (const auto& t : tables) {
         if (!TableExistsInTarget(*in_.target, t)) {
-          Add(Level::Blocker, where, "Tabelle " + t + " fehlt");
+          Add(Level::Blocker, where, "Tabelle " + t + " fehlt",
+              "Die Zieldatenbank mit der neuen Programmversion anlegen oder aktualisieren");
           continue;
         }
         const int64_t n = CountRows(*in_.target, t);
@@ -364,14 +393,16 @@ class Check {
       const int64_t addresses = rowsOf("ADRESSEN");
       if (addresses > 6)
         Add(Level::Warning, where,
-            Thousands(addresses) + " Adressen sind bereits gespeichert: der Lauf fragt, ob sie gelöscht werden");
+            Thousands(addresses) + " Adressen sind bereits gespeichert: der Lauf fragt, ob sie gelöscht werden",
+            "Vor dem Start entscheiden, ob die Adressen der Zieldatenbank ersetzt werden sollen");
       else if (addresses > 0)
         Add(Level::Info, where, Thousands(addresses) + " vorhandene Adressen werden ohne Frage gelöscht");
       if (in_.mode != 16) {
         const int64_t orders = rowsOf("AUFTRAG");
         if (orders >= 11)
           Add(Level::Warning, where,
-              Thousands(orders) + " Aufträge sind bereits angelegt: der Lauf fragt vor dem Start, ob er sie löscht");
+              Thousands(orders) + " Aufträge sind bereits angelegt: der Lauf fragt vor dem Start, ob er sie löscht",
+              "Vor dem Start entscheiden, ob die Aufträge der Zieldatenbank ersetzt werden sollen");
         for (const char* t : {"ARTGRUP", "ARTIKEL", "ARTIKELPREISE", "ARTSTLST", "ATRPOS", "OFFPOS", "UMSATZ", "FIBU",
                               "FIBUARCHIV", "STSATZ", "MAHNPARA"})
           if (const int64_t n = rowsOf(t); n > 0)
@@ -381,10 +412,11 @@ class Check {
         if (const auto v = GeneratorValue(*in_.target, g))
           Add(Level::Info, where, std::string("Generator ") + g + " steht auf " + std::to_string(*v));
         else
-          Add(Level::Blocker, where, std::string("Generator ") + g + " fehlt");
+          Add(Level::Blocker, where, std::string("Generator ") + g + " fehlt",
+              "Die Zieldatenbank mit der neuen Programmversion anlegen oder aktualisieren");
       }
     } catch (const std::exception& e) {
-      Add(Level::Blocker, where, e.what());
+      Add(Level::Blocker, where, e.what(), "Die Zieldatenbank und die Rechte des Benutzers prüfen");
     }
   }
 

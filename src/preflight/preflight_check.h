@@ -11,6 +11,7 @@
 #include <string>
 
 #include "import_common/migration_report.h"
+#include "platform/error.h"
 
 namespace nv {
 class TRQDBProvider;
@@ -29,6 +30,15 @@ struct PreflightInput {
   std::string programVersion;
   // Called now and then while a table is read.
   std::function<void(const std::string& file, int64_t done, int64_t total)> progress;
+  // Asked before each table and now and then while one is read; true ends
+  // the check with ECheckStopped.
+  std::function<bool()> stopRequested;
+};
+
+// The check was asked to stop (a signal): it ends without a verdict.
+class ECheckStopped : public Error {
+ public:
+  ECheckStopped() : Error("Die Vorabprüfung wurde abgebrochen.") {}
 };
 
 enum class Verdict { Ready, Warnings, Blocked };

@@ -21,7 +21,8 @@ void WriteText(const std::filesystem::path& path, const std::string& text) {
 }  // namespace
 
 PreflightResult RunWizardPreflight(const WizardState& state, TRQDBProvider& provider,
-                                   std::function<void(const std::string&, int64_t, int64_t)> progress) {
+                                   std::function<void(const std::string&, int64_t, int64_t)> progress,
+                                   std::function<bool()> stopRequested) {
   PreflightInput input;
   input.mode = state.ImportMode();
   input.programVersion = kProgramVersion;
@@ -38,6 +39,7 @@ PreflightResult RunWizardPreflight(const WizardState& state, TRQDBProvider& prov
   }
   input.targetText = Cp1252ToUtf8(state.DBConnect().DatabasePath());
   input.progress = std::move(progress);
+  input.stopRequested = std::move(stopRequested);
   const bool wasOpen = provider.Connected();
   try {
     provider.Open();
@@ -45,9 +47,18 @@ PreflightResult RunWizardPreflight(const WizardState& state, TRQDBProvider& prov
   } catch (const std::exception& e) {
     input.targetError = e.what();
   }
-  PreflightResult result = RunPreflight(input);
-  if (input.target && !wasOpen) provider.Close();
-  return result;
+  struct CloseAgain {
+    TRQDBProvider& provider;
+    bool close;
+    ~CloseAgain() {
+      try {
+        if (close) provider.Close();
+      } catch (const std::exception&) {
+        // the check's result (or its stop) is what the caller needs
+      }
+    }
+  } closeAgain{provider, input.target && !wasOpen};
+  return RunPreflight(input);
 }
 
 std::filesystem::path WritePreflightReport(const std::filesystem::path& logFolder, const PreflightResult& result,

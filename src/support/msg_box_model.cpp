@@ -178,7 +178,8 @@ MsgBoxGeometry ComputeMsgBoxGeometry(const MsgBoxMeasures& m) {
   const int n = m.buttonCount;
   const int rowWidth = n > 0 ? n * kMsgBoxButtonWidth + (n - 1) * kMsgBoxButtonGap : 0;
   const int contentWidth = std::max({m.headline.width, m.text.width, m.checkBox ? m.checkBoxSize.width : 0});
-  g.client.width = std::max({textLeft + contentWidth + kRightMargin, rowWidth + 2 * kRightMargin, kMinClientWidth});
+  g.client.width = std::max(
+      {textLeft + contentWidth + kRightMargin, rowWidth + 2 * kRightMargin, kMinClientWidth, m.captionWidth});
   const int buttonsTop = contentBottom + kButtonGapAbove;
   int x = (g.client.width - rowWidth) / 2;
   for (int i = 0; i < n; ++i) {

@@ -103,6 +103,9 @@ struct MsgBoxMeasures {
   bool icon = false;
   bool checkBox = false;
   markup::Size checkBoxSize;
+  // The width the title bar needs for the whole caption beside its buttons;
+  // a short text must not cut the title.
+  int captionWidth = 0;
 };
 struct MsgBoxGeometry {
   markup::Rect icon;  // 32×32 at 10,10 when there is one

@@ -1,6 +1,7 @@
 #include "wizard/command_line.h"
 
 #include <cctype>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -24,21 +25,37 @@ DriveMapping ParseDriveMapping(const std::string& text) {
   return DriveMapping{drive, folder};
 }
 
+namespace {
+
+// A local path as the programs print it: "tools/../demo-data" as "demo-data".
+std::string Normal(const std::string& path) {
+  return path.empty() ? path : std::filesystem::path(path).lexically_normal().string();
+}
+
+}  // namespace
+
 WizardOptions ParseWizardOptions(const std::vector<std::string>& args, std::vector<std::string>* rest) {
   WizardOptions options;
   using Setter = std::function<void(const std::string&)>;
   const std::map<std::string, Setter> setters = {
-      {"--registry", [&](const std::string& v) { options.RegistryFiles.push_back(v); }},
-      {"--drive", [&](const std::string& v) { options.Drives.push_back(ParseDriveMapping(v)); }},
-      {"--settings", [&](const std::string& v) { options.SettingsFile = v; }},
-      {"--log-dir", [&](const std::string& v) { options.LogFolder = v; }},
+      {"--registry", [&](const std::string& v) { options.RegistryFiles.push_back(Normal(v)); }},
+      {"--drive",
+       [&](const std::string& v) {
+         DriveMapping drive = ParseDriveMapping(v);
+         drive.Folder = Normal(drive.Folder);
+         options.Drives.push_back(std::move(drive));
+       }},
+      {"--settings", [&](const std::string& v) { options.SettingsFile = Normal(v); }},
+      {"--log-dir", [&](const std::string& v) { options.LogFolder = Normal(v); }},
       {"--computer-name", [&](const std::string& v) { options.ComputerName = v; }},
-      {"--common-documents", [&](const std::string& v) { options.CommonDocuments = v; }},
+      {"--common-documents", [&](const std::string& v) { options.CommonDocuments = Normal(v); }},
       {"--data-path", [&](const std::string& v) { options.DataPath = v; }},
       {"--mail-data-path", [&](const std::string& v) { options.MailDataPath = v; }},
       {"--form-path", [&](const std::string& v) { options.FormPath = v; }},
       {"--db-server", [&](const std::string& v) { options.DBServer = v; }},
-      {"--db-name", [&](const std::string& v) { options.DBName = v; }},
+      // A local database file (embedded) is a path of this machine; a name
+      // on a server is taken as it stands.
+      {"--db-name", [&](const std::string& v) { options.DBName = v.rfind('/', 0) == 0 ? Normal(v) : v; }},
   };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];

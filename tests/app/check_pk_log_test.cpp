@@ -89,5 +89,50 @@ TEST(CheckPkLogAction, ChecksTheMailImportsLogNamedByTheSettings) {
       << text.str();
 }
 
+TEST(CheckPkLogAction, ChecksTheLogInTheRunsLogFolderOrSaysThereIsNone) {
+  App();
+  struct Case {
+    const char* what;
+    bool logWritten;
+  };
+  for (const Case& c : {Case{"written by a run", true}, Case{"none yet", false}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path logDir = dir.path() / "Protokolle";
+    fs::create_directories(logDir);
+    fs::create_directories(dir.path() / "bin");
+    // A log beside the program must not be taken for the run's.
+    std::ofstream(dir.path() / "bin" / "Log.txt", std::ios::binary) << "a log of another run\r\n";
+    const fs::path log = logDir / "Log.txt";
+    if (c.logWritten)
+      std::ofstream(log, std::ios::binary) << "MailDir: " << (dir.path() / "Mail").string() << "\r\n";
+
+    auto env = std::make_unique<FakeEnvironment>();
+    env->executable = dir.path() / "bin" / "ImportTK2NK";
+    env->userData = dir.path() / "user";
+    WizardOptions options;
+    options.LogFolder = logDir.string();
+    WizardSession session = OpenWizardSession(options, std::move(env));
+    std::vector<std::string> messages;
+    const MsgBoxPresenter previous = SetMsgBoxPresenter([&](const MsgBoxRequest& r) {
+      messages.push_back(r.text);
+      return IDOK;
+    });
+    TfrmImport frm(session);
+    EXPECT_EQ(frm.LinkLogFile(), log);
+    std::vector<fs::path> opened;
+    actCheckPKLogExecute(frm, [&](const fs::path& file) { opened.push_back(file); });
+    SetMsgBoxPresenter(previous);
+    ASSERT_EQ(messages.size(), 1u);
+    if (c.logWritten) {
+      EXPECT_EQ(opened, std::vector<fs::path>{log});
+      EXPECT_EQ(messages[0], "Die Überprüfung der Logdatei ist abgeschlossen.");
+    } else {
+      EXPECT_TRUE(opened.empty());
+      EXPECT_EQ(messages[0].rfind("Die Logdatei \"" + log.string() + "\" gibt es nicht.", 0), 0u) << messages[0];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nv

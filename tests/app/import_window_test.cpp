@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include <filesystem>
@@ -23,11 +25,14 @@
 
 #include "app/app_look.h"
 #include "app/import_window.h"
+#include "app/widgets/exception_dialog.h"
+#include "app/widgets/exception_manager.h"
 #include "app/widgets/html_label.h"
 #include "db/diagnosys.h"
 #include "db/query.h"
 #include "platform/environment.h"
 #include "platform/ini_file.h"
+#include "platform/registry.h"
 #include "support/msg_box.h"
 #include "wizard/wizard_session.h"
 
@@ -128,6 +133,7 @@ TEST_F(ImportWindow, StartPageWithRegisteredKassero90) {
             QString::fromUtf8("Datenübernahme von Top-Kassero 7.0 und Norvane-Postkontor 2.0 vom 09.12.2009"));
   EXPECT_EQ(frm->size(), QSize(700, 545));
   EXPECT_EQ(frm->minimumSize(), QSize(700, 545));
+  EXPECT_EQ(frm->maximumSize(), QSize(700, 545)) << "fixed: the pages do not stretch";
   EXPECT_EQ(frm->pctMain->currentIndex(), 0);
   EXPECT_EQ(frm->cbxNKImport->text(), QString::fromUtf8("Übernahme von Top-&Kassero 7.0-Daten nach Norvane-Kassero 9.0"));
   EXPECT_EQ(frm->cbxPkImport->text(),
@@ -289,6 +295,37 @@ TEST_F(ImportWindow, UnknownProductShowsItsErrorOnPageTwoWithTheSourcesFilled) {
   EXPECT_EQ(boxes[0].text, "Unbekanntes Produkt");
   EXPECT_EQ(frm->edtDataPath->currentText(), "C:\\Programme\\TopKass\\Daten\\");
   EXPECT_EQ(frm->edtDBServer->currentText(), "vorher");
+}
+
+TEST_F(ImportWindow, UnknownProductGoesThroughTheExceptionDialog) {
+  session->registry.LoadBytes(
+      "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvane\\Kassero]\r\n\"Letzte Version\"=\"7.5\"\r\n");
+  Registry userRegistry;
+  TExceptionManager manager(&userRegistry, root / "Log");
+  std::vector<std::string> dialogs;
+  manager.OnDialogCreated = [&](TExceptionDialog& dialog) {
+    dialogs.push_back(dialog.TextLabel->toPlainText().toStdString());
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.btnOk->click(); });
+  };
+  frm = std::make_unique<TfrmImport>(*session);
+  ToPageTwo(true, false);
+  EXPECT_TRUE(boxes.empty()) << "no plain message box";
+  EXPECT_EQ(dialogs, std::vector<std::string>{"Unbekanntes Produkt."});
+  EXPECT_EQ(frm->pctMain->currentIndex(), 1);
+}
+
+// Every control the user can focus has a name, so the exception report's
+// list of active controls names them.
+TEST_F(ImportWindow, EveryFocusableControlAndItsParentsHaveNames) {
+  std::vector<std::string> unnamed;
+  for (QWidget* w : frm->findChildren<QWidget*>()) {
+    if (w->focusPolicy() == Qt::NoFocus || w->window() != frm.get()) continue;
+    for (QWidget* p = w; p; p = p->parentWidget())
+      if (p->objectName().isEmpty())
+        unnamed.push_back(std::string(p->metaObject()->className()) + " in " + w->metaObject()->className() + " \"" +
+                          w->objectName().toStdString() + "\"");
+  }
+  EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
 }
 
 // Only the old products are registered: page 1 names the successors'
@@ -537,6 +574,15 @@ TEST_F(ImportWindowRun, PreflightLinkChecksWithoutWritingAndStaysOnPageTwo) {
   EXPECT_EQ(opened, std::vector<fs::path>{page});
   ASSERT_FALSE(boxes.empty());
   EXPECT_NE((boxes.back().headline + boxes.back().text).find("Vorabpr"), std::string::npos) << boxes.back().headline << "|" << boxes.back().text;
+  // The box names the page as it is called and counts the findings.
+  EXPECT_NE(boxes.back().text.find("\r\n" + page.string() + "\r\n"), std::string::npos) << boxes.back().text;
+  EXPECT_NE(boxes.back().text.find(" Fehler, "), std::string::npos) << boxes.back().text;
+  EXPECT_NE(boxes.back().text.find(" Hinweise"), std::string::npos) << boxes.back().text;
+  // And the page can be opened again beside the link.
+  EXPECT_EQ(frm->LastPreflightReport(), page);
+  ASSERT_NE(frm->lblPreflight->text().indexOf("Bericht anzeigen"), -1) << frm->lblPreflight->text().toStdString();
+  emit frm->lblPreflight->linkActivated("#bericht");
+  EXPECT_EQ(opened, (std::vector<fs::path>{page, page}));
   EXPECT_EQ(frm->pctMain->currentIndex(), 1) << "the check leaves the wizard on page 2";
   auto p = target.MakeDbxProvider();
   auto q = p->CreateQuery("SELECT COUNT(*) FROM ADRESSEN");

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -209,6 +210,62 @@ TEST_F(HeadlessRun, EveryLogIsCreatedWithItsRunHeaderAndTheSummaryShowsEveryCoun
       << out;
 }
 
+// Every "Migrationsbericht *.html" of the log folder, by name.
+std::vector<fs::path> RunReports(const fs::path& folder) {
+  std::vector<fs::path> pages;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("Migrationsbericht ", 0) == 0 && entry.path().extension() == ".html") pages.push_back(entry.path());
+  }
+  std::sort(pages.begin(), pages.end());
+  return pages;
+}
+
+TEST_F(HeadlessRun, TheReportLeadsWithRefusedRowsAndARunThatWritesNothingKeepsIt) {
+  auto p = db_->MakeDbxProvider();
+  p->ExecSQL("ALTER TABLE ANSPRECH ADD CONSTRAINT NO_THOMAS CHECK (VORNAME <> 'Thomas')");
+  p.reset();
+  const fs::path json = db_->folder() / "bericht.json";
+  ASSERT_EQ(Run({"--mode", "16", "--report-json", json.string()}), kExitRowsRefused) << ReadAll(err_);
+  const std::string headline =
+      "Abgeschlossen mit 1 abgewiesenen Zeile, 5 verworfenen Zeilen, 14 nicht zugeordneten Verweisen und 1 gekürzten "
+      "Text";
+  EXPECT_NE(ReadAll(out_).find("Ergebnis: " + headline + "\n"), std::string::npos) << ReadAll(out_);
+  const fs::path latest = db_->folder() / "Migrationsbericht.html";
+  const std::string page = ReadFile(latest);
+  EXPECT_NE(page.find("<div class=\"headline findings\" id=\"ergebnis\"><p>Abgeschlossen mit <a "
+                      "href=\"Abgewiesene Zeilen.log\">1 abgewiesenen Zeile</a>, <a href=\"Verworfene Zeilen.log\">5 "
+                      "verworfenen Zeilen</a>"),
+            std::string::npos)
+      << page;
+  EXPECT_EQ(page.find("<dd>Abgeschlossen</dd>"), std::string::npos);
+  const std::string data = ReadFile(json);
+  EXPECT_NE(data.find("\"outcome\": \"" + headline + "\""), std::string::npos) << data;
+  EXPECT_NE(data.find("\"code\": \"doneWithFindings\""), std::string::npos) << data;
+  ASSERT_EQ(RunReports(db_->folder()).size(), 1u);
+  EXPECT_EQ(ReadFile(RunReports(db_->folder())[0]), page) << "the run's own file holds the same page";
+
+  // A second start declined at its first question writes nothing: the
+  // migration's page stays, and the declined run has its own.
+  p = db_->MakeDbxProvider();
+  for (int i = 1; i <= 11; ++i)
+    p->ExecSQL("INSERT INTO AUFTRAG (LFDNR, ART, AUFTRAGNR) VALUES (" + std::to_string(900 + i) + ", 'A', '" +
+               std::to_string(i) + "')");
+  p.reset();
+  ASSERT_EQ(Run({"--mode", "17"}), kExitDeclined) << ReadAll(err_);
+  EXPECT_EQ(ReadFile(latest), page) << "the real migration's report is not overwritten";
+  const auto pages = RunReports(db_->folder());
+  ASSERT_EQ(pages.size(), 2u);
+  const fs::path declined = ReadFile(pages[0]) == page ? pages[1] : pages[0];
+  const std::string declinedPage = ReadFile(declined);
+  EXPECT_NE(declinedPage.find("<p>Nicht gestartet (Frage verneint)</p>"), std::string::npos) << declinedPage;
+  const std::string out = ReadAll(out_);
+  EXPECT_NE(out.find("Bericht: " + declined.string() + "\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Dieser Lauf hat nichts geschrieben: " + latest.string() + " bleibt unverändert."),
+            std::string::npos)
+      << out;
+}
+
 TEST_F(HeadlessRun, ALogFolderThatCannotBeCreatedStopsTheRunBeforeAnythingIsWritten) {
   const fs::path blocked = db_->folder() / "blocked";
   std::ofstream(blocked) << "a file where the log folder should be";
@@ -255,6 +312,16 @@ TEST_F(HeadlessRun, AnErrorThatEndsTheRunIsReportedWithItsStackAndSavedInTheLogF
   EXPECT_NE(report.find("\r\nStackliste, erzeugt am "), std::string::npos);
   EXPECT_NE(report.find("\r\nListe geladener Module:\r\n"), std::string::npos);
   EXPECT_EQ(report.find("Bildschirm"), std::string::npos) << "no screen on the command line";
+
+  // The migration report leads with the error, the step and what was written.
+  const std::string page = ReadFile(RunReports(db_->folder()).at(0));
+  EXPECT_NE(page.find("<div class=\"headline failed\" id=\"ergebnis\"><p>Mit Fehler beendet</p>"), std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<li>Schritt: Kunden, Lieferanten und Mitarbeiter (ImportKunLfrMab)</li>"), std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<li>Fehler: "), std::string::npos) << page;
+  EXPECT_NE(page.find("<li>Bis dahin "), std::string::npos) << page;
+  EXPECT_NE(ReadAll(out_).find("Ergebnis: Mit Fehler beendet: "), std::string::npos) << ReadAll(out_);
 }
 
 TEST_F(HeadlessRun, CheckLinkLogChecksTheGivenFileAndPrintsWhereItIs) {

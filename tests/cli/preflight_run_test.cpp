@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -16,6 +17,7 @@
 #include "db/query.h"
 #include "platform/environment.h"
 #include "platform/file_names.h"
+#include "platform/stop_signals.h"
 #include "sample_install/sample_install.h"
 #include "printed_text.h"
 #include "temp_database.h"
@@ -164,6 +166,55 @@ TEST_F(PreflightRun, AnUnreachableTargetBlocks) {
   fs::remove(gone);
   EXPECT_EQ(Check(1), kExitCheckBlocked);
   EXPECT_NE(ReadAll(out_).find("Zieldatenbank          nicht erreichbar"), std::string::npos);
+}
+
+TEST_F(PreflightRun, AStopRequestEndsTheCheckAtTheNextTableWithoutAVerdict) {
+  RequestStop(SIGINT);
+  const int code = Check(17);
+  ClearStopRequest();
+  EXPECT_EQ(code, kExitStopped);
+  EXPECT_EQ(ReadAll(out_).find("Urteil"), std::string::npos) << ReadAll(out_);
+  EXPECT_NE(ReadAll(err_).find("Die Vorabprüfung wurde abgebrochen."), std::string::npos) << ReadAll(err_);
+  EXPECT_FALSE(fs::exists(logDir_ / "Vorabprüfung.html")) << "no page for half a check";
+}
+
+TEST_F(PreflightRun, TheReportPutsBlockersFirstFoldsTheHintsAndSaysWhatToDo) {
+  fs::remove(Data("Kunlief.db"));
+  EXPECT_EQ(Check(17), kExitCheckBlocked);
+  const std::string out = ReadAll(out_);
+  const size_t blocker = out.find("FEHLER   Kunlief.db             fehlt in");
+  const size_t warning = out.find("Warnung  ");
+  const size_t hint = out.find("         Kunden.db              Paradox ");
+  ASSERT_NE(blocker, std::string::npos) << out;
+  ASSERT_NE(warning, std::string::npos) << out;
+  ASSERT_NE(hint, std::string::npos) << out;
+  EXPECT_LT(blocker, warning);
+  EXPECT_LT(warning, hint);
+  EXPECT_NE(out.find("\n                                -> Den Ordner auf Seite 2 prüfen"), std::string::npos) << out;
+  EXPECT_NE(out.find("Urteil: Blockiert (1 Fehler, "), std::string::npos) << out;
+
+  std::ifstream in(logDir_ / "Vorabprüfung.html", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string page = text.str();
+  const size_t headline = page.find("<div class=\"headline failed\" id=\"ergebnis\"><p>Blockiert</p>");
+  const size_t pageBlocker = page.find("<td class=\"bad\">Fehler</td><td>Kunlief.db</td>");
+  const size_t pageWarning = page.find("<td class=\"warn\">Warnung</td>");
+  const size_t folded = page.find("<details><summary>");
+  const size_t pageHint = page.find("<td class=\"ok\">Hinweis</td>");
+  ASSERT_NE(headline, std::string::npos) << page;
+  ASSERT_NE(pageBlocker, std::string::npos) << page;
+  ASSERT_NE(pageWarning, std::string::npos) << page;
+  ASSERT_NE(folded, std::string::npos) << page;
+  EXPECT_LT(headline, pageBlocker);
+  EXPECT_LT(pageBlocker, pageWarning);
+  EXPECT_LT(pageWarning, folded);
+  EXPECT_LT(folded, pageHint);
+  EXPECT_NE(page.find("Den Ordner auf Seite 2 prüfen oder die Tabelle aus einer Datensicherung zurückholen</td>"),
+            std::string::npos);
+  // The empty target says so in a line instead of a table of zeros.
+  EXPECT_NE(page.find("geprüften Tabellen sind leer.</p>"), std::string::npos) << page;
+  EXPECT_EQ(page.find("<th>eingefügt</th>"), std::string::npos) << page;
 }
 
 }  // namespace

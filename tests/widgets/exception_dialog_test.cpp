@@ -90,6 +90,15 @@ TEST(TExceptionDialog, CaptionMessageAndCopyBeforeTheDetailsAreCollected) {
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), expected) << "the message memo copies the whole report";
 }
 
+TEST(TExceptionDialog, TheErrorIconLiesWhollyInsideTheDialogLeftOfTheMessage) {
+  TExceptionDialog dialog(SetupFor("Die Tabelle fehlt"));
+  const QRect icon = dialog.ErrorIconRect();
+  EXPECT_GE(icon.width(), 16);
+  EXPECT_GE(icon.left(), 0) << "not cut off at the left edge";
+  EXPECT_LT(icon.right(), dialog.TextLabel->x());
+  EXPECT_EQ(icon.top(), dialog.TextLabel->y());
+}
+
 TEST(TExceptionDialog, DetailsToggleBetweenTheCollapsedAndTheExpandedHeight) {
   TExceptionDialog dialog(SetupFor("x"));
   dialog.show();

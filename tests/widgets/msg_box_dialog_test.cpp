@@ -105,6 +105,17 @@ std::vector<QString> LaidOutLines(const QLabel& label) {
 // A message text breaks at blanks, never inside a path, also when the path
 // is longer than a line or holds blanks itself; the copied text is the
 // message as it was given.
+TEST(TfrmMsgBox, AShortBoxIsWideEnoughForItsWholeTitle) {
+  for (const char* title : {"Import von TK7 + PK2", "Import von TK7 + PK2 - Vorabprüfung der Zieldatenbank"}) {
+    SCOPED_TRACE(title);
+    TfrmMsgBox box(MsgBoxRequest{.caption = title, .flags = MB_OK | MB_ICONINFORMATION, .text = "Fertig."});
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int titleWidth = QFontMetrics(bold).horizontalAdvance(QString::fromUtf8(title));
+    EXPECT_GT(box.width(), titleWidth + 60) << "the title text and the title bar's buttons fit";
+  }
+}
+
 TEST(TfrmMsgBox, PathsStayWholeWhenTheTextWraps) {
   const std::string longFolder = "/home/verwaltung/Migration/Norvane-Data/Protokolle/Lauf-2026-12-13/Import";
   struct Case {

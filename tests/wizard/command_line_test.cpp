@@ -26,6 +26,20 @@ TEST(WizardOptions, ReadsSharedOptionsAndPassesTheRestOn) {
   EXPECT_EQ(rest, (std::vector<std::string>{"--mode=17", "-platform", "offscreen"}));
 }
 
+TEST(WizardOptions, LocalPathsAreTakenNormalised) {
+  const WizardOptions o = ParseWizardOptions({"--registry", "/p/tools/../demo-data/alt/Norvane.reg", "--drive",
+                                              "C:=/p/tools/../demo-data/alt", "--log-dir", "/p/tools/../demo-data/./log",
+                                              "--settings", "tools/../x.ini", "--db-name", "/p/tools/../demo-data/ziel.fdb",
+                                              "--data-path", "C:\\Alt\\..\\Daten"},
+                                             nullptr);
+  EXPECT_EQ(o.RegistryFiles, std::vector<std::string>{"/p/demo-data/alt/Norvane.reg"});
+  EXPECT_EQ(o.Drives.at(0).Folder, "/p/demo-data/alt");
+  EXPECT_EQ(o.LogFolder.value_or(""), "/p/demo-data/log");
+  EXPECT_EQ(o.SettingsFile.value_or(""), "x.ini");
+  EXPECT_EQ(o.DBName.value_or(""), "/p/demo-data/ziel.fdb");
+  EXPECT_EQ(o.DataPath.value_or(""), "C:\\Alt\\..\\Daten") << "a path of the old PC stays as given";
+}
+
 TEST(WizardOptions, RefusesMissingValuesAndBadDrives) {
   EXPECT_THROW(ParseWizardOptions({"--settings"}, nullptr), EWizardOptionError);
   for (const char* bad : {"C:", "=/x", "CD:=/x", "1:=/x", "C:="}) {

@@ -10,6 +10,10 @@
 #include "platform/cp1252.h"
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::cout << "Aufruf: html2txt DATEI [AUSGABE]\n";
+    return 0;
+  }
   if (argc < 2) {
     std::cerr << "Aufruf: html2txt DATEI [AUSGABE]\n";
     return 2;

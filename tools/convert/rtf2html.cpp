@@ -14,6 +14,10 @@
 #include "platform/cp1252.h"
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::cout << "Aufruf: rtf2html DATEI [AUSGABE] [noFonts|optimize|onlyDefiniteOpt ...]\n";
+    return 0;
+  }
   if (argc < 2) {
     std::cerr << "Aufruf: rtf2html DATEI [AUSGABE] [noFonts|optimize|onlyDefiniteOpt ...]\n";
     return 2;

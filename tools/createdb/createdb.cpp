@@ -15,14 +15,15 @@
 
 namespace {
 
-int Usage() {
-  std::cerr << "Aufruf: nv-createdb [--server HOST] [--user NAME] [--schema DATEI] [--async-writes] DATENBANK\n"
+// Asked for (--help): on standard output, exit 0; else a refused call.
+int Usage(bool asked = false) {
+  (asked ? std::cout : std::cerr) << "Aufruf: nv-createdb [--server HOST] [--user NAME] [--schema DATEI] [--async-writes] DATENBANK\n"
                "  Legt eine Zieldatenbank mit dem Entwicklungsschema an.\n"
                "  Ohne --server wird die Datei eingebettet (ohne Server) angelegt.\n"
                "  --async-writes legt eine Probedatenbank ohne erzwungenes Schreiben an\n"
                "  (schneller, aber nicht absturzsicher; nie für echte Daten).\n"
                "  Das Passwort kommt aus der Umgebungsvariablen NV_DB_PASSWORD.\n";
-  return 2;
+  return asked ? 0 : 2;
 }
 
 }  // namespace
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
       else if (a == "--user") user = value();
       else if (a == "--schema") schema = value();
       else if (a == "--async-writes") asyncWrites = true;
-      else if (a == "--help" || a == "-h") return Usage();
+      else if (a == "--help" || a == "-h") return Usage(true);
       else if (!a.empty() && a[0] == '-') return Usage();
       else database = a;
     } catch (const std::exception& e) {

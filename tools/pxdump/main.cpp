@@ -36,9 +36,11 @@ std::string Name(const nv::paradox::Table& table, int i) {
   return table.TextCodePage().ToUtf8(table.Header().fields[static_cast<size_t>(i)].storedName);
 }
 
-int Usage() {
-  std::cerr << "Aufruf: pxdump [--structure] [--count] [--index NAME] [--password-env VARIABLE] TABELLE.DB\n";
-  return 2;
+// Asked for (--help): on standard output, exit 0; else a refused call.
+int Usage(bool asked = false) {
+  (asked ? std::cout : std::cerr)
+      << "Aufruf: pxdump [--structure] [--count] [--index NAME] [--password-env VARIABLE] TABELLE.DB\n";
+  return asked ? 0 : 2;
 }
 
 }  // namespace
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
   std::string index, file;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (a == "--help" || a == "-h") return Usage(true);
     if (a == "--structure") structure = true;
     else if (a == "--count") countOnly = true;
     else if (a == "--index" && i + 1 < argc) index = argv[++i];

@@ -14,6 +14,8 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "platform/date_format.h"
 #include "support/msg_box.h"
 
@@ -24,6 +26,7 @@ constexpr int kClientWidth = 350;
 constexpr int kClientHeight = 255;
 constexpr int kButtonsRightGap = kClientWidth - 270;  // left edge of the buttons from the right
 constexpr int kIconGap = 15;
+constexpr int kIconSize = 32;
 
 const char* const kCopyHint = "Mit Strg+C können Sie die Fehlermeldung in die Zwischenablage kopieren";
 const char* const kDetailsHint = "Detailierte Fehler-Informationen anzeigen/verbergen";
@@ -213,8 +216,15 @@ void TExceptionDialog::paintEvent(QPaintEvent* event) {
   QDialog::paintEvent(event);
   QPainter painter(this);
   const QIcon icon = style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this);
-  const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-  painter.drawPixmap(TextLabel->x() - size - kIconGap, TextLabel->y(), icon.pixmap(size, size));
+  const QRect at = ErrorIconRect();
+  painter.drawPixmap(at.topLeft(), icon.pixmap(at.size()));
+}
+
+QRect TExceptionDialog::ErrorIconRect() const {
+  // The layout leaves the system icon size of 32 pixels left of the label;
+  // a style with bigger message-box icons would paint past the left edge.
+  const int size = std::min(kIconSize, style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this));
+  return QRect(TextLabel->x() - size - kIconGap, TextLabel->y(), size, size);
 }
 
 void TExceptionDialog::CopyReport() {

@@ -4,6 +4,7 @@
 // collected after the dialog has been drawn. The report can be copied with
 // Ctrl+C and saved as "ERR yyyy-mm-dd hhnnss.log".
 #include <QDialog>
+#include <QRect>
 
 #include <filesystem>
 #include <functional>
@@ -40,6 +41,8 @@ class TExceptionDialog : public QDialog {
   explicit TExceptionDialog(ExceptionDialogSetup setup, QWidget* parent = nullptr);
 
   QPlainTextEdit* TextLabel = nullptr;
+  // Where the error icon is painted: left of TextLabel, inside the dialog.
+  QRect ErrorIconRect() const;
   QPushButton* btnOk = nullptr;
   QPushButton* btnSave = nullptr;
   QPushButton* btnDetails = nullptr;

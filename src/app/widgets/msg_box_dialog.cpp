@@ -26,6 +26,16 @@ constexpr int kMaxTextWidth = 520;
 
 QRect ToQRect(const markup::Rect& r) { return QRect(r.left, r.top, r.width, r.height); }
 
+// What a title bar needs for `caption`: the text in the bold, larger font
+// window managers use, plus their icon and close button.
+int CaptionWidth(const QString& caption) {
+  QFont font = QApplication::font();
+  font.setBold(true);
+  font.setPointSizeF(std::max(font.pointSizeF(), 10.0));
+  constexpr int kTitleBarButtonsAndIcon = 110;
+  return QFontMetrics(font).horizontalAdvance(caption) + kTitleBarButtonsAndIcon;
+}
+
 QStyle::StandardPixmap PixmapFor(MsgBoxIcon icon) {
   switch (icon) {
     case MsgBoxIcon::Stop: return QStyle::SP_MessageBoxCritical;
@@ -197,6 +207,7 @@ TfrmMsgBox::TfrmMsgBox(const MsgBoxRequest& request, QWidget* parent) : QDialog(
 
   const MsgBoxButtons set = ButtonsForFlags(request.flags);
   measures.buttonCount = static_cast<int>(set.buttons.size());
+  measures.captionWidth = CaptionWidth(windowTitle());
   const MsgBoxGeometry g = ComputeMsgBoxGeometry(measures);
 
   if (imgMsg_) imgMsg_->setGeometry(ToQRect(g.icon));
