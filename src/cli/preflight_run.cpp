@@ -65,7 +65,9 @@ int RunPreflightHeadless(const CliOptions& options, std::FILE* out, std::FILE* e
         if (options.quiet || file == lastFile) return;
         std::fprintf(err, "Lese %s ...\n", file.c_str());
         lastFile = file;
-      });
+      },
+      options.backup.value_or(state.Settings().BackupBeforeImport) ? session.debugLogFile.parent_path()
+                                                                   : std::filesystem::path());
 
   for (const auto& f : result.report.findings)
     std::fprintf(out, "%s  %-22s %s\n", LevelText(f.level), f.where.c_str(), f.text.c_str());

@@ -135,6 +135,8 @@ std::string MigrationReportHtml(const MigrationReportData& d) {
   item("Programmversion", d.programVersion);
   if (d.seconds > 0) item("Dauer", Fixed(d.seconds, 1) + " s");
   if (!d.outcome.empty()) item("Ergebnis", d.outcome);
+  if (!d.backup.empty()) item("Sicherung vorher", d.backup);
+  if (!d.restoreCommand.empty()) item("Zurück zum Stand vorher", d.restoreCommand);
   if (!d.verdict.empty()) item("Urteil", d.verdict);
   h += "</dl>\n";
 
@@ -206,6 +208,8 @@ std::string MigrationReportJson(const MigrationReportData& d) {
   j += "  \"programVersion\": " + JsonString(d.programVersion) + ",\n";
   j += "  \"seconds\": " + JsonNumber(d.seconds) + ",\n";
   j += "  \"outcome\": " + JsonString(d.outcome) + ",\n";
+  if (!d.backup.empty()) j += "  \"backup\": " + JsonString(d.backup) + ",\n";
+  if (!d.restoreCommand.empty()) j += "  \"restoreCommand\": " + JsonString(d.restoreCommand) + ",\n";
   if (!d.verdict.empty()) j += "  \"verdict\": " + JsonString(d.verdict) + ",\n";
   j += "  \"steps\": [";
   for (size_t i = 0; i < d.steps.size(); ++i) {

@@ -42,6 +42,8 @@ std::filesystem::path RunReporter::Finish(const InvoicingImport& engine, const s
   }
   if (DeletedRows) in.deleted = DeletedRows();
   report_ = BuildRunReport(in);
+  report_.backup = Backup;
+  report_.restoreCommand = RestoreCommand;
   const auto page = WriteRunReport(logs_.Folder(), report_);
   if (!jsonFile.empty()) WriteReportJson(jsonFile, report_);
   return page;

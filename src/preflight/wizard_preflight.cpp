@@ -21,7 +21,8 @@ void WriteText(const std::filesystem::path& path, const std::string& text) {
 }  // namespace
 
 PreflightResult RunWizardPreflight(const WizardState& state, TRQDBProvider& provider,
-                                   std::function<void(const std::string&, int64_t, int64_t)> progress) {
+                                   std::function<void(const std::string&, int64_t, int64_t)> progress,
+                                   const std::filesystem::path& backupFolder) {
   PreflightInput input;
   input.mode = state.ImportMode();
   input.programVersion = kProgramVersion;
@@ -38,6 +39,7 @@ PreflightResult RunWizardPreflight(const WizardState& state, TRQDBProvider& prov
   }
   input.targetText = Cp1252ToUtf8(state.DBConnect().DatabasePath());
   input.progress = std::move(progress);
+  input.backupFolder = backupFolder;
   const bool wasOpen = provider.Connected();
   try {
     provider.Open();

@@ -18,8 +18,10 @@ namespace nv::preflight {
 
 // `state` has passed the page-2 checks and configured `provider`. The target
 // is opened here (and closed again); one that cannot be opened is a finding.
+// `backupFolder`: where a run would back the target up (empty: switched off).
 PreflightResult RunWizardPreflight(const WizardState& state, TRQDBProvider& provider,
-                                   std::function<void(const std::string& file, int64_t done, int64_t total)> progress = {});
+                                   std::function<void(const std::string& file, int64_t done, int64_t total)> progress = {},
+                                   const std::filesystem::path& backupFolder = {});
 
 // Writes the page (and the JSON file when named); returns the page's path.
 // Raises nv::Error naming the file when it cannot be written.
