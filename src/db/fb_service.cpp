@@ -32,6 +32,7 @@ std::unique_ptr<ServiceManager> ServiceManager::For(const AttachParams& database
   const auto [server, file] = SplitServerAndFile(database.database);
   auto manager = std::unique_ptr<ServiceManager>(new ServiceManager());
   manager->file_ = file;
+  manager->server_ = server;
   const auto spb = Call([&](ThrowStatusWrapper* st) {
     Ref<IXpbBuilder> b(Util()->getXpbBuilder(st, IXpbBuilder::SPB_ATTACH, nullptr, 0));
     if (!database.user.empty()) b->insertString(st, isc_spb_user_name, database.user.c_str());
@@ -65,18 +66,27 @@ ServiceManager::~ServiceManager() {
   }
 }
 
-void ServiceManager::Backup(const Sink& sink) {
+void ServiceManager::StartBackup(const std::string& file) {
   const auto start = Call([&](ThrowStatusWrapper* st) {
     Ref<IXpbBuilder> b(Util()->getXpbBuilder(st, IXpbBuilder::SPB_START, nullptr, 0));
     b->insertTag(st, isc_action_svc_backup);
     b->insertString(st, isc_spb_dbname, file_.c_str());
-    // "stdout": the file's bytes come back through the service's output.
-    b->insertString(st, isc_spb_bkp_file, "stdout");
+    b->insertString(st, isc_spb_bkp_file, file.c_str());
     b->insertInt(st, isc_spb_options, isc_spb_bkp_no_garbage_collect);
     return Buffer(b.get(), st);
   });
   Call([&](ThrowStatusWrapper* st) { service_->start(st, static_cast<unsigned>(start.size()), start.data()); });
+}
+
+void ServiceManager::Backup(const Sink& sink) {
+  // "stdout": the file's bytes come back through the service's output.
+  StartBackup("stdout");
   Drain(sink, nullptr, isc_info_svc_to_eof);
+}
+
+void ServiceManager::BackupToFile(const std::string& file, const std::function<void()>& tick) {
+  StartBackup(file);
+  Drain([](const unsigned char*, size_t) {}, nullptr, isc_info_svc_line, &tick);
 }
 
 std::string ServiceManager::Restore(const Source& source) {
@@ -96,7 +106,8 @@ std::string ServiceManager::Restore(const Source& source) {
   return messages;
 }
 
-void ServiceManager::Drain(const Sink& sink, const Source* source, unsigned char outputItem) {
+void ServiceManager::Drain(const Sink& sink, const Source* source, unsigned char outputItem,
+                           const std::function<void()>* tick) {
   std::vector<unsigned char> reply(kReplyBuffer);
   std::vector<unsigned char> send;
   std::vector<unsigned char> chunk(kSendChunk);
@@ -112,6 +123,9 @@ void ServiceManager::Drain(const Sink& sink, const Source* source, unsigned char
       send.push_back(static_cast<unsigned char>(n & 0xff));
       send.push_back(static_cast<unsigned char>((n >> 8) & 0xff));
       send.insert(send.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+    } else if (tick) {
+      // A silent service answers after a second at the latest.
+      send = {isc_info_svc_timeout, 1, 0, 0, 0};
     }
     std::vector<unsigned char> items;
     if (source) items.push_back(isc_info_svc_stdin);
@@ -120,6 +134,7 @@ void ServiceManager::Drain(const Sink& sink, const Source* source, unsigned char
       service_->query(st, static_cast<unsigned>(send.size()), send.data(), static_cast<unsigned>(items.size()),
                       items.data(), static_cast<unsigned>(reply.size()), reply.data());
     });
+    if (tick) (*tick)();
     wanted = 0;
     bool pending = false;
     size_t received = 0;

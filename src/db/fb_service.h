@@ -34,6 +34,13 @@ class ServiceManager {
   // transportable format). Garbage is left for the database's own sweeps:
   // collecting it would make the backup write to the database it saves.
   void Backup(const Sink& sink);
+  // The same into a file the engine writes itself: only for the engine in
+  // this process, where that file is on this machine and no bytes need to
+  // pass through a buffer of the services manager. `tick` is called about
+  // every second while the backup runs.
+  void BackupToFile(const std::string& file, const std::function<void()>& tick);
+  // Whether the services manager is the engine in this process.
+  bool InProcess() const { return server_.empty(); }
   // Restores a backup read from `source` over the database, which is
   // replaced. Returns the restore tool's messages.
   std::string Restore(const Source& source);
@@ -42,9 +49,12 @@ class ServiceManager {
   ServiceManager() = default;
   // Queries the running service until it ends: its output goes to `sink`,
   // and its requests for input are served from `source` (when given).
-  void Drain(const Sink& sink, const Source* source, unsigned char outputItem);
+  void Drain(const Sink& sink, const Source* source, unsigned char outputItem,
+             const std::function<void()>* tick = nullptr);
+  void StartBackup(const std::string& file);
 
   Ref<Firebird::IService> service_;
+  std::string server_;
   std::string file_;  // the database file as the services manager sees it
 };
 

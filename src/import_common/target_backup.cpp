@@ -24,6 +24,9 @@ namespace {
 // the target's schema a fresh backup took about half the pages' bytes
 // (measured on the demo target); the estimate leaves room above that.
 constexpr double kBackupShareOfPages = 0.75;
+// The bytes between two progress reports: the window and the terminal
+// redraw at each.
+constexpr int64_t kProgressStep = 256 * 1024;
 
 std::string MegaBytes(int64_t bytes) { return Format("%.1f MB", {static_cast<double>(bytes) / 1e6}); }
 
@@ -51,6 +54,22 @@ void WriteCounts(const fs::path& file, const std::map<std::string, int64_t>& cou
   out.close();
   if (!out) throw ETargetBackup("Die Zeilenzahlen der Sicherung können nicht nach \"" + file.string() +
                                 "\" geschrieben werden.");
+}
+
+// The part file becomes the backup, with its counts beside it.
+fs::path Complete(const fs::path& part, const fs::path& file, int64_t bytes, const std::map<std::string, int64_t>& counts,
+                  PartFile& partGuard, const TransferProgress& progress) {
+  if (bytes <= 0) throw ETargetBackup("Die Sicherung der Zieldatenbank hat keine Daten geliefert.");
+  WriteCounts(BackupCountsFile(file), counts);
+  std::error_code ec;
+  fs::rename(part, file, ec);
+  if (ec) {
+    fs::remove(BackupCountsFile(file), ec);
+    throw ETargetBackup("Die Sicherungsdatei \"" + file.string() + "\" kann nicht angelegt werden.");
+  }
+  partGuard.Keep();
+  if (progress) progress(bytes, bytes);
+  return file;
 }
 
 }  // namespace
@@ -101,16 +120,37 @@ fs::path BackUpTarget(TRQDBProvider& db, const fs::path& folder, TDateTime when,
   fs::path part = file;
   part += ".part";
   PartFile partGuard(part);
+  fs::remove(part, ec);
+  std::unique_ptr<fb::ServiceManager> manager;
+  try {
+    manager = fb::ServiceManager::For(db.AttachParameters());
+  } catch (const DbError& e) {
+    throw ETargetBackup(std::string("Die Sicherung der Zieldatenbank ist fehlgeschlagen:\n") + e.what());
+  }
+  if (manager->InProcess()) {
+    // The engine runs in this process: it writes the file itself.
+    try {
+      manager->BackupToFile(part.string(), [&] {
+        const auto size = fs::file_size(part, ec);
+        if (progress && !ec) progress(static_cast<int64_t>(size), std::max(expected, static_cast<int64_t>(size)));
+      });
+    } catch (const DbError& e) {
+      throw ETargetBackup(std::string("Die Sicherung der Zieldatenbank ist fehlgeschlagen:\n") + e.what());
+    }
+    return Complete(part, file, static_cast<int64_t>(fs::file_size(part, ec)), counts, partGuard, progress);
+  }
   std::FILE* out = std::fopen(part.c_str(), "wb");
   if (!out) throw ETargetBackup("Die Sicherungsdatei \"" + file.string() + "\" kann nicht angelegt werden.");
-  int64_t written = 0;
+  int64_t written = 0, reported = 0;
   try {
-    auto manager = fb::ServiceManager::For(db.AttachParameters());
     manager->Backup([&](const unsigned char* data, size_t size) {
       if (std::fwrite(data, 1, size, out) != size)
         throw ETargetBackup("Die Sicherungsdatei \"" + file.string() + "\" kann nicht geschrieben werden (Speicherplatz?).");
       written += static_cast<int64_t>(size);
-      if (progress) progress(written, std::max(expected, written));
+      if (progress && written - reported >= kProgressStep) {
+        reported = written;
+        progress(written, std::max(expected, written));
+      }
     });
   } catch (const DbError& e) {
     std::fclose(out);
@@ -121,16 +161,7 @@ fs::path BackUpTarget(TRQDBProvider& db, const fs::path& folder, TDateTime when,
   }
   if (std::fflush(out) != 0 || ::fsync(::fileno(out)) != 0 || std::fclose(out) != 0)
     throw ETargetBackup("Die Sicherungsdatei \"" + file.string() + "\" kann nicht geschrieben werden (Speicherplatz?).");
-  if (written == 0) throw ETargetBackup("Die Sicherung der Zieldatenbank hat keine Daten geliefert.");
-  WriteCounts(BackupCountsFile(file), counts);
-  fs::rename(part, file, ec);
-  if (ec) {
-    fs::remove(BackupCountsFile(file), ec);
-    throw ETargetBackup("Die Sicherungsdatei \"" + file.string() + "\" kann nicht angelegt werden.");
-  }
-  partGuard.Keep();
-  if (progress) progress(written, written);
-  return file;
+  return Complete(part, file, written, counts, partGuard, progress);
 }
 
 int OtherAttachments(TRQDBProvider& db) {
@@ -182,13 +213,16 @@ RestoreResult RestoreTarget(TRQDBProvider& db, const fs::path& backup, const Tra
 
   std::FILE* in = std::fopen(backup.c_str(), "rb");
   if (!in) throw ETargetBackup("Die Sicherungsdatei \"" + backup.string() + "\" kann nicht gelesen werden.");
-  int64_t read = 0;
+  int64_t read = 0, reported = 0;
   try {
     auto manager = fb::ServiceManager::For(params);
     manager->Restore([&](unsigned char* data, size_t capacity) {
       const size_t n = std::fread(data, 1, capacity, in);
       read += static_cast<int64_t>(n);
-      if (progress) progress(read, size);
+      if (progress && (read - reported >= kProgressStep || n == 0)) {
+        reported = read;
+        progress(read, size);
+      }
       return n;
     });
   } catch (const DbError& e) {

@@ -396,26 +396,28 @@ class Check {
   // The backup a run makes before its first write: its size and the room
   // for it in the log folder.
   void CheckBackupRoom(const std::string& where) {
-    if (in_.backupFolder.empty()) {
+    if (!in_.backupFolder) return;
+    const std::filesystem::path& folder = *in_.backupFolder;
+    if (folder.empty()) {
       Add(Level::Warning, where, "wird vor dem Import nicht gesichert (abgeschaltet): es gibt keinen Weg zurück");
       return;
     }
     const int64_t expected = EstimateBackupBytes(*in_.target);
     const auto mb = [](int64_t bytes) { return Format("%.1f MB", {static_cast<double>(bytes) / 1e6}); };
     std::error_code ec;
-    const auto space = std::filesystem::space(in_.backupFolder, ec);
+    const auto space = std::filesystem::space(folder, ec);
     if (ec) {
-      Add(Level::Warning, where, "freier Platz im Protokollordner " + in_.backupFolder.string() + " unbekannt: " + ec.message());
+      Add(Level::Warning, where, "freier Platz im Protokollordner " + folder.string() + " unbekannt: " + ec.message());
       return;
     }
     const auto available = static_cast<int64_t>(space.available);
     if (available < expected)
       Add(Level::Blocker, where,
           "die Sicherung vor dem Import braucht etwa " + mb(expected) + ", im Protokollordner " +
-              in_.backupFolder.string() + " sind nur " + mb(available) + " frei");
+              folder.string() + " sind nur " + mb(available) + " frei");
     else
       Add(Level::Info, where,
-          "wird vor dem Import gesichert: etwa " + mb(expected) + " in " + in_.backupFolder.string() + " (frei: " +
+          "wird vor dem Import gesichert: etwa " + mb(expected) + " in " + folder.string() + " (frei: " +
               mb(available) + ")");
   }
 

@@ -22,7 +22,7 @@ void WriteText(const std::filesystem::path& path, const std::string& text) {
 
 PreflightResult RunWizardPreflight(const WizardState& state, TRQDBProvider& provider,
                                    std::function<void(const std::string&, int64_t, int64_t)> progress,
-                                   const std::filesystem::path& backupFolder) {
+                                   const std::optional<std::filesystem::path>& backupFolder) {
   PreflightInput input;
   input.mode = state.ImportMode();
   input.programVersion = kProgramVersion;
