@@ -195,6 +195,9 @@ RestoreResult RestoreTarget(TRQDBProvider& db, const fs::path& backup, const Tra
   const int64_t size = static_cast<int64_t>(fs::file_size(backup, ec));
   bool opened = false;
   try {
+    // A fresh attachment: the monitoring tables show the attachments as
+    // they were when a transaction first read them.
+    db.Close();
     db.Open();
     opened = true;
   } catch (const DbError&) {
@@ -242,9 +245,6 @@ RestoreResult RestoreTarget(TRQDBProvider& db, const fs::path& backup, const Tra
     else if (it->second != n)
       result.differences.push_back(Format("%s: %d statt %d", {table, it->second, n}));
   }
-  if (result.CountsChecked())
-    for (const auto& [table, n] : result.restored)
-      if (!result.expected.count(table)) result.differences.push_back(Format("%s: %d, vorher nicht vorhanden", {table, n}));
   return result;
 }
 

@@ -50,7 +50,8 @@ int OtherAttachments(TRQDBProvider& db);
 struct RestoreResult {
   std::map<std::string, int64_t> expected;  // from the counts file; empty when it is missing
   std::map<std::string, int64_t> restored;  // counted after the restore
-  // "TABLE: 12 statt 10" per table whose count differs (or is missing).
+  // "TABLE: 12 statt 10" per recorded table whose count differs, "TABLE: fehlt"
+  // per recorded table the target lacks.
   std::vector<std::string> differences;
   bool CountsChecked() const { return !expected.empty(); }
 };

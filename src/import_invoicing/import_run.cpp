@@ -63,6 +63,7 @@ ImportRun::ImportRun(InvoicingImport& engine, ImportUi& ui) : engine_(engine), u
 }
 
 bool ImportRun::Prepare(bool appends) {
+  backupFile_.clear();
   if (SaveSettings) SaveSettings();
   const int mode = engine_.Settings().importMode;
   if (mode != 16) {
@@ -91,7 +92,6 @@ bool ImportRun::Prepare(bool appends) {
   // Asked before the backup, so the backup it names is the earlier run's.
   skipAppending_ = appends && !AskRepeat();
   ui_.RunPrepared();
-  backupFile_.clear();
   if (BackUpTarget) backupFile_ = BackUpTarget();
   engine_.PrepareLookups();
   engine_.BeginBatch();
