@@ -38,6 +38,9 @@
 #include <unistd.h>
 
 #include "scratch_target.h"
+#include "db/provider.h"
+#include "import_common/target_backup.h"
+#include "platform/date_format.h"
 #include "cli/cli_options.h"
 #include "cli/headless_run.h"
 #include "db/fb_client.h"
@@ -216,6 +219,46 @@ int MeasureMemory(const fs::path& folder, const std::string& customers, const st
 
 }  // namespace
 
+// The backup a run makes before its first write, taken of the migrated
+// target (the size a second run would back up), beside the run itself and
+// beside gbak -b of the same file in the same process's run. gbak collects
+// garbage while it reads unless told -g; the run's backup leaves that to the
+// database, so both forms of gbak are shown.
+void CompareBackups(const fs::path& target, const fs::path& folder, double runSeconds) {
+  nv::TRQDBDBXProvider db;
+  db.SetServer("");
+  db.SetDatabase(target.string());
+  db.SetUserName("NORVANE03");
+  const fs::path backups = folder / "backups";
+  fs::create_directories(backups);
+  auto start = Clock::now();
+  const fs::path file = nv::BackUpTarget(db, backups, nv::Now(), {}, {});
+  const double ours = std::chrono::duration<double>(Clock::now() - start).count();
+  db.Close();
+  const double mb = static_cast<double>(fs::file_size(file)) / 1e6;
+  const auto gbak = [&](const char* options, const char* name) {
+    const fs::path out = backups / name;
+    const std::string command = std::string("gbak -b ") + options + " -user NORVANE03 " + Quoted(target.string()) +
+                                " " + Quoted(out.string()) + " >/dev/null 2>&1";
+    const auto t = Clock::now();
+    const int code = std::system(command.c_str());
+    const double seconds = std::chrono::duration<double>(Clock::now() - t).count();
+    return std::pair{code == 0 ? seconds : -1.0, code == 0 ? static_cast<double>(fs::file_size(out)) / 1e6 : 0.0};
+  };
+  const auto [gbakSeconds, gbakMb] = gbak("", "gbak.fbk");
+  const auto [gbakGSeconds, gbakGMb] = gbak("-g", "gbak-g.fbk");
+  std::printf("%-34s %8.2f s %8.1f MB\n", "backup before a run (services API)", ours, mb);
+  if (gbakSeconds < 0) {
+    std::printf("gbak -b failed or is not installed (firebird3.0-utils)\n\n");
+    return;
+  }
+  std::printf("%-34s %8.2f s %8.1f MB\n", "gbak -b, same target", gbakSeconds, gbakMb);
+  std::printf("%-34s %8.2f s %8.1f MB\n", "gbak -b -g, same target", gbakGSeconds, gbakGMb);
+  std::printf("=> the backup takes %.2f of gbak -b (%.2f of gbak -b -g) and %.2f of the migration's %.2f s\n\n",
+              ours / gbakSeconds, ours / gbakGSeconds, ours / runSeconds, runSeconds);
+  std::fflush(stdout);
+}
+
 int main(int argc, char** argv) {
   std::string customers = "2000", articles = "2000", orders = "10000", purchases = "1000";
   int rawRows = 100000;
@@ -279,6 +322,7 @@ int main(int argc, char** argv) {
     std::printf("%-34s %9d rows %8s   %9.0f rows/s\n", "raw insert loop, embedded", rawRows, "", raw);
     std::printf("=> embedded: %.2f of the raw loop; peak memory %.0f MiB\n\n", rate / raw, peak);
     std::fflush(stdout);
+    CompareBackups(folder / "ziel-async.fdb", folder, embedded.seconds);
 
     if (!forced) {
       std::printf("per counter line (from its previous line to its own):\n");

@@ -22,6 +22,8 @@
 #include "import_invoicing/run_reporter.h"
 #include "app/widgets/exception_manager.h"
 #include "app/widgets/html_label.h"
+#include "platform/cp1252.h"
+#include "platform/date_format.h"
 #include "platform/ini_file.h"
 #include "support/logfile.h"
 #include "support/msg_box.h"
@@ -36,6 +38,7 @@
 #include "db/diagnosys.h"
 #include "db/provider.h"
 #include "import_common/run_logs.h"
+#include "import_common/target_backup.h"
 #include "import_invoicing/import_run.h"
 #include "import_mail/mail_hand_over.h"
 #include "platform/stop_signals.h"
@@ -685,6 +688,21 @@ void TfrmImport::PrepareRun() {
     // Called inside the run's handler: the dialog shows the error's class and stack.
     ShowUnhandledError(message);
   };
+  // The way back: a backup of the target before the first write, and no
+  // second copy of what an earlier run of this installation appended.
+  if (state_->Settings().BackupBeforeImport) {
+    run_->BackUpTarget = [this] {
+      return BackUpTarget(*dbxProvider_, logs_->Folder(), Now(), reporter_->CountsBefore(),
+                          [this](int64_t done, int64_t expected) { pageThreeUi_->ShowBackupProgress(done, expected); });
+    };
+  } else {
+    reporter_->Backup = "keine (in der Einstellungsdatei abgeschaltet)";
+  }
+  run_->FindEarlierImport = [this, settings] {
+    return FindEarlierImport(*dbxProvider_, settings.formDir.empty() ? std::filesystem::path() : settings.dataDir,
+                             settings.importMode & 16 ? settings.mailDataDir : std::filesystem::path());
+  };
+  run_->EarlierBackup = [this] { return NewestTargetBackup(logs_->Folder()); };
   run_->MailImport = [this] {
     MailHandOver h = HandOverFromWizard(*state_, session_);
     h.contactLinks = std::move(engine_->ContactLinks);
@@ -705,10 +723,47 @@ void TfrmImport::RunWithReport(F&& runIt) {
     PrepareRun();
     reporter_->Started();
     const ImportRun::Outcome outcome = runIt();
+    const std::filesystem::path backup = run_->BackupFile();
+    if (!backup.empty()) {
+      reporter_->Backup = backup.string();
+      if (outcome == ImportRun::Outcome::Failed)
+        reporter_->RestoreCommand = RestoreCommand(backup, Cp1252ToUtf8(state_->Locations().DBServer),
+                                                   Cp1252ToUtf8(state_->Locations().DBName), session_.settingsFile);
+    }
     lastReport_ = reporter_->Finish(*engine_, ResultOf(*run_, outcome)).Page();
     lblShowReport->setVisible(true);
+    if (outcome == ImportRun::Outcome::Failed && !backup.empty() && !StopRequested()) OfferRestore(backup);
   });
   CloseIfAsked();
+}
+
+void TfrmImport::OfferRestore(const std::filesystem::path& backup) {
+  const std::string question =
+      "<B>Der Import wurde nicht vollständig ausgeführt.</B>\r\n\r\nSoll die Zieldatenbank auf den Stand vor dem "
+      "Import zurückgesetzt werden?\r\n\r\nDie Sicherung\r\n" +
+      backup.string() +
+      "\r\nwird dann über die Zieldatenbank zurückgeschrieben; Norvane-Kassero und Norvane-Postkontor dürfen "
+      "dabei nicht geöffnet sein.";
+  if (MsgBox(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_HTML) != IDYES) return;
+  pageThreeUi_->PushBusy();
+  try {
+    const RestoreResult result = RestoreTarget(
+        *dbxProvider_, backup, [this](int64_t done, int64_t total) { pageThreeUi_->ShowBackupProgress(done, total); });
+    pageThreeUi_->PopBusy();
+    std::string text = "Die Zieldatenbank ist auf den Stand vor dem Import zurückgesetzt.";
+    if (!result.CountsChecked()) {
+      text += "\r\n\r\nDie Zeilenzahlen vor dem Lauf fehlen; sie konnten nicht verglichen werden.";
+    } else if (!result.differences.empty()) {
+      text += "\r\n\r\n<B>Die Zeilenzahlen weichen von denen vor dem Lauf ab:</B>";
+      for (const auto& d : result.differences) text += "\r\n" + d;
+      MsgBox(text, MB_OK | MB_ICONWARNING | MB_HTML);
+      return;
+    }
+    MsgBox(text, MB_OK | MB_ICONINFORMATION | MB_HTML);
+  } catch (const std::exception& e) {
+    pageThreeUi_->PopBusy();
+    ErrorBox(e.what());
+  }
 }
 
 void TfrmImport::btnImportClick() {
@@ -768,7 +823,8 @@ std::filesystem::path TfrmImport::lblPreflightClick() {
           [](const std::string&, int64_t, int64_t) {
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
           },
-          [] { return StopRequested(); });
+          [] { return StopRequested(); },
+          state_->Settings().BackupBeforeImport ? session_.debugLogFile.parent_path() : std::filesystem::path());
       page = preflight::WritePreflightReport(session_.debugLogFile.parent_path(), result);
     } catch (const preflight::ECheckStopped&) {
       // The window is closing on the stop request; there is no verdict.

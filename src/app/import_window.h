@@ -185,6 +185,9 @@ class TfrmImport : public QWidget {
   // Runs one kind of run with its migration report.
   template <typename F>
   void RunWithReport(F&& run);
+  // After a run that failed: asks whether to put the backup made before it
+  // back over the target (default no), and does so.
+  void OfferRestore(const std::filesystem::path& backup);
   bool closeAfterRun_ = false;
   void CloseIfAsked();
   std::string pkLogFileName_;

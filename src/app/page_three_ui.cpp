@@ -10,6 +10,8 @@
 #include "app/import_window.h"
 #include "app/qt_text.h"
 
+#include <algorithm>
+
 namespace nv {
 
 void PageThreeUi::SetPanelText(Panel panel, const std::string& text) {
@@ -49,5 +51,13 @@ void PageThreeUi::RunPrepared() {
 }
 
 void PageThreeUi::RunCompleted() { form_.btnCheckPKLog->setEnabled(true); }
+
+// The key label tells how far the backup (or its restore) is.
+void PageThreeUi::ShowBackupProgress(int64_t done, int64_t expected) {
+  const int64_t percent = expected > 0 ? std::min<int64_t>(100, done * 100 / expected) : 0;
+  form_.lblKeyValue->setText(QStringLiteral("Sicherung der Zieldatenbank: %1 %").arg(percent));
+  form_.lblKeyValue->repaint();
+  QCoreApplication::processEvents();
+}
 
 }  // namespace nv

@@ -20,6 +20,7 @@ class PageThreeUi : public ImportUi {
   void PopBusy() override;
   void RunPrepared() override;
   void RunCompleted() override;
+  void ShowBackupProgress(int64_t done, int64_t expected) override;
 
  private:
   TfrmImport& form_;

@@ -49,6 +49,14 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
       o.continueForms = YesNo(name, value());
     } else if (name == "--cache") {
       o.useCache = YesNo(name, value());
+    } else if (name == "--backup") {
+      o.backup = YesNo(name, value());
+    } else if (name == "--repeat-import") {
+      o.repeatImport = YesNo(name, value());
+    } else if (name == "--restore") {
+      o.restoreFile = value();
+    } else if (name == "--restore-confirm") {
+      o.restoreConfirm = YesNo(name, value());
     } else if (name == "--check-link-log") {
       o.checkLinkLog = true;
       if (inlineValue) o.linkLogFile = *inlineValue;
@@ -70,6 +78,7 @@ std::string CliHelp() {
   return "tk7import: Import von TK7 + PK2 ohne Fenster\n"
          "\n"
          "Aufruf: tk7import --mode 1|16|17 [Optionen]\n"
+         "        tk7import --restore DATEI [--restore-confirm ja] [Optionen]\n"
          "        tk7import --check-link-log [DATEI] [Optionen]\n"
          "\n"
          "  --mode N                1 Kassero, 16 Postkontor, 17 beide\n"
@@ -81,6 +90,12 @@ std::string CliHelp() {
          "  --continue-forms ja|nein    nach einem fehlerhaften Druckformular weitermachen\n"
          "                              (Vorgabe: ja, wie der Dialog)\n"
          "  --cache ja|nein         Beschleunigung durch Speichercache (Vorgabe: Einstellungsdatei)\n"
+         "  --backup ja|nein        vor dem ersten Schreiben die Zieldatenbank in den Protokollordner\n"
+         "                          sichern (Vorgabe: ja, oder die Einstellungsdatei)\n"
+         "  --repeat-import ja|nein     Druckformulare und Postkontor-Daten erneut importieren, wenn ein\n"
+         "                              früherer Lauf sie schon importiert hat (Vorgabe: nein)\n"
+         "  --restore DATEI         nur die Sicherung DATEI über die Zieldatenbank zurückschreiben\n"
+         "  --restore-confirm ja|nein   die Frage vor dem Zurückschreiben beantworten (Vorgabe: nein)\n"
          "  --check                 Vorabprüfung: liest Quellen und Ziel, schreibt nichts;\n"
          "                          Rückgabewert 0 bereit, 5 bereit mit Warnungen, 6 blockiert\n"
          "  --report-json DATEI     die Zahlen des Berichts zusätzlich als JSON\n"

@@ -20,6 +20,14 @@ struct CliOptions {
   // Whether the print forms go on after a form that could not be read.
   std::optional<bool> continueForms;
   std::optional<bool> useCache;
+  // Whether the target is backed up before the run; none: the settings file.
+  std::optional<bool> backup;
+  // Whether print forms and mail data go in again when an earlier run of the
+  // same installation imported them.
+  std::optional<bool> repeatImport;
+  // --restore FILE: only put that backup back over the target.
+  std::string restoreFile;
+  std::optional<bool> restoreConfirm;
   enum class Run { Full, Tail, BillOfMaterials } run = Run::Full;
   bool help = false;
   bool quiet = false;

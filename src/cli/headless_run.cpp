@@ -11,9 +11,11 @@
 #include "db/diagnosys.h"
 #include "db/provider.h"
 #include "import_common/run_logs.h"
+#include "import_common/target_backup.h"
 #include "import_invoicing/import_run.h"
 #include "import_invoicing/run_reporter.h"
 #include "platform/cp1252.h"
+#include "platform/date_format.h"
 #include "platform/ini_file.h"
 #include "platform/stop_signals.h"
 #include "platform/windows_paths.h"
@@ -131,7 +133,27 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
     ui.Finish();
     ReportUnexpectedError(err, session.debugLogFile.parent_path(), Plain(message));
   };
+  // The way back: a backup of the target before the first write, and no
+  // second copy of what an earlier run of this installation appended.
+  const bool backup = options.backup.value_or(state.Settings().BackupBeforeImport);
+  const std::string dbServerText = Cp1252ToUtf8(loc.DBServer), dbNameText = Cp1252ToUtf8(loc.DBName);
+  if (backup) {
+    run.BackUpTarget = [&] {
+      return BackUpTarget(provider, logs->Folder(), Now(), reporter.CountsBefore(),
+                          [&ui](int64_t done, int64_t expected) { ui.ShowBackupProgress(done, expected); });
+    };
+  } else {
+    reporter.Backup = "keine (abgeschaltet)";
+  }
+  run.FindEarlierImport = [&] {
+    return FindEarlierImport(provider, settings.formDir.empty() ? std::filesystem::path() : settings.dataDir,
+                             options.mode & 16 ? settings.mailDataDir : std::filesystem::path());
+  };
+  run.EarlierBackup = [&] { return NewestTargetBackup(logs->Folder()); };
   ScriptedAnswers answers(options, out, options.run == CliOptions::Run::BillOfMaterials);
+  if (!backup)
+    std::fprintf(out, "Warnung: Die Zieldatenbank wird vor dem Import nicht gesichert (--backup nein oder "
+                      "BackupBeforeImport=0); es gibt keinen Weg zurück zum Stand vorher.\n");
   answers.BeforePrint = [&ui] { ui.Finish(); };
 
   ImportRun::Outcome outcome = ImportRun::Outcome::Done;
@@ -142,6 +164,14 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
   }
   ui.Finish();
   if (!options.quiet) PrintRunSummary(out, engine, *logs, mailLines);
+  if (!run.BackupFile().empty()) {
+    reporter.Backup = run.BackupFile().string();
+    std::fprintf(out, "\nSicherung vor dem Import: %s\n", run.BackupFile().c_str());
+    if (outcome == ImportRun::Outcome::Failed) {
+      reporter.RestoreCommand = RestoreCommand(run.BackupFile(), dbServerText, dbNameText, session.settingsFile);
+      std::fprintf(out, "Zurück zum Stand vor dem Import: %s\n", reporter.RestoreCommand.c_str());
+    }
+  }
   try {
     const WrittenReport written = reporter.Finish(engine, ResultOf(run, outcome), options.reportJson);
     std::fprintf(out, "\nErgebnis: %s\n", RunHeadline(reporter.Report()).c_str());

@@ -7,6 +7,7 @@
 #include "cli/cli_options.h"
 #include "cli/headless_run.h"
 #include "cli/preflight_run.h"
+#include "cli/restore_run.h"
 #include "cli/unexpected_error.h"
 #include "platform/stop_signals.h"
 #include "support/throw_trace.h"
@@ -31,7 +32,10 @@ int main(int argc, char** argv) {
   nv::SetThrowTracking(true);  // an unexpected error's report shows where it was raised
   int status = nv::kExitError;
   try {
-    status = options.check ? nv::RunPreflightHeadless(options, stdout, stderr) : nv::RunHeadless(options, stdout, stderr);
+    if (!options.restoreFile.empty())
+      status = nv::RunRestoreHeadless(options, stdout, stderr);
+    else
+      status = options.check ? nv::RunPreflightHeadless(options, stdout, stderr) : nv::RunHeadless(options, stdout, stderr);
   } catch (...) {
     nv::ReportUnexpectedError(stderr, nv::CliLogFolder(options));
     status = nv::kExitError;

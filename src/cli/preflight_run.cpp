@@ -71,7 +71,9 @@ int RunPreflightHeadless(const CliOptions& options, std::FILE* out, std::FILE* e
           std::fprintf(err, "Lese %s ...\n", file.c_str());
           lastFile = file;
         },
-        [] { return StopRequested(); });
+        [] { return StopRequested(); },
+        options.backup.value_or(state.Settings().BackupBeforeImport) ? session.debugLogFile.parent_path()
+                                                                     : std::filesystem::path());
   } catch (const preflight::ECheckStopped& e) {
     // No verdict from half a check; nothing was written.
     std::fprintf(err, "%s\n", e.what());

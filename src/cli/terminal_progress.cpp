@@ -98,6 +98,15 @@ void TerminalProgress::Draw(bool force) {
   std::fflush(out_);
 }
 
+void TerminalProgress::ShowBackupProgress(int64_t done, int64_t expected) {
+  // A counter line of its own, counted in kilobytes.
+  const std::string caption = "Sicherung der Zieldatenbank";
+  if (caption_ != caption) SwitchTo(caption);
+  processed_ = std::to_string(done / 1024) + " KB";
+  totals_[caption] = std::to_string(std::max(expected, done) / 1024) + " KB";
+  Draw(done >= expected);
+}
+
 void TerminalProgress::ShowPassLabel(PassLabel label) {
   // The label stands beside its own counter line, which need not be the
   // one being counted; a pass that shows its label at every row is marked
@@ -139,6 +148,10 @@ int ScriptedAnswers::Answer(const MsgBoxRequest& request) {
     answer = options_.continueForms;
   else if (contains("Artikelstücklisten"))
     answer = bomConfirmed_;
+  else if (contains("trotzdem erneut importiert werden"))
+    answer = options_.repeatImport;
+  else if (contains("Sicherung jetzt zurückgeschrieben werden"))
+    answer = options_.restoreConfirm;
 
   const MsgBoxButtons buttons = ButtonsForFlags(request.flags);
   int result = buttons.EnterResult();

@@ -22,6 +22,7 @@ class TerminalProgress : public ImportUi {
   void ShowPassLabel(PassLabel label) override;
   void ShowKey(const std::string& key) override { key_ = key; }
   void ProcessMessages() override { Draw(false); }
+  void ShowBackupProgress(int64_t done, int64_t expected) override;
   // Ends the line being drawn.
   void Finish();
 

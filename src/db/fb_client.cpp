@@ -61,16 +61,18 @@ TDateTime DateTimeFromIsc(int date, unsigned time) {
 
 // ---------------------------------------------------------------- attachment
 
-namespace {
-
 // "host:path" or "host/port:path" names a server; a path alone (or a Windows
 // drive "C:...") is a file opened inside this process.
-std::pair<std::string, std::string> ServerAndFile(const std::string& database) {
+std::pair<std::string, std::string> SplitServerAndFile(const std::string& database) {
   const size_t colon = database.find(':');
   if (database.empty() || database[0] == '/' || database[0] == '.' || colon == std::string::npos || colon < 2)
     return {"", database};
   return {database.substr(0, colon), database.substr(colon + 1)};
 }
+
+namespace {
+
+std::pair<std::string, std::string> ServerAndFile(const std::string& database) { return SplitServerAndFile(database); }
 
 std::vector<unsigned char> BuildDpb(const AttachParams& p, bool create) {
   return Call([&](ThrowStatusWrapper* st) {

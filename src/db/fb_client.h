@@ -88,6 +88,10 @@ struct AttachParams {
   bool createWithAsyncWrites = false;
 };
 
+// "host:path" or "host/port:path" -> {"host", "path"}; a bare path (or a
+// Windows drive "C:...") -> {"", path}: the engine inside this process.
+std::pair<std::string, std::string> SplitServerAndFile(const std::string& database);
+
 // One attachment. Holds no transaction of its own.
 class Attachment {
  public:

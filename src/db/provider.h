@@ -121,6 +121,9 @@ class TRQDBProvider {
   const std::vector<std::string>& ColumnsWithoutDefaultOf(const std::string& table);
   // The variant's own query class.
   virtual std::unique_ptr<TRQDBQuery> MakeQuery(const std::string& sql, bool editable) = 0;
+  // The values Open attaches with (for the services manager, which logs in
+  // the same way); the password is among them and is never to be shown.
+  fb::AttachParams AttachParameters() const { return ConnectionParams(); }
 
  protected:
   TRQDBProvider() = default;

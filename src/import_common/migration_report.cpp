@@ -387,6 +387,8 @@ std::string MigrationReportHtml(const MigrationReportData& d) {
   item("Programmversion", d.programVersion);
   if (d.seconds > 0) item("Dauer", Fixed(d.seconds, 1) + " s");
   if (!d.outcome.empty() && !d.result) item("Ergebnis", d.outcome);
+  if (!d.backup.empty()) item("Sicherung vorher", d.backup);
+  if (!d.restoreCommand.empty()) item("Zurück zum Stand vorher", d.restoreCommand);
   h += "</dl>\n";
 
   if (!d.findings.empty()) h += FindingsHtml(d.findings);
@@ -446,6 +448,8 @@ std::string MigrationReportJson(const MigrationReportData& d) {
   j += "  \"programVersion\": " + JsonString(d.programVersion) + ",\n";
   j += "  \"seconds\": " + JsonNumber(d.seconds) + ",\n";
   j += "  \"outcome\": " + JsonString(RunHeadline(d)) + ",\n";
+  if (!d.backup.empty()) j += "  \"backup\": " + JsonString(d.backup) + ",\n";
+  if (!d.restoreCommand.empty()) j += "  \"restoreCommand\": " + JsonString(d.restoreCommand) + ",\n";
   if (!d.verdict.empty()) j += "  \"verdict\": " + JsonString(d.verdict) + ",\n";
   if (d.result) {
     const RunResult& r = *d.result;

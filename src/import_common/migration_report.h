@@ -83,6 +83,8 @@ struct MigrationReportData {
   std::string programVersion;
   double seconds = 0;
   std::string outcome;         // "Abgeschlossen", or the error
+  std::string backup;          // the target's backup made before the run, or why there is none
+  std::string restoreCommand;  // after a failed or stopped run: the command that goes back
   std::vector<ReportStep> steps;
   std::vector<ReportTable> tables;
   std::vector<ReportLog> logs;

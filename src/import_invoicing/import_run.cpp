@@ -17,6 +17,15 @@ const char* const kMailDone =
     "Bitte beachten Sie, dass Sie sich erst über das Menü\r\n\r\n    <b>\"Stammdaten | ... abmelden\"</b>\r\n\r\n"
     "unter Ihrem importierten Benutzer anmelden müssen,\r\num auf Ihre E-Mails zugreifen zu können.";
 const char* const kAskBillOfMaterials = "Soll der Import der Artikelstücklisten jetzt durchgeführt werden?";
+const char* const kAskRepeat =
+    "<B>Die Zieldatenbank enthält bereits Daten eines früheren Imports dieser Installation:</B> %0:s.\r\n\r\n"
+    "Druckformulare, E-Mails, Aufgaben, Mailregeln und Textbausteine werden angehängt und wären danach doppelt "
+    "vorhanden.\r\n\r\nSollen sie trotzdem erneut importiert werden?";
+const char* const kRestoreInstead =
+    "\r\n\r\nUm zum Stand vor dem früheren Import zurückzukehren, können Sie stattdessen dessen Sicherung "
+    "zurückschreiben:\r\n%0:s";
+// The steps that append whatever the target holds.
+const char* const kAppendingStep = "ImportFormulare";
 
 }  // namespace
 
@@ -77,7 +86,8 @@ ImportRun::ImportRun(InvoicingImport& engine, ImportUi& ui) : engine_(engine), u
   BillOfMaterialsStep = {"ImportArtstlst", [&e] { e.ImportArtstlst(); }};
 }
 
-bool ImportRun::Prepare() {
+bool ImportRun::Prepare(bool appends) {
+  backupFile_.clear();
   if (SaveSettings) SaveSettings();
   const int mode = engine_.Settings().importMode;
   if (mode != 16) {
@@ -103,7 +113,10 @@ bool ImportRun::Prepare() {
     if (FindFileIgnoringCase(dir, "MailEingangArchiv.DB") || FindFileIgnoringCase(dir, "MailGesendetArchiv.DB"))
       importMailArchive_ = MsgBox(kAskArchive, MB_YESNO | MB_ICONQUESTION) == IDYES;
   }
+  // Asked before the backup, so the backup it names is the earlier run's.
+  skipAppending_ = appends && !AskRepeat();
   ui_.RunPrepared();
+  if (BackUpTarget) backupFile_ = BackUpTarget();
   engine_.PrepareLookups();
   engine_.BeginBatch();
   return true;
@@ -120,6 +133,31 @@ void ImportRun::CleanUp() {
   // A stop stays requested after it ended the run; the clean-up goes on.
   engine_.ClearKeyProgress();
   engine_.ContactLinks.reset();
+}
+
+bool ImportRun::AskRepeat() {
+  if (!FindEarlierImport) return true;
+  const EarlierImport earlier = FindEarlierImport();
+  if (!earlier.Found()) return true;
+  std::string text = Format(kAskRepeat, {earlier.Description()});
+  if (EarlierBackup) {
+    const std::filesystem::path backup = EarlierBackup();
+    if (!backup.empty()) text += Format(kRestoreInstead, {backup.string()});
+  }
+  const bool again = MsgBox(text, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_HTML) == IDYES;
+  if (!again && engine_.Notice)
+    engine_.Notice("Druckformulare und Postkontor-Daten werden nicht erneut importiert.");
+  return again;
+}
+
+std::string ImportRun::BackupNote() const {
+  if (backupFile_.empty()) return {};
+  return "\r\n\r\nDer Stand vor dem Import ist gesichert in\r\n" + backupFile_.string();
+}
+
+void ImportRun::RunSteps(const std::vector<RunStep>& steps) {
+  for (const RunStep& step : steps)
+    if (!(skipAppending_ && step.name == kAppendingStep)) step.run();
 }
 
 std::string ImportRun::RefusedNote() const {
@@ -168,20 +206,21 @@ ImportRun::Outcome ImportRun::RunFull() {
   return Guarded([this] {
     engine_.ActiveProcedure.clear();
     if (!Prepare()) return Outcome::Declined;
-    for (const RunStep& step : Steps) step.run();
+    RunSteps(Steps);
     Complete();
     const int mode = engine_.Settings().importMode;
-    if ((mode == 16 || mode == 17) && MailImport) {
+    if ((mode == 16 || mode == 17) && MailImport && !skipAppending_) {
       engine_.ActiveProcedure = "ImportPostkontor";
       engine_.ImportKeyProgress("");
       MailImport();
     }
     if (mode == 16 || mode == 17)
-      MsgBoxHeadline("Import abgeschlossen.", kMailDone + RefusedNote(), MB_ICONINFORMATION | MB_OK | MB_HTML);
-    else if (RefusedNote().empty())
+      MsgBoxHeadline("Import abgeschlossen.", kMailDone + RefusedNote() + BackupNote(),
+                     MB_ICONINFORMATION | MB_OK | MB_HTML);
+    else if (RefusedNote().empty() && BackupNote().empty())
       MsgBox("Import abgeschlossen.", MB_ICONINFORMATION | MB_OK);
     else
-      MsgBox("Import abgeschlossen." + RefusedNote(), MB_ICONINFORMATION | MB_OK | MB_HTML);
+      MsgBox("Import abgeschlossen." + RefusedNote() + BackupNote(), MB_ICONINFORMATION | MB_OK | MB_HTML);
     return Outcome::Done;
   });
 }
@@ -190,7 +229,7 @@ ImportRun::Outcome ImportRun::RunShort() {
   return Guarded([this] {
     engine_.ActiveProcedure.clear();
     if (!Prepare()) return Outcome::Declined;
-    for (const RunStep& step : ShortSteps) step.run();
+    RunSteps(ShortSteps);
     Complete();
     return Outcome::Done;
   });
@@ -201,7 +240,7 @@ ImportRun::Outcome ImportRun::RunBillOfMaterials() {
   lastError_.reset();
   if (MsgBox(kAskBillOfMaterials, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return Outcome::Declined;
   return Guarded([this] {
-    if (!Prepare()) return Outcome::Declined;
+    if (!Prepare(false)) return Outcome::Declined;
     try {
       BillOfMaterialsStep.run();
     } catch (...) {
@@ -214,7 +253,8 @@ ImportRun::Outcome ImportRun::RunBillOfMaterials() {
       throw;
     }
     Complete();
-    MsgBox("Import abgeschlossen" + RefusedNote(), MB_ICONINFORMATION | MB_OK | (RefusedNote().empty() ? 0u : MB_HTML));
+    const std::string notes = RefusedNote() + BackupNote();
+    MsgBox("Import abgeschlossen" + notes, MB_ICONINFORMATION | MB_OK | (notes.empty() ? 0u : MB_HTML));
     return Outcome::Done;
   });
 }

@@ -2,11 +2,13 @@
 // A run of the import behind page 3 (and the command line): the questions
 // before anything changes, the steps in their fixed order, the closing
 // messages, the error context, and the two short runs.
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "import_invoicing/earlier_import.h"
 #include "import_invoicing/invoicing_import.h"
 
 namespace nv {
@@ -40,6 +42,15 @@ class ImportRun {
   // Shows an error that ended a run, its context already appended, before
   // the run's clean-up empties that context.
   std::function<void(const std::string& message)> ReportError;
+  // Backs the target up before the run writes anything and returns the
+  // file; none (or an empty path): the run goes without a backup. An error
+  // ends the run before anything is written.
+  std::function<std::filesystem::path()> BackUpTarget;
+  // What earlier runs of the same old installation left in the tables a run
+  // appends to; none: not looked for.
+  std::function<EarlierImport()> FindEarlierImport;
+  // The newest backup of an earlier run, named by the repeat question.
+  std::function<std::filesystem::path()> EarlierBackup;
 
   Outcome RunFull();            // "&Import starten"
   Outcome RunShort();           // btn2: the last four invoicing steps
@@ -56,6 +67,11 @@ class ImportRun {
   };
   const std::optional<EndedBy>& LastError() const { return lastError_; }
   bool ImportMailArchive() const { return importMailArchive_; }
+  // The backup this run made (empty: none).
+  const std::filesystem::path& BackupFile() const { return backupFile_; }
+  // The print forms and the mail data were left out: an earlier run of the
+  // same installation had imported them and the repeat question said no.
+  bool AppendingSkipped() const { return skipAppending_; }
 
   // The steps of a full run in their order, each deciding from the mode
   // whether it runs. Tests replace them.
@@ -64,17 +80,22 @@ class ImportRun {
   RunStep BillOfMaterialsStep;
 
  private:
-  bool Prepare();
+  bool Prepare(bool appends = true);
   void Complete();
   void CleanUp();
   Outcome Guarded(const std::function<Outcome()>& body);
   std::string RefusedNote() const;
+  std::string BackupNote() const;
+  bool AskRepeat();
+  void RunSteps(const std::vector<RunStep>& steps);
 
   InvoicingImport& engine_;
   ImportUi& ui_;
   bool running_ = false;
   bool importMailArchive_ = false;
   std::optional<EndedBy> lastError_;
+  bool skipAppending_ = false;
+  std::filesystem::path backupFile_;
 };
 
 }  // namespace nv

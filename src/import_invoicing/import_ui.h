@@ -3,6 +3,7 @@
 // the command line. Counters are addressed by the panel names of page 3;
 // questions and notices go through the message-box family (support/msg_box.h),
 // whose presenter the window or the command line installs.
+#include <cstdint>
 #include <string>
 
 namespace nv {
@@ -53,6 +54,12 @@ class ImportUi {
   // when it has prepared, and enables "actCheckPKLog" again when it completes.
   virtual void RunPrepared() {}
   virtual void RunCompleted() {}
+  // The backup of the target before a run (or its restore): bytes so far of
+  // the expected total.
+  virtual void ShowBackupProgress(int64_t done, int64_t expected) {
+    (void)done;
+    (void)expected;
+  }
 };
 
 }  // namespace nv

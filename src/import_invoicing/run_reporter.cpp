@@ -44,6 +44,8 @@ WrittenReport RunReporter::Finish(const InvoicingImport& engine, const RunResult
   }
   if (DeletedRows) in.deleted = DeletedRows();
   report_ = BuildRunReport(in);
+  report_.backup = Backup;
+  report_.restoreCommand = RestoreCommand;
   const WrittenReport written = WriteRunReport(logs_.Folder(), fileStamp_, report_);
   if (!jsonFile.empty()) WriteReportJson(jsonFile, report_);
   return written;

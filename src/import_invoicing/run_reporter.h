@@ -35,6 +35,12 @@ class RunReporter {
   WrittenReport Finish(const InvoicingImport& engine, const RunResult& result,
                        const std::filesystem::path& jsonFile = {});
   const MigrationReportData& Report() const { return report_; }
+  // The target's counts taken by Started() (empty when it could not count).
+  const std::map<std::string, int64_t>& CountsBefore() const { return before_; }
+  // What the report says about the backup before the run: its file, or why
+  // there is none; and, after a failed or stopped run, the way back.
+  std::string Backup;
+  std::string RestoreCommand;
 
  private:
   TRQDBProvider& db_;

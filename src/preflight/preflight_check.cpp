@@ -11,10 +11,13 @@
 #include "db/provider.h"
 #include "db/query.h"
 #include "db/sql_params.h"
+#include "import_common/target_backup.h"
+#include "import_invoicing/earlier_import.h"
 #include "paradox/paradox_error.h"
 #include "paradox/table.h"
 #include "platform/cp1252.h"
 #include "platform/date_format.h"
+#include "platform/delphi_format.h"
 #include "platform/file_names.h"
 #include "preflight/source_plan.h"
 
@@ -415,9 +418,51 @@ class Check {
           Add(Level::Blocker, where, std::string("Generator ") + g + " fehlt",
               "Die Zieldatenbank mit der neuen Programmversion anlegen oder aktualisieren");
       }
+      CheckBackupRoom(where);
+      CheckEarlierImport(where);
     } catch (const std::exception& e) {
       Add(Level::Blocker, where, e.what(), "Die Zieldatenbank und die Rechte des Benutzers prüfen");
     }
+  }
+
+  // The backup a run makes before its first write: its size and the room
+  // for it in the log folder.
+  void CheckBackupRoom(const std::string& where) {
+    if (!in_.backupFolder) return;
+    const std::filesystem::path& folder = *in_.backupFolder;
+    if (folder.empty()) {
+      Add(Level::Warning, where, "wird vor dem Import nicht gesichert (abgeschaltet): es gibt keinen Weg zurück");
+      return;
+    }
+    const int64_t expected = EstimateBackupBytes(*in_.target);
+    const auto mb = [](int64_t bytes) { return Format("%.1f MB", {static_cast<double>(bytes) / 1e6}); };
+    std::error_code ec;
+    const auto space = std::filesystem::space(folder, ec);
+    if (ec) {
+      Add(Level::Warning, where, "freier Platz im Protokollordner " + folder.string() + " unbekannt: " + ec.message());
+      return;
+    }
+    const auto available = static_cast<int64_t>(space.available);
+    if (available < expected)
+      Add(Level::Blocker, where,
+          "die Sicherung vor dem Import braucht etwa " + mb(expected) + ", im Protokollordner " +
+              folder.string() + " sind nur " + mb(available) + " frei");
+    else
+      Add(Level::Info, where,
+          "wird vor dem Import gesichert: etwa " + mb(expected) + " in " + folder.string() + " (frei: " +
+              mb(available) + ")");
+  }
+
+  // Print forms and mail data are appended: a second run doubles them.
+  void CheckEarlierImport(const std::string& where) {
+    const EarlierImport earlier =
+        FindEarlierImport(*in_.target, in_.formDir.empty() ? std::filesystem::path() : in_.dataDir,
+                          in_.mode & 16 ? in_.mailDataDir : std::filesystem::path());
+    if (earlier.Found())
+      Add(Level::Warning, where,
+          "enthält bereits " + earlier.Description() +
+              " eines früheren Imports dieser Installation: der Lauf fragt, ob Druckformulare und Postkontor-Daten "
+              "erneut importiert werden (sie wären dann doppelt)");
   }
 
   const PreflightInput& in_;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "import_common/migration_report.h"
@@ -28,6 +29,9 @@ struct PreflightInput {
   std::string targetText;   // server and database, for the report
   std::string targetError;  // UTF-8
   std::string programVersion;
+  // Where a run backs the target up before it writes; an empty path: the
+  // backup is switched off; none: not looked at.
+  std::optional<std::filesystem::path> backupFolder;
   // Called now and then while a table is read.
   std::function<void(const std::string& file, int64_t done, int64_t total)> progress;
   // Asked before each table and now and then while one is read; true ends

@@ -22,7 +22,8 @@ void WriteText(const std::filesystem::path& path, const std::string& text) {
 
 PreflightResult RunWizardPreflight(const WizardState& state, TRQDBProvider& provider,
                                    std::function<void(const std::string&, int64_t, int64_t)> progress,
-                                   std::function<bool()> stopRequested) {
+                                   std::function<bool()> stopRequested,
+                                   const std::optional<std::filesystem::path>& backupFolder) {
   PreflightInput input;
   input.mode = state.ImportMode();
   input.programVersion = kProgramVersion;
@@ -40,6 +41,7 @@ PreflightResult RunWizardPreflight(const WizardState& state, TRQDBProvider& prov
   input.targetText = Cp1252ToUtf8(state.DBConnect().DatabasePath());
   input.progress = std::move(progress);
   input.stopRequested = std::move(stopRequested);
+  input.backupFolder = backupFolder;
   const bool wasOpen = provider.Connected();
   try {
     provider.Open();

@@ -5,6 +5,7 @@
 // folder.
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "preflight/preflight_check.h"
@@ -19,9 +20,12 @@ namespace nv::preflight {
 // `state` has passed the page-2 checks and configured `provider`. The target
 // is opened here (and closed again); one that cannot be opened is a finding.
 // `stopRequested` ends the check at the next table with ECheckStopped.
+// `backupFolder`: where a run would back the target up (an empty path: the
+// backup is switched off; none: not looked at).
 PreflightResult RunWizardPreflight(const WizardState& state, TRQDBProvider& provider,
                                    std::function<void(const std::string& file, int64_t done, int64_t total)> progress = {},
-                                   std::function<bool()> stopRequested = {});
+                                   std::function<bool()> stopRequested = {},
+                                   const std::optional<std::filesystem::path>& backupFolder = std::nullopt);
 
 // Writes the page (and the JSON file when named); returns the page's path.
 // Raises nv::Error naming the file when it cannot be written.

@@ -22,6 +22,8 @@ struct WizardSettings {
   bool DebugPkImport = false;  // log of the mail import next to the program
   bool Debug = false;          // debug log of the keys read
   bool UseCache = true;        // cbxCache
+  // The target is backed up into the log folder before a run writes.
+  bool BackupBeforeImport = true;
   // The target database's password as stored ([Ziel] "Passwort"); nothing
   // keeps the built-in one. Never written back by the wizard.
   std::optional<std::string> TargetPassword;

@@ -128,7 +128,14 @@ std::optional<LocationProblem> WizardState::Next02() {
   auto problem = CheckLocations(locations_, mode_, versions_,
                                 [this](const std::string& location) { return LocalPath(location); });
   if (problem) return problem;
+  ConfigureTarget();
+  headerLeft_ = PageThreeHeaderLeft(mode_);
+  headerRight_ = PageThreeHeaderRight(mode_, locations_.DataPath, locations_.MailDataPath, dbConnect_.DatabasePath());
+  page_ = WizardPage::Import;
+  return std::nullopt;
+}
 
+void WizardState::ConfigureTarget() {
   dbConnect_.SetServerName(locations_.DBServer);
   dbConnect_.DatabaseFile = locations_.DBName;
 
@@ -143,11 +150,6 @@ std::optional<LocationProblem> WizardState::Next02() {
     settings.Password = dbConnect_.LoginPassword;
     connection_->Configure(settings);
   }
-
-  headerLeft_ = PageThreeHeaderLeft(mode_);
-  headerRight_ = PageThreeHeaderRight(mode_, locations_.DataPath, locations_.MailDataPath, dbConnect_.DatabasePath());
-  page_ = WizardPage::Import;
-  return std::nullopt;
 }
 
 void WizardState::Back() {

@@ -66,6 +66,9 @@ class WizardState {
   // Runs the checks; on success takes the target, configures the connection,
   // sets the page 3 headers and goes to page 3.
   std::optional<LocationProblem> Next02();
+  // Takes the target of page 2 and configures the connection, without the
+  // checks of the sources (a restore needs only the target).
+  void ConfigureTarget();
   // The page-2 checks on the given texts: true when Next02 would pass them.
   bool LocationsValid(LocationTexts texts) const;
 

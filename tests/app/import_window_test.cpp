@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -588,6 +589,55 @@ TEST_F(ImportWindowRun, PreflightLinkChecksWithoutWritingAndStaysOnPageTwo) {
   auto q = p->CreateQuery("SELECT COUNT(*) FROM ADRESSEN");
   q->Open();
   EXPECT_EQ(q->GetDataSet().Field(0).AsInteger(), 0) << "nothing written";
+}
+
+TEST_F(ImportWindowRun, AfterAFailedRunTheWindowOffersTheStateBeforeTheImportAndRestoresIt) {
+  const auto installation = sample::WriteSmallInstallation(root / "alt");
+  // The inbox is damaged: the run fails after the invoicing steps.
+  for (const auto& entry : fs::recursive_directory_iterator(root / "alt"))
+    if (entry.path().filename() == "MailEingang.DB") fs::resize_file(entry.path(), 100);
+  nv::testing::TempDatabase target(nv::testing::TempDatabase::TargetSchema());
+  auto provider = target.MakeDbxProvider();
+  provider->ExecSQL("INSERT INTO ADRESSEN (LFDNR, ART, NR, NAME) VALUES (900001, 'K', 'A1', 'Vorher')");
+  const auto before = nv::testing::TableDigests(*provider);
+  provider->Close();
+  auto env = std::make_unique<FakeEnvironment>();
+  env->executable = root / "bin" / "ImportTK2NK";
+  env->userDocuments = root / "docs";
+  env->ipv4 = "192.0.2.7";
+  WizardOptions options;
+  options.RegistryFiles = {installation.RegistryFile.string()};
+  options.Drives = {{"C:", (root / "alt").string()}};
+  frm.reset();
+  session = std::make_unique<WizardSession>(OpenWizardSession(options, std::move(env)));
+  frm = std::make_unique<TfrmImport>(*session);
+  ToPageTwo(true, true);
+  frm->edtDBServer->setCurrentText("embedded");
+  frm->edtDBName->setCurrentText(QString::fromStdString(target.path().string()));
+  frm->btnNext02->click();
+  ASSERT_EQ(frm->pctMain->currentIndex(), 2);
+
+  // The restore question is answered yes, every other box with its first button.
+  SetMsgBoxPresenter([this](const MsgBoxRequest& r) {
+    boxes.push_back(r);
+    return r.text.find("Stand vor dem Import zurückgesetzt werden?") != std::string::npos ? IDYES : 1;
+  });
+  frm->btnImport->click();
+  const auto question = std::find_if(boxes.begin(), boxes.end(), [](const MsgBoxRequest& r) {
+    return r.text.find("Stand vor dem Import zurückgesetzt werden?") != std::string::npos;
+  });
+  ASSERT_NE(question, boxes.end());
+  EXPECT_EQ(question->flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_HTML);
+  EXPECT_NE(question->text.find((root / "bin").string() + "/Ziel vor dem Import "), std::string::npos) << question->text;
+  ASSERT_NE(question + 1, boxes.end());
+  EXPECT_EQ((question + 1)->text, "Die Zieldatenbank ist auf den Stand vor dem Import zurückgesetzt.");
+
+  provider = target.MakeDbxProvider();
+  EXPECT_EQ(nv::testing::TableDigests(*provider), before);
+  // The report shows the command that does the same.
+  std::ifstream report(frm->LastReport(), std::ios::binary);
+  const std::string page((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
+  EXPECT_NE(page.find("tk7import --restore"), std::string::npos);
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 
 #include <fstream>
 #include <sstream>
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include <stdlib.h>
 
 #include "db/fb_client.h"
+#include "db/query.h"
+#include "db/sql_params.h"
 #include "db/sql_script.h"
 
 namespace nv::testing {
@@ -22,6 +26,36 @@ void ConfigureDbx(TRQDBDBXProvider& p, const std::string& server, const std::str
   p.SetUserName(user);
   p.SetPassword(password);
   p.SetRoleName("");
+}
+
+std::map<std::string, TableDigest> TableDigests(TRQDBProvider& db) {
+  std::vector<std::string> tables;
+  auto list = db.CreateQuery(
+      "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+      "AND RDB$VIEW_BLR IS NULL ORDER BY 1");
+  for (list->Open(); !list->GetDataSet().Eof(); list->GetDataSet().Next())
+    tables.push_back(list->GetDataSet().Field(0).AsString());
+  std::map<std::string, TableDigest> digests;
+  for (const auto& table : tables) {
+    RequireSqlIdentifier(table);
+    auto q = db.CreateQuery("SELECT * FROM " + table);
+    std::vector<std::string> rows;
+    for (q->Open(); !q->GetDataSet().Eof(); q->GetDataSet().Next()) {
+      DataSet& ds = q->GetDataSet();
+      std::string row;
+      for (int i = 0; i < ds.FieldCount(); ++i) {
+        const std::string value = ds.Field(i).IsNull() ? std::string("\x01NULL") : ds.Field(i).AsString();
+        row += std::to_string(value.size()) + ":" + value + "|";
+      }
+      rows.push_back(std::move(row));
+    }
+    std::sort(rows.begin(), rows.end());
+    uint64_t hash = 1469598103934665603ull;  // FNV-1a over the sorted rows
+    for (const auto& row : rows)
+      for (unsigned char c : row) hash = (hash ^ c) * 1099511628211ull;
+    digests[table] = TableDigest{static_cast<int64_t>(rows.size()), hash};
+  }
+  return digests;
 }
 
 TempDatabase::TempDatabase(const std::string& script) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <fstream>
 
 #include "import_common/run_logs.h"
@@ -211,6 +213,84 @@ TEST_F(ImportRunTest, ShortRunsRunOnlyTheirSteps) {
   EXPECT_EQ(ui_.boxes[0].flags, MB_YESNOCANCEL | MB_ICONQUESTION);
   EXPECT_EQ(ui_.boxes[1].text, "Import abgeschlossen");
   EXPECT_TRUE(e->ActiveProcedure.empty());
+}
+
+TEST_F(ImportRunTest, TheBackupComesAfterTheQuestionsAndBeforeTheFirstStepAndIsNamedAtTheEnd) {
+  auto e = Engine(1);
+  ImportRun run(*e, ui_);
+  Fake(run, *e);
+  run.BackUpTarget = [this] {
+    calls_.push_back("backup");
+    return std::filesystem::path("/logs/Ziel vor dem Import 2026-12-14 013005.fbk");
+  };
+  EXPECT_EQ(run.RunFull(), ImportRun::Outcome::Done);
+  ASSERT_GE(calls_.size(), 2u);
+  EXPECT_EQ(calls_[0], "backup");
+  EXPECT_EQ(calls_[1], "ImportKunLfrMab");
+  EXPECT_EQ(run.BackupFile(), "/logs/Ziel vor dem Import 2026-12-14 013005.fbk");
+  ASSERT_EQ(ui_.boxes.size(), 1u);
+  EXPECT_NE(ui_.boxes[0].text.find("gesichert in\r\n/logs/Ziel vor dem Import 2026-12-14 013005.fbk"),
+            std::string::npos)
+      << ui_.boxes[0].text;
+
+  // A declined run makes no backup.
+  AddOrders(11);
+  calls_.clear();
+  ui_.answers = {IDNO};
+  EXPECT_EQ(run.RunFull(), ImportRun::Outcome::Declined);
+  EXPECT_TRUE(calls_.empty());
+}
+
+TEST_F(ImportRunTest, ABackupThatFailsEndsTheRunBeforeAnyStep) {
+  auto e = Engine(17);
+  ImportRun run(*e, ui_);
+  Fake(run, *e);
+  run.BackUpTarget = []() -> std::filesystem::path { throw Error("Die Sicherung der Zieldatenbank ist fehlgeschlagen"); };
+  std::string reported;
+  run.ReportError = [&](const std::string& m) { reported = m; };
+  EXPECT_EQ(run.RunFull(), ImportRun::Outcome::Failed);
+  EXPECT_TRUE(calls_.empty()) << calls_.front();
+  EXPECT_EQ(reported.rfind("Die Sicherung der Zieldatenbank ist fehlgeschlagen", 0), 0u) << reported;
+  EXPECT_TRUE(run.BackupFile().empty());
+}
+
+TEST_F(ImportRunTest, AnEarlierImportOfTheInstallationAsksAndNoLeavesOutWhatAppends) {
+  struct Case {
+    std::deque<int> answers;
+    bool appends;
+  };
+  for (const Case& c : {Case{{}, false}, Case{{IDNO}, false}, Case{{IDYES}, true}}) {
+    calls_.clear();
+    ui_.boxes.clear();
+    ui_.answers = c.answers;
+    auto e = Engine(17);
+    ImportRun run(*e, ui_);
+    Fake(run, *e);
+    run.FindEarlierImport = [] { return EarlierImport{3, 120}; };
+    run.EarlierBackup = [] { return std::filesystem::path("/logs/Ziel vor dem Import 2026-12-01 090000.fbk"); };
+    EXPECT_EQ(run.RunFull(), ImportRun::Outcome::Done);
+    ASSERT_GE(ui_.boxes.size(), 1u);
+    const MsgBoxRequest& question = ui_.boxes[0];
+    EXPECT_NE(question.text.find("3 Druckformulare und 120 E-Mails"), std::string::npos) << question.text;
+    EXPECT_NE(question.text.find("/logs/Ziel vor dem Import 2026-12-01 090000.fbk"), std::string::npos);
+    EXPECT_EQ(question.flags, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_HTML);
+    const bool forms = std::find(calls_.begin(), calls_.end(), "ImportFormulare") != calls_.end();
+    const bool mail = std::find(calls_.begin(), calls_.end(), "ImportPostkontor") != calls_.end();
+    EXPECT_EQ(forms, c.appends);
+    EXPECT_EQ(mail, c.appends);
+    EXPECT_EQ(run.AppendingSkipped(), !c.appends);
+    EXPECT_NE(std::find(calls_.begin(), calls_.end(), "ImportSetup"), calls_.end()) << "the other steps run";
+  }
+  // Nothing of the installation in the target: no question.
+  calls_.clear();
+  ui_.boxes.clear();
+  auto e = Engine(17);
+  ImportRun run(*e, ui_);
+  Fake(run, *e);
+  run.FindEarlierImport = [] { return EarlierImport{}; };
+  EXPECT_EQ(run.RunFull(), ImportRun::Outcome::Done);
+  EXPECT_EQ(ui_.boxes.size(), 1u) << "only the closing message";
+  EXPECT_NE(std::find(calls_.begin(), calls_.end(), "ImportFormulare"), calls_.end());
 }
 
 }  // namespace
