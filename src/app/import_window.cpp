@@ -23,6 +23,7 @@
 #include "app/widgets/exception_manager.h"
 #include "app/widgets/html_label.h"
 #include "platform/ini_file.h"
+#include "platform/program_version.h"
 #include "support/logfile.h"
 #include "support/msg_box.h"
 #include "wizard/import_mode.h"
@@ -621,7 +622,7 @@ void TfrmImport::PrepareRun() {
   reporter_ = std::make_unique<RunReporter>(
       *dbxProvider_, *logs_,
       MakeRunLogHeader(settings.importMode, {settings.dataDir, settings.mailDataDir}, loc.DBServer, loc.DBName),
-      kProgramVersion);
+      ProgramVersion());
   reporter_->DeletedRows = [this] { return engine_->DeletedRows(); };
   mailLines_.clear();
   reporter_->ExtraSteps = [this] { return ReportStepsOf(mailLines_); };

@@ -12,6 +12,7 @@
 #include "app/screenshot_tour.h"
 #include "app/widgets/exception_manager.h"
 #include "app/widgets/msg_box_dialog.h"
+#include "platform/program_version.h"
 #include "platform/stop_signals.h"
 #include "support/msg_box.h"
 #include "support/msg_box_model.h"
@@ -41,7 +42,9 @@ void PrintHelp() {
             << nv::WizardOptionsHelp()
             << "  --screenshots VERZEICHNIS\n"
                "                          alle Seiten und Dialoge als PNG-Bilder speichern (mit dem\n"
-               "                          Demo-Bestand: ein ganzer Lauf), dann beenden\n";
+               "                          Demo-Bestand: ein ganzer Lauf), dann beenden\n"
+               "  --help                  diese Hilfe\n"
+               "  --version               die Version des Programms\n";
 }
 
 // The program's window, wherever a queued call finds it.
@@ -68,12 +71,17 @@ int main(int argc, char** argv) {
           },
           Qt::QueuedConnection);
   });
-  // Help needs no display.
-  for (int i = 1; i < argc; ++i)
+  // Help and the version need no display.
+  for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
       PrintHelp();
       return 0;
     }
+    if (std::string(argv[i]) == "--version") {
+      std::cout << nv::VersionText("ImportTK2NK");
+      return 0;
+    }
+  }
   ImportApplication app(argc, argv);
   nv::ApplyApplicationLook(app);
   nv::InstallMsgBoxDialog();

@@ -5,6 +5,7 @@
 #include "db/provider.h"
 #include "import_common/migration_report.h"
 #include "platform/cp1252.h"
+#include "platform/program_version.h"
 #include "platform/windows_paths.h"
 #include "wizard/wizard_state.h"
 
@@ -24,7 +25,7 @@ PreflightResult RunWizardPreflight(const WizardState& state, TRQDBProvider& prov
                                    std::function<void(const std::string&, int64_t, int64_t)> progress) {
   PreflightInput input;
   input.mode = state.ImportMode();
-  input.programVersion = kProgramVersion;
+  input.programVersion = ProgramVersion();
   const LocationTexts& loc = state.Locations();
   input.dataDir = state.LocalPath(loc.DataPath);
   input.sourceTexts = {Cp1252ToUtf8(loc.DataPath)};

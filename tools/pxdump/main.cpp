@@ -18,6 +18,7 @@
 #include "paradox/password.h"
 #include "paradox/table.h"
 #include "platform/cp1252.h"
+#include "platform/program_version.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ std::string Name(const nv::paradox::Table& table, int i) {
 }
 
 int Usage() {
-  std::cerr << "Aufruf: pxdump [--structure] [--count] [--index NAME] [--password-env VARIABLE] TABELLE.DB\n";
+  std::cerr << "Aufruf: pxdump [--structure] [--count] [--index NAME] [--password-env VARIABLE] TABELLE.DB\n"
+               "       pxdump --version\n";
   return 2;
 }
 
@@ -49,6 +51,10 @@ int main(int argc, char** argv) {
   std::string index, file;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (a == "--version") {
+      std::cout << nv::VersionText("pxdump");
+      return 0;
+    }
     if (a == "--structure") structure = true;
     else if (a == "--count") countOnly = true;
     else if (a == "--index" && i + 1 < argc) index = argv[++i];
