@@ -25,6 +25,7 @@
 #include "platform/cp1252.h"
 #include "platform/date_format.h"
 #include "platform/ini_file.h"
+#include "platform/program_version.h"
 #include "support/logfile.h"
 #include "support/msg_box.h"
 #include "wizard/import_mode.h"
@@ -664,7 +665,7 @@ void TfrmImport::PrepareRun() {
   reporter_ = std::make_unique<RunReporter>(
       *dbxProvider_, *logs_,
       MakeRunLogHeader(settings.importMode, {settings.dataDir, settings.mailDataDir}, loc.DBServer, loc.DBName),
-      kProgramVersion);
+      ProgramVersion());
   reporter_->DeletedRows = [this] { return engine_->DeletedRows(); };
   mailLines_.clear();
   reporter_->ExtraSteps = [this] { return ReportStepsOf(mailLines_); };

@@ -13,6 +13,7 @@
 #include "app/screenshot_tour.h"
 #include "app/widgets/exception_manager.h"
 #include "app/widgets/msg_box_dialog.h"
+#include "platform/program_version.h"
 #include "platform/stop_signals.h"
 #include "support/msg_box.h"
 #include "support/msg_box_model.h"
@@ -42,7 +43,9 @@ void PrintHelp(std::ostream& out) {
       << nv::WizardOptionsHelp()
       << "  --screenshots VERZEICHNIS\n"
          "                          alle Seiten und Dialoge als PNG-Bilder speichern (mit dem\n"
-         "                          Demo-Bestand: ein ganzer Lauf), dann beenden\n";
+         "                          Demo-Bestand: ein ganzer Lauf), dann beenden\n"
+         "  --help                  diese Hilfe\n"
+         "  --version               die Version des Programms\n";
 }
 
 // The program's window, wherever a queued call finds it.
@@ -69,6 +72,13 @@ int main(int argc, char** argv) {
           },
           Qt::QueuedConnection);
   });
+  // Help and the version need no display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--version") {
+      std::cout << nv::VersionText("ImportTK2NK");
+      return 0;
+    }
+  }
   // The options are read before Qt starts: help and a wrong option need
   // no display.
   nv::AppCommandLine line;

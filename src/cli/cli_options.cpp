@@ -29,6 +29,8 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
     };
     if (name == "--help" || name == "-h") {
       o.help = true;
+    } else if (name == "--version") {
+      o.version = true;
     } else if (name == "--check") {
       o.check = true;
     } else if (name == "--report-json") {
@@ -103,6 +105,7 @@ std::string CliHelp() {
          "  --check-link-log [DATEI]  nur das Logfile des Postkontor-Imports prüfen (Vorgabe:\n"
          "                          PkImport.log bei DebugPkImport, sonst Log.txt)\n"
          "  --help                  diese Hilfe\n"
+         "  --version               die Version des Programms\n"
          "\n"
          "Unbeantwortete Fragen nehmen die Vorgabe des Dialogs; gelöscht wird nur nach\n"
          "ausdrücklichem ja. Das Datenbankpasswort kommt aus der Umgebungsvariablen\n"

@@ -30,6 +30,7 @@ struct CliOptions {
   std::optional<bool> restoreConfirm;
   enum class Run { Full, Tail, BillOfMaterials } run = Run::Full;
   bool help = false;
+  bool version = false;
   bool quiet = false;
   // Reads the sources and the target without writing, and judges them.
   bool check = false;

@@ -17,6 +17,7 @@
 #include "platform/cp1252.h"
 #include "platform/date_format.h"
 #include "platform/ini_file.h"
+#include "platform/program_version.h"
 #include "platform/stop_signals.h"
 #include "platform/windows_paths.h"
 #include "support/logfile.h"
@@ -114,7 +115,7 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
   std::vector<MailCounterLine> mailLines;
   RunReporter reporter(provider, *logs,
                        MakeRunLogHeader(options.mode, {settings.dataDir, settings.mailDataDir}, loc.DBServer, loc.DBName),
-                       kProgramVersion);
+                       ProgramVersion());
   reporter.DeletedRows = [&engine] { return engine.DeletedRows(); };
   reporter.ExtraSteps = [&mailLines] { return ReportStepsOf(mailLines); };
   reporter.Started();

@@ -9,6 +9,7 @@
 #include "cli/preflight_run.h"
 #include "cli/restore_run.h"
 #include "cli/unexpected_error.h"
+#include "platform/program_version.h"
 #include "platform/stop_signals.h"
 #include "support/throw_trace.h"
 
@@ -24,6 +25,10 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n\n%s", e.what(), nv::CliHelp().c_str());
     return nv::kExitRefusedInput;
+  }
+  if (options.version) {
+    std::fputs(nv::VersionText("tk7import").c_str(), stdout);
+    return nv::kExitDone;
   }
   if (options.help) {
     std::fputs(nv::CliHelp().c_str(), stdout);

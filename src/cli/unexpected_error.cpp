@@ -5,7 +5,7 @@
 #include "cli/cli_options.h"
 #include "platform/date_format.h"
 #include "platform/environment.h"
-#include "support/build_stamp.h"
+#include "platform/program_version.h"
 #include "support/exception_report.h"
 #include "support/msg_box.h"
 #include "wizard/wizard_settings.h"
@@ -30,7 +30,7 @@ std::filesystem::path ReportUnexpectedError(std::FILE* err, const std::filesyste
   std::string details = ExceptionHeadText(error);
   ReportInput input;
   try {
-    input = GatherReportInput(error, ApplicationTitle(), ProgramBuildStamp());
+    input = GatherReportInput(error, ApplicationTitle(), ProgramVersion());
     details += ReportSectionsText(input);
   } catch (...) {
     // the report is never a second error: what could be gathered is kept

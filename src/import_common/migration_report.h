@@ -14,9 +14,6 @@
 
 namespace nv {
 
-// The program's version as the build names it.
-inline constexpr const char* kProgramVersion = NV_PROGRAM_VERSION;
-
 struct ReportStep {
   std::string name;         // the counter line's caption, e.g. "Kunden"
   int64_t sourceRecords = -1;  // -1: not known

@@ -5,6 +5,7 @@
 #include "db/provider.h"
 #include "import_common/migration_report.h"
 #include "platform/cp1252.h"
+#include "platform/program_version.h"
 #include "platform/windows_paths.h"
 #include "wizard/wizard_state.h"
 
@@ -26,7 +27,7 @@ PreflightResult RunWizardPreflight(const WizardState& state, TRQDBProvider& prov
                                    const std::optional<std::filesystem::path>& backupFolder) {
   PreflightInput input;
   input.mode = state.ImportMode();
-  input.programVersion = kProgramVersion;
+  input.programVersion = ProgramVersion();
   const LocationTexts& loc = state.Locations();
   input.dataDir = state.LocalPath(loc.DataPath);
   input.sourceTexts = {Cp1252ToUtf8(loc.DataPath)};

@@ -112,10 +112,10 @@ std::string ExceptionHeadText(const CaughtError& error) {
   return text;
 }
 
-ReportInput GatherReportInput(const CaughtError& error, std::string title, TDateTime buildStamp) {
+ReportInput GatherReportInput(const CaughtError& error, std::string title, std::string programVersion) {
   ReportInput input;
   input.title = std::move(title);
-  input.buildStamp = buildStamp;
+  input.programVersion = std::move(programVersion);
   if (error.stack) {
     input.stackCapturedAt = LocalDateTime(error.stack->capturedAt);
     input.stackLines = ResolveStackLines(*error.stack);
@@ -129,7 +129,8 @@ ReportInput GatherReportInput(const CaughtError& error, std::string title, TDate
 
 std::string ReportSectionsText(const ReportInput& input) {
   std::string text;
-  AddLine(text, input.title + " vom " + ShortDateTime(input.buildStamp));
+  // The release, not the build time: two builds of one release report alike.
+  AddLine(text, input.title + ", Version " + input.programVersion);
   AddLine(text, kReportSeparator);
   if (input.stackCapturedAt) {
     AddLine(text, "Stackliste, erzeugt am " + ShortDateTime(*input.stackCapturedAt));

@@ -37,7 +37,7 @@ struct ControlInfo {
 
 struct ReportInput {
   std::string title;      // the application title
-  TDateTime buildStamp = 0;
+  std::string programVersion;  // the release, "1.0.0"
   std::optional<TDateTime> stackCapturedAt;  // none: no stack was captured
   std::vector<std::string> stackLines;
   std::optional<OperatingSystemInfo> system;
@@ -49,7 +49,7 @@ struct ReportInput {
 
 // Everything the report needs besides the screen and the controls, read
 // from the machine now; the stack is resolved from `error`.
-ReportInput GatherReportInput(const CaughtError& error, std::string title, TDateTime buildStamp);
+ReportInput GatherReportInput(const CaughtError& error, std::string title, std::string programVersion);
 
 // The report sections in their order, each ending with the separator line.
 std::string ReportSectionsText(const ReportInput& input);

@@ -45,9 +45,20 @@ void SaveWizardSettings(IniFile& ini, bool useCache, LocationHistories& historie
   changes.Commit();
 }
 
+namespace {
+
+// Below /usr the folder belongs to the package manager (or the
+// administrator's installation): nobody's files go there, not even root's.
+bool InstalledProgramFolder(const std::filesystem::path& dir) {
+  const std::string text = dir.lexically_normal().generic_string();
+  return text == "/usr" || text.rfind("/usr/", 0) == 0;
+}
+
+}  // namespace
+
 std::filesystem::path FileBesideProgram(const Environment& environment, const std::string& fileName) {
   std::filesystem::path dir = environment.ExecutableFile().parent_path();
-  if (dir.empty() || ::access(dir.c_str(), W_OK) != 0) {
+  if (dir.empty() || InstalledProgramFolder(dir) || ::access(dir.c_str(), W_OK) != 0) {
     dir = environment.UserDataFolder();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);  // a failure shows when the file is written

@@ -41,8 +41,9 @@ WizardSettings LoadWizardSettings(const IniFile& ini);
 void SaveWizardSettings(IniFile& ini, bool useCache, LocationHistories& histories,
                         const std::array<std::string, 6>& texts);
 
-// Files the program keeps next to itself: that folder when writable, else a
-// per-user folder. `fileName` is the bare name ("ImportTK2NK.ini").
+// Files the program keeps next to itself: that folder when writable and not
+// an installed program's folder below /usr, else a per-user folder
+// ($XDG_DATA_HOME/tk7import). `fileName` is the bare name ("ImportTK2NK.ini").
 std::filesystem::path FileBesideProgram(const Environment& environment, const std::string& fileName);
 
 // The settings file: the option's path when given, else the program's name

@@ -74,7 +74,7 @@ TEST(ExceptionHead, ClassThenAddressOrThreadThenSeparator) {
 ReportInput FullInput() {
   ReportInput input;
   input.title = "Import von TK7 + PK2";
-  input.buildStamp = EncodeDateTime({2009, 12, 9, 14, 28, 14, 0});
+  input.programVersion = "1.0.0";
   input.stackCapturedAt = EncodeDateTime({2026, 3, 1, 8, 5, 59, 0});
   input.stackLines = {"[0000000000401000] tk7import  main"};
   OperatingSystemInfo os{"Debian GNU/Linux 12 (bookworm)", "debian", 6, 1, 26, "#1 SMP Debian 6.1.76-1"};
@@ -91,7 +91,7 @@ ReportInput FullInput() {
 
 TEST(ReportSections, InOrderEachClosedBySeparator) {
   const std::vector<std::string> expected = {
-      "Import von TK7 + PK2 vom 09.12.2009 14:28",
+      "Import von TK7 + PK2, Version 1.0.0",
       kReportSeparator,
       "Stackliste, erzeugt am 01.03.2026 08:05",
       "[0000000000401000] tk7import  main",
@@ -125,7 +125,7 @@ TEST(ReportSections, LeavesOutWhatIsNotThere) {
   input.processor->mmx = false;
   input.processor->fdivBug = true;
   const std::vector<std::string> expected = {
-      "Import von TK7 + PK2 vom 09.12.2009 14:28",
+      "Import von TK7 + PK2, Version 1.0.0",
       kReportSeparator,
       "System:     Debian GNU/Linux 12 (bookworm) debian, Version: 6.1, Build: 1a, \"#1 SMP Debian 6.1.76-1\"",
       "Prozessor:  GenuineIntel, Intel(R) Xeon(R), 2893 MHz  [FDIV Bug]",
@@ -212,7 +212,8 @@ TEST(CapturedStack, NamesTheThrowingFunctionAndItsFile) {
   EXPECT_NE(lines.front().find("exception_report_test.cpp:"), std::string::npos) << lines.front();
   EXPECT_NE(lines.front().find("support_tests"), std::string::npos) << lines.front();
 
-  const std::string report = ReportSectionsText(GatherReportInput(error, "Titel", 0));
+  const std::string report = ReportSectionsText(GatherReportInput(error, "Titel", "2.3.4"));
+  EXPECT_EQ(report.rfind("Titel, Version 2.3.4\r\n", 0), 0u) << report;
   EXPECT_NE(report.find("\r\nStackliste, erzeugt am "), std::string::npos);
   EXPECT_NE(report.find("ThrowFromReportHelper"), std::string::npos);
   EXPECT_NE(report.find("\r\nListe geladener Module:\r\n"), std::string::npos);

@@ -21,6 +21,7 @@
 #include "../paradox/test_dir.h"
 #include "app/widgets/exception_manager.h"
 #include "platform/error.h"
+#include "platform/program_version.h"
 #include "platform/registry.h"
 #include "support/msg_box.h"
 
@@ -163,8 +164,9 @@ TEST(TExceptionManager, AnErrorOfTheRunShowsItsStackControlsAndSystem) {
 
   const auto at = [&](const std::string& part) { return details.find(part); };
   EXPECT_EQ(at("Exception Klasse: nv::(anonymous namespace)::DialogTestError\r\nException Adresse: "), 0u);
-  EXPECT_NE(at("\r\nImport von TK7 + PK2 vom "), std::string::npos) << details;
-  EXPECT_LT(at(" vom "), at("Stackliste, erzeugt am "));
+  const std::string head = std::string("\r\nImport von TK7 + PK2, Version ") + ProgramVersion() + "\r\n";
+  EXPECT_NE(at(head), std::string::npos) << details;
+  EXPECT_LT(at(head), at("Stackliste, erzeugt am "));
   EXPECT_LT(at("Stackliste, erzeugt am "), at("ThrowFromDialogHelper"));
   EXPECT_LT(at("ThrowFromDialogHelper"), at("\r\nSystem:     "));
   EXPECT_LT(at("\r\nSystem:     "), at("\r\nBildschirm: "));
@@ -260,7 +262,7 @@ TEST(TExceptionDialog, Screenshot) {
   ExceptionDialogSetup setup;
   setup.error = error;
   setup.title = "Import von TK7 + PK2";
-  setup.buildStamp = EncodeDateTime({2026, 12, 13, 14, 5, 0, 0});
+  setup.programVersion = "1.0.0";
   setup.activeControls = {{"QPushButton", "btnImport"}, {"QWidget", "tshImportKassero"},
                           {"QStackedWidget", "pctMain"}, {"nv::TfrmImport", "frmImport"}};
   TExceptionDialog dialog(std::move(setup));

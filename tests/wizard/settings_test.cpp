@@ -129,6 +129,17 @@ TEST(WizardSettings, AFullDiskLeavesTheOldFileWhole) {
 }
 
 TEST(WizardSettings, SettingsFileLiesBesideAWritableProgramElsePerUser) {
+  // Writable or not (root may write to /usr/bin), an installed program
+  // keeps its files per user.
+  for (const char* installed : {"/usr/bin/ImportTK2NK", "/usr/local/bin/ImportTK2NK", "/usr/bin/../bin/ImportTK2NK"}) {
+    FakeEnvironment env;
+    env.executable = installed;
+    env.userData = "/tmp/nv-fake-userdata";
+    EXPECT_EQ(SettingsFilePath(env, std::nullopt), std::filesystem::path("/tmp/nv-fake-userdata/ImportTK2NK.ini"))
+        << installed;
+    EXPECT_EQ(FileBesideProgram(env, "Log"), std::filesystem::path("/tmp/nv-fake-userdata/Log")) << installed;
+  }
+
   FakeEnvironment env;
   auto base = std::filesystem::temp_directory_path() / ("nv-set-" + std::to_string(::getpid()));
   env.executable = base / "bin" / "ImportTK2NK";

@@ -8,8 +8,13 @@
 
 #include "convert/html_to_text.h"
 #include "platform/cp1252.h"
+#include "platform/program_version.h"
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::cout << nv::VersionText("html2txt");
+    return 0;
+  }
   if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::cout << "Aufruf: html2txt DATEI [AUSGABE]\n";
     return 0;

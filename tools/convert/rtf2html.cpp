@@ -12,8 +12,13 @@
 
 #include "convert/rtf_to_html.h"
 #include "platform/cp1252.h"
+#include "platform/program_version.h"
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::cout << nv::VersionText("rtf2html");
+    return 0;
+  }
   if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::cout << "Aufruf: rtf2html DATEI [AUSGABE] [noFonts|optimize|onlyDefiniteOpt ...]\n";
     return 0;

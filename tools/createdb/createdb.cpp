@@ -5,6 +5,7 @@
 // command line.
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -12,8 +13,21 @@
 
 #include "db/fb_client.h"
 #include "db/sql_script.h"
+#include "platform/program_version.h"
 
 namespace {
+
+// Installed, the schema lies in share/tk7import beside the program's bin
+// folder; in the build tree it is the source tree's.
+std::string DefaultSchema() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "tk7import" / "target.sql";
+    if (std::filesystem::exists(installed, ec)) return installed.string();
+  }
+  return NV_DEFAULT_SCHEMA;
+}
 
 // Asked for (--help): on standard output, exit 0; else a refused call.
 int Usage(bool asked = false) {
@@ -22,14 +36,15 @@ int Usage(bool asked = false) {
                "  Ohne --server wird die Datei eingebettet (ohne Server) angelegt.\n"
                "  --async-writes legt eine Probedatenbank ohne erzwungenes Schreiben an\n"
                "  (schneller, aber nicht absturzsicher; nie für echte Daten).\n"
-               "  Das Passwort kommt aus der Umgebungsvariablen NV_DB_PASSWORD.\n";
+               "  Das Passwort kommt aus der Umgebungsvariablen NV_DB_PASSWORD.\n"
+               "  --version zeigt die Version des Programms.\n";
   return asked ? 0 : 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string server, user = "NORVANE03", schema = NV_DEFAULT_SCHEMA, database;
+  std::string server, user = "NORVANE03", schema = DefaultSchema(), database;
   bool asyncWrites = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -43,6 +58,10 @@ int main(int argc, char** argv) {
       else if (a == "--schema") schema = value();
       else if (a == "--async-writes") asyncWrites = true;
       else if (a == "--help" || a == "-h") return Usage(true);
+      else if (a == "--version") {
+        std::cout << nv::VersionText("nv-createdb");
+        return 0;
+      }
       else if (!a.empty() && a[0] == '-') return Usage();
       else database = a;
     } catch (const std::exception& e) {

@@ -18,6 +18,7 @@
 #include "paradox/password.h"
 #include "paradox/table.h"
 #include "platform/cp1252.h"
+#include "platform/program_version.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ std::string Name(const nv::paradox::Table& table, int i) {
 // Asked for (--help): on standard output, exit 0; else a refused call.
 int Usage(bool asked = false) {
   (asked ? std::cout : std::cerr)
-      << "Aufruf: pxdump [--structure] [--count] [--index NAME] [--password-env VARIABLE] TABELLE.DB\n";
+      << "Aufruf: pxdump [--structure] [--count] [--index NAME] [--password-env VARIABLE] TABELLE.DB\n"
+         "       pxdump --version\n";
   return asked ? 0 : 2;
 }
 
@@ -52,6 +54,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") return Usage(true);
+    if (a == "--version") {
+      std::cout << nv::VersionText("pxdump");
+      return 0;
+    }
     if (a == "--structure") structure = true;
     else if (a == "--count") countOnly = true;
     else if (a == "--index" && i + 1 < argc) index = argv[++i];

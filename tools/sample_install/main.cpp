@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "platform/program_version.h"
 #include "sample_install/sample_install.h"
 
 namespace {
@@ -53,6 +54,7 @@ void PrintHelp() {
       "  --target-db DATEI                Datenbankdatei der neuen Produkte in der Registry\n"
       "                                   (C:\\Norvane\\Daten\\NORVANE.FDB)\n"
       "  --help                           diese Hilfe\n"
+      "  --version                        die Version des Programms\n"
       "\n"
       "Danach, mit ORDNER = /tmp/alt:\n"
       "  tk7import --registry /tmp/alt/Norvane.reg --drive C:=/tmp/alt --mode 17 --db-name /tmp/ziel.fdb\n"
@@ -113,6 +115,9 @@ int main(int argc, char** argv) {
     try {
       if (arg == "--help" || arg == "-h") {
         PrintHelp();
+        return 0;
+      } else if (arg == "--version") {
+        std::cout << nv::VersionText("nv-sample-install");
         return 0;
       } else if (arg == "--small") {
         small = true;

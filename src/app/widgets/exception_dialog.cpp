@@ -150,7 +150,7 @@ void TExceptionDialog::CollectDetails() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   // The report must never raise a second error: what cannot be read is left out.
   try {
-    ReportInput input = GatherReportInput(setup_.error, setup_.title, setup_.buildStamp);
+    ReportInput input = GatherReportInput(setup_.error, setup_.title, setup_.programVersion);
     if (QScreen* screen = QGuiApplication::primaryScreen())
       input.screen = ScreenInfo{screen->size().width(), screen->size().height(), screen->depth()};
     input.activeControls = setup_.activeControls;

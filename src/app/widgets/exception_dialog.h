@@ -26,7 +26,7 @@ class Registry;
 struct ExceptionDialogSetup {
   CaughtError error;
   std::string title;  // the application title
-  TDateTime buildStamp = 0;
+  std::string programVersion;  // the release
   // The per-user store that keeps "SavePath"; none: nothing is kept.
   Registry* registry = nullptr;
   // The folder proposed when no kept one exists ("Log" beside the program).

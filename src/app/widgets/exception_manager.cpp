@@ -5,7 +5,7 @@
 #include <QThread>
 
 #include "app/widgets/exception_dialog.h"
-#include "support/build_stamp.h"
+#include "platform/program_version.h"
 #include "support/msg_box.h"
 
 namespace nv {
@@ -28,8 +28,7 @@ std::vector<ControlInfo> ActiveControlChain() {
 TExceptionManager::TExceptionManager(Registry* registry, std::filesystem::path saveFallbackFolder, QObject* parent)
     : QObject(parent ? parent : qApp),
       registry_(registry),
-      saveFallbackFolder_(std::move(saveFallbackFolder)),
-      buildStamp_(ProgramBuildStamp()) {
+      saveFallbackFolder_(std::move(saveFallbackFolder)) {
   theManager = this;
   SetThrowTracking(true);
 }
@@ -80,7 +79,7 @@ void TExceptionManager::Show(const CaughtError& error, bool onMainThread) {
     ExceptionDialogSetup setup;
     setup.error = error;
     setup.title = ApplicationTitle();
-    setup.buildStamp = buildStamp_;
+    setup.programVersion = ProgramVersion();
     setup.registry = registry_;
     setup.saveFallbackFolder = saveFallbackFolder_;
     setup.activeControls = ActiveControlChain();

@@ -42,7 +42,6 @@ class TExceptionManager : public QObject {
   // Where saving starts, once the registry files are read.
   void SetSaveLocations(Registry* registry, std::filesystem::path saveFallbackFolder);
 
-  TDateTime BuildStamp() const { return buildStamp_; }
   bool DialogShowing() const { return showing_; }
 
   // Shows the dialog for an error of the main thread.
@@ -61,7 +60,6 @@ class TExceptionManager : public QObject {
 
   Registry* registry_;
   std::filesystem::path saveFallbackFolder_;
-  TDateTime buildStamp_;
   bool showing_ = false;
 };
 
