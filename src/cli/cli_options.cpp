@@ -49,6 +49,8 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
       o.continueForms = YesNo(name, value());
     } else if (name == "--cache") {
       o.useCache = YesNo(name, value());
+    } else if (name == "--read-ahead") {
+      o.readAhead = YesNo(name, value());
     } else if (name == "--check-link-log") {
       o.checkLinkLog = true;
       if (inlineValue) o.linkLogFile = *inlineValue;
@@ -81,6 +83,7 @@ std::string CliHelp() {
          "  --continue-forms ja|nein    nach einem fehlerhaften Druckformular weitermachen\n"
          "                              (Vorgabe: ja, wie der Dialog)\n"
          "  --cache ja|nein         Beschleunigung durch Speichercache (Vorgabe: Einstellungsdatei)\n"
+         "  --read-ahead ja|nein    alte Tabellen auf zweitem Thread vorauslesen (Vorgabe: Einstellungsdatei)\n"
          "  --check                 Vorabprüfung: liest Quellen und Ziel, schreibt nichts;\n"
          "                          Rückgabewert 0 bereit, 5 bereit mit Warnungen, 6 blockiert\n"
          "  --report-json DATEI     die Zahlen des Berichts zusätzlich als JSON\n"

@@ -20,6 +20,8 @@ struct CliOptions {
   // Whether the print forms go on after a form that could not be read.
   std::optional<bool> continueForms;
   std::optional<bool> useCache;
+  // Whether the old tables are read ahead on a second thread; none: the settings file's choice.
+  std::optional<bool> readAhead;
   enum class Run { Full, Tail, BillOfMaterials } run = Run::Full;
   bool help = false;
   bool quiet = false;

@@ -138,6 +138,7 @@ MailHandOver HandOverFromWizard(const WizardState& state, const WizardSession& s
   if (NamesEqualIgnoringCase(h.server, kEmbeddedServer)) h.server.clear();
   h.databaseName = Trim(loc.DBName);
   h.useCache = state.UseCache;
+  h.readAhead = state.ReadAhead;
   h.logfileName = session.debugLogFile.parent_path() / "Log.txt";
   h.secrets.connectionPassword = state.DBConnect().LoginPassword;
   // The old tables' password as the settings keep it (scrambled); without
@@ -191,6 +192,7 @@ void ConfigureMailImport(TdmMailImport& mail, MailHandOver& h) {
   mail.SetLnkContacts(std::move(h.contactLinks));
   mail.ImportMailArchive = h.importMailArchive;
   mail.UseCache = h.useCache;
+  mail.ReadAhead = h.readAhead;
 }
 
 std::vector<ReportStep> ReportStepsOf(const std::vector<MailCounterLine>& lines) {

@@ -14,6 +14,7 @@ WizardSettings LoadWizardSettings(const IniFile& ini) {
   settings.DebugPkImport = ini.ReadBool("Main", "DebugPkImport", false);
   settings.Debug = ini.ReadBool("Main", "Debug", false);
   settings.UseCache = ini.ReadBool("Main", "UseCache", true);
+  settings.ReadAhead = ini.ReadBool("Main", "ReadAhead", true);
   if (ini.ValueExists("Ziel", "Passwort")) settings.TargetPassword = ini.ReadString("Ziel", "Passwort");
   // The server box offers "localhost" before any history.
   settings.Histories[4].push_back("localhost");

@@ -22,6 +22,9 @@ struct WizardSettings {
   bool DebugPkImport = false;  // log of the mail import next to the program
   bool Debug = false;          // debug log of the keys read
   bool UseCache = true;        // cbxCache
+  // The old tables are read ahead on a second thread ([Main] "ReadAhead",
+  // on unless 0); never written back by the wizard.
+  bool ReadAhead = true;
   // The target database's password as stored ([Ziel] "Passwort"); nothing
   // keeps the built-in one. Never written back by the wizard.
   std::optional<std::string> TargetPassword;
