@@ -83,7 +83,10 @@ class ReadAheadRun : public ::testing::Test {
     tables->Open();
     std::vector<std::string> names;
     for (DataSet& t = tables->GetDataSet(); !t.Eof(); t.Next()) names.push_back(t.Field(0).AsString());
-    // Columns the database fills with the moment of the run differ between runs.
+    // Columns the database fills with the moment of the run differ between
+    // runs, as do the new identifiers of events and the salted scrambles of
+    // passwords that every run draws afresh.
+    const std::regex drawn("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}|PASSWORT=[0-9]+");
     char today[16];
     const std::time_t now = std::time(nullptr);
     std::strftime(today, sizeof today, "%d.%m.%Y", std::localtime(&now));
@@ -97,7 +100,7 @@ class ReadAheadRun : public ::testing::Test {
         std::string row;
         for (int i = 0; i < d.FieldCount(); ++i)
           row += d.Field(i).Name() + "=" + (d.Field(i).IsNull() ? "<null>" : d.Field(i).AsString()) + "|";
-        text += std::regex_replace(row, moment, "<moment of the run>") + "\n";
+        text += std::regex_replace(std::regex_replace(row, moment, "<moment of the run>"), drawn, "<drawn>") + "\n";
       }
     }
     return text;
