@@ -1,6 +1,9 @@
 // The whole headless migration (invoicing and mail, mode 17) of a generated
-// installation, measured against the raw prepared-insert loop of the
-// benchmarks in the same run:
+// installation, each run beside its yardsticks from the same process:
+//   - the yardstick of every run: the rows it wrote, written again by the
+//     simplest efficient loop (replay.h), the replay's seconds over the
+//     migration's, and whether the replay wrote as many rows per table; the
+//     raw prepared-insert loop of small rows stays as a secondary line;
 //   - embedded, asynchronous writes: rows written per second, peak memory;
 //   - embedded, forced writes (as the products create their database): the
 //     time against the asynchronous run;
@@ -13,11 +16,12 @@
 //
 //   bench_migration [--customers N] [--articles N] [--orders N] [--raw-rows N]
 //                   [--server HOST/PORT --data-dir DIR] [--no-forced] [--dump DIR]
-//                   [--no-cache] [--memory]
+//                   [--no-cache] [--memory] [--no-read-ahead]
 // --no-cache runs every migration with the speed-up caches off. --memory
 // measures only the peak memory: the migration of the installation and of one
 // half its size, each with the caches on and off, each in a child process of
 // its own so that every figure is that run's own peak.
+// --no-read-ahead runs every migration reading the old tables on one thread.
 // --dump writes the embedded target's rows table by table (without LFDNR) for
 // comparing two builds (bench/compare-targets.sh).
 
@@ -46,6 +50,7 @@
 #include "db/fb_client.h"
 #include "import_invoicing/import_ui.h"
 #include "raw_insert.h"
+#include "replay.h"
 #include "step_costs.h"
 #include "target_rows.h"
 
@@ -99,13 +104,19 @@ std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 // Creates the target, migrates into it and counts what arrived.
 // With `steps`, the run's progress lines go there (its seconds and commits per
 // counter line); otherwise the run is quiet.
-Measured Migrate(const fs::path& folder, const std::string& name, const std::string& server, const fs::path& dbFile,
-                 bool asyncWrites, bool cache, nv::bench::StepCostRecorder* steps = nullptr) {
+// A target database: embedded when `server` is empty.
+nv::fb::AttachParams TargetOf(const std::string& server, const fs::path& dbFile, bool asyncWrites) {
   nv::fb::AttachParams p;
   p.database = server.empty() ? dbFile.string() : server + ":" + dbFile.string();
   p.user = std::getenv("NV_TEST_DB_USER") ? std::getenv("NV_TEST_DB_USER") : "NORVANE03";
   if (!server.empty() && std::getenv("NV_TEST_DB_PASSWORD")) p.password = std::getenv("NV_TEST_DB_PASSWORD");
   p.createWithAsyncWrites = asyncWrites;
+  return p;
+}
+
+Measured Migrate(const fs::path& folder, const std::string& name, const std::string& server, const fs::path& dbFile,
+                 bool asyncWrites, bool cache, nv::bench::StepCostRecorder* steps = nullptr) {
+  const nv::fb::AttachParams p = TargetOf(server, dbFile, asyncWrites);
   nv::bench::CreateDatabase(p, Schema());
   const int64_t before = nv::bench::TotalRows(nv::bench::CountRows(p));
 
@@ -217,6 +228,15 @@ int MeasureMemory(const fs::path& folder, const std::string& customers, const st
   return 0;
 }
 
+// Settings files that make every run read the old tables on one thread, for
+// comparing with reading ahead on a second one (the runs' default).
+void ReadOnOneThread(const fs::path& folder) {
+  for (const char* name : {"embedded", "forced", "tcp"}) {
+    std::ofstream ini(folder / (std::string(name) + ".ini"), std::ios::binary);
+    ini << "[Main]\r\nReadAhead=0\r\n";
+  }
+}
+
 }  // namespace
 
 // The backup a run makes before its first write, taken of the migrated
@@ -263,7 +283,7 @@ int main(int argc, char** argv) {
   std::string customers = "2000", articles = "2000", orders = "10000", purchases = "1000";
   int rawRows = 100000;
   std::string server, dataDir, dump;
-  bool forced = true, cache = true, memory = false;
+  bool forced = true, cache = true, memory = false, readAhead = true;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
@@ -277,10 +297,12 @@ int main(int argc, char** argv) {
     else if (a == "--dump") dump = next();
     else if (a == "--no-cache") cache = false;
     else if (a == "--memory") memory = true;
+    else if (a == "--no-read-ahead") readAhead = false;
     else {
       std::fprintf(stderr,
                    "bench_migration [--customers N] [--articles N] [--orders N] [--raw-rows N] "
-                   "[--server HOST/PORT --data-dir DIR] [--no-forced] [--dump DIR] [--no-cache] [--memory]\n");
+                   "[--server HOST/PORT --data-dir DIR] [--no-forced] [--dump DIR] [--no-cache] [--memory] "
+                   "[--no-read-ahead]\n");
       return 2;
     }
   }
@@ -294,6 +316,7 @@ int main(int argc, char** argv) {
   const fs::path folder = tmpl;
   int status = 0;
   try {
+    if (!readAhead) ReadOnOneThread(folder);
     if (memory) {
       status = MeasureMemory(folder, customers, articles, orders, purchases);
       std::error_code ec;
@@ -303,14 +326,19 @@ int main(int argc, char** argv) {
     auto start = Clock::now();
     Generate(folder / "alt", customers, articles, orders, purchases);
     std::printf("installation: %s customers, %s articles, %s sales and %s purchase documents; written in %.1f s "
-                "by a child process\n\n",
+                "by a child process; old tables read %s\n\n",
                 customers.c_str(), articles.c_str(), orders.c_str(), purchases.c_str(),
-                std::chrono::duration<double>(Clock::now() - start).count());
+                std::chrono::duration<double>(Clock::now() - start).count(),
+                readAhead ? "ahead on a second thread" : "on one thread");
 
     nv::bench::StepCostRecorder asyncSteps;
     const Measured embedded = Migrate(folder, "embedded", "", folder / "ziel-async.fdb", true, cache, &asyncSteps);
     Print("migration, embedded, async writes", embedded);
+    // The replay holds the whole target in memory: the migration's peak is taken before it.
     const double peak = nv::bench::PeakMemoryMiB();
+    bool replaySame = nv::bench::PrintReplay("replay of its result, async", embedded.seconds, embedded.rows,
+                                             TargetOf("", folder / "ziel-async.fdb", true),
+                                             TargetOf("", folder / "replay-async.fdb", true), Schema());
     if (!dump.empty()) {
       nv::fb::AttachParams p;
       p.database = (folder / "ziel-async.fdb").string();
@@ -319,8 +347,9 @@ int main(int argc, char** argv) {
     }
     const double raw = nv::bench::RawInsertRate(folder, rawRows, 100);
     const double rate = embedded.rows / embedded.seconds;
-    std::printf("%-34s %9d rows %8s   %9.0f rows/s\n", "raw insert loop, embedded", rawRows, "", raw);
-    std::printf("=> embedded: %.2f of the raw loop; peak memory %.0f MiB\n\n", rate / raw, peak);
+    std::printf("%-34s %9d rows %8s   %9.0f rows/s\n", "small-row insert loop, embedded", rawRows, "", raw);
+    std::printf("=> embedded: %.2f of the small-row loop's rows per second; peak memory %.0f MiB (before the "
+                "replay)\n\n", rate / raw, peak);
     std::fflush(stdout);
     CompareBackups(folder / "ziel-async.fdb", folder, embedded.seconds);
 
@@ -332,6 +361,9 @@ int main(int argc, char** argv) {
       nv::bench::StepCostRecorder forcedSteps;
       const Measured sync = Migrate(folder, "forced", "", folder / "ziel-forced.fdb", false, cache, &forcedSteps);
       Print("migration, embedded, forced writes", sync);
+      replaySame &= nv::bench::PrintReplay("replay of its result, forced", sync.seconds, sync.rows,
+                                           TargetOf("", folder / "ziel-forced.fdb", false),
+                                           TargetOf("", folder / "replay-forced.fdb", false), Schema());
       std::printf("=> forced writes: %.2f times the asynchronous run\n\n", sync.seconds / embedded.seconds);
       std::printf("per counter line (from its previous line to its own):\n");
       nv::bench::PrintStepCosts(asyncSteps.Steps(), forcedSteps.Steps());
@@ -367,6 +399,10 @@ int main(int argc, char** argv) {
       const std::string run = std::to_string(getpid());
       const Measured tcp = Migrate(folder, "tcp", server, fs::path(dataDir) / ("ziel-tcp-" + run + ".fdb"), true, cache);
       Print("migration, TCP, async writes", tcp);
+      replaySame &= nv::bench::PrintReplay("replay of its result, TCP", tcp.seconds, tcp.rows,
+                                           TargetOf(server, fs::path(dataDir) / ("ziel-tcp-" + run + ".fdb"), true),
+                                           TargetOf(server, fs::path(dataDir) / ("replay-tcp-" + run + ".fdb"), true),
+                                           Schema());
       nv::fb::AttachParams p;
       p.database = server + ":" + (fs::path(dataDir) / ("raw-tcp-" + run + ".fdb")).string();
       p.user = std::getenv("NV_TEST_DB_USER") ? std::getenv("NV_TEST_DB_USER") : "NORVANE03";
@@ -381,6 +417,10 @@ int main(int argc, char** argv) {
                   tcp.rows / tcp.seconds / rawTcp, static_cast<double>(tcp.serverCalls) / tcp.rows,
                   rawCalls / tcpRows);
       PrintCallsByStep(tcp);
+    }
+    if (!replaySame) {
+      std::fprintf(stderr, "bench_migration: the replay wrote other rows per table than the migration\n");
+      status = 1;
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_migration: %s\n", e.what());

@@ -648,6 +648,7 @@ void TfrmImport::PrepareRun() {
   settings.mailDataDir = state_->LocalPath(loc.MailDataPath);
   if (!Trim(loc.FormPath).empty()) settings.formDir = state_->LocalPath(loc.FormPath);
   settings.useCache = state_->UseCache;
+  settings.readAhead = state_->ReadAhead;
 
   if (!pageThreeUi_) pageThreeUi_ = std::make_unique<PageThreeUi>(*this);
   reporter_.reset();

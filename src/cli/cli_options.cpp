@@ -59,6 +59,8 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
       o.restoreFile = value();
     } else if (name == "--restore-confirm") {
       o.restoreConfirm = YesNo(name, value());
+    } else if (name == "--read-ahead") {
+      o.readAhead = YesNo(name, value());
     } else if (name == "--check-link-log") {
       o.checkLinkLog = true;
       if (inlineValue) o.linkLogFile = *inlineValue;
@@ -98,6 +100,7 @@ std::string CliHelp() {
          "                              früherer Lauf sie schon importiert hat (Vorgabe: nein)\n"
          "  --restore DATEI         nur die Sicherung DATEI über die Zieldatenbank zurückschreiben\n"
          "  --restore-confirm ja|nein   die Frage vor dem Zurückschreiben beantworten (Vorgabe: nein)\n"
+         "  --read-ahead ja|nein    alte Tabellen auf zweitem Thread vorauslesen (Vorgabe: Einstellungsdatei)\n"
          "  --check                 Vorabprüfung: liest Quellen und Ziel, schreibt nichts;\n"
          "                          Rückgabewert 0 bereit, 5 bereit mit Warnungen, 6 blockiert\n"
          "  --report-json DATEI     die Zahlen des Berichts zusätzlich als JSON\n"

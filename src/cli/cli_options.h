@@ -28,6 +28,8 @@ struct CliOptions {
   // --restore FILE: only put that backup back over the target.
   std::string restoreFile;
   std::optional<bool> restoreConfirm;
+  // Whether the old tables are read ahead on a second thread; none: the settings file's choice.
+  std::optional<bool> readAhead;
   enum class Run { Full, Tail, BillOfMaterials } run = Run::Full;
   bool help = false;
   bool version = false;

@@ -74,6 +74,7 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
     return kExitRefusedInput;
   }
   if (options.useCache) state.UseCache = *options.useCache;
+  if (options.readAhead) state.ReadAhead = *options.readAhead;
 
   ImportSettings settings;
   settings.importMode = options.mode;
@@ -82,6 +83,7 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
   settings.mailDataDir = state.LocalPath(loc.MailDataPath);
   if (!Trim(loc.FormPath).empty()) settings.formDir = state.LocalPath(loc.FormPath);
   settings.useCache = state.UseCache;
+  settings.readAhead = state.ReadAhead;
   settings.deleteAddresses = options.deleteAddresses;
   settings.deleteOrders = options.deleteOrders;
 

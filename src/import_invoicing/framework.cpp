@@ -401,6 +401,7 @@ void InvoicingImport::ReopenTable(std::unique_ptr<paradox::Table>& table, const 
   table.reset();
   try {
     table = std::make_unique<paradox::Table>(dir, file);
+    table->SetReadAhead(settings_.readAhead);
     // Once per table and field: characters the target's windows-1252 lacks.
     table->SetLossyFieldHandler([this, file](const std::string& field) {
       if (logs_)

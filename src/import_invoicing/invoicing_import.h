@@ -39,6 +39,9 @@ struct ImportSettings {
   std::filesystem::path mailDataDir;     // the old mail data directory
   std::filesystem::path formDir;         // print forms; empty: none
   bool useCache = true;                  // "&Beschleunigung durch Speichercache"
+  // Old tables scanned in their own order are read ahead on a second thread
+  // (paradox::Table::SetReadAhead); off: the run reads on one thread.
+  bool readAhead = true;
   // Rows are written in one transaction instead of one commit per written
   // row. It is committed at every kFlushPointsPerCommit-th flush point (the
   // user interface handles its events every 100 records or so) that follows

@@ -142,6 +142,7 @@ MailHandOver HandOverFromWizard(const WizardState& state, const WizardSession& s
   if (NamesEqualIgnoringCase(h.server, kEmbeddedServer)) h.server.clear();
   h.databaseName = Trim(loc.DBName);
   h.useCache = state.UseCache;
+  h.readAhead = state.ReadAhead;
   h.logfileName = LinkLogFileOf(session, false);
   h.secrets.connectionPassword = state.DBConnect().LoginPassword;
   // The old tables' password as the settings keep it (scrambled); without
@@ -195,6 +196,7 @@ void ConfigureMailImport(TdmMailImport& mail, MailHandOver& h) {
   mail.SetLnkContacts(std::move(h.contactLinks));
   mail.ImportMailArchive = h.importMailArchive;
   mail.UseCache = h.useCache;
+  mail.ReadAhead = h.readAhead;
 }
 
 std::vector<ReportStep> ReportStepsOf(const std::vector<MailCounterLine>& lines) {

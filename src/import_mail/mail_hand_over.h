@@ -30,6 +30,7 @@ struct MailHandOver {
   std::string server;       // as typed on page 2 ("localhost"), empty: embedded
   std::string databaseName;
   bool useCache = true;     // "&Beschleunigung durch Speichercache"
+  bool readAhead = true;    // old tables read ahead on a second thread
   // The invoicing run's contact links, handed over whole: the mail import
   // takes the list instead of a copy (one per contact of the installation);
   // none: the mail import's list stays empty.

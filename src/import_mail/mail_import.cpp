@@ -273,7 +273,9 @@ BoundFields TdmMailImport::AssignFields(paradox::Table& table, const std::vector
 
 std::unique_ptr<paradox::Table> TdmMailImport::OpenSource(const std::string& dir, const std::string& file) {
   try {
-    return std::make_unique<paradox::Table>(dir, file);
+    auto table = std::make_unique<paradox::Table>(dir, file);
+    table->SetReadAhead(ReadAhead);
+    return table;
   } catch (const std::exception& e) {
     std::string folder = dir;
     if (folder.empty() || folder.back() != '/') folder += '/';

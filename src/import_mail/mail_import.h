@@ -149,6 +149,8 @@ class TdmMailImport {
   // "&Beschleunigung durch Speichercache": lookups kept in memory for the run
   // instead of asked of the database each time.
   bool UseCache = true;
+  // Old tables scanned in their own order are read ahead on a second thread.
+  bool ReadAhead = true;
 
   TImportProgress OnProgress;
   TImportProgress OnMaxProgress;

@@ -1,5 +1,6 @@
 #include "paradox/table.h"
 
+#include <atomic>
 #include <functional>
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <optional>
 
 #include "paradox/blob_file.h"
+#include "paradox/chain_read_ahead.h"
 #include "paradox/code_pages.h"
 #include "paradox/crypt.h"
 #include "paradox/index_tree.h"
@@ -70,6 +72,19 @@ struct TableState {
 
   mutable std::optional<std::vector<SecondaryIndexFile>> secondaries;
 
+  // Reading the chain ahead on a thread of its own (Table::SetReadAhead):
+  // while `ahead` runs, the chain's blocks come from it; `aheadBlock` is the
+  // loaded block when it came from there, with its records' blob values.
+  bool readAhead = false;
+  // Per field: its blob values have been asked for. The reader reads only
+  // those ahead, so a scan that looks at a few small fields does not wait
+  // for a reader busy with blob values nobody reads.
+  mutable std::unique_ptr<std::atomic<bool>[]> blobWanted;
+  uint32_t aheadBlock = 0;
+  std::vector<ReadAheadBlock::BlobValue> aheadBlobs;
+  // Last, so that the reader stops before anything it reads from goes.
+  std::unique_ptr<ChainReadAhead> ahead;
+
   const std::string& PathText() const { return file->path(); }
 
   // Reads data block `n` into `into` (one block long); gives its record count.
@@ -92,8 +107,113 @@ struct TableState {
   void LoadBlock(uint32_t n) {
     if (n == loadedBlock) return;
     loadedBlock = 0;
+    aheadBlock = 0;
+    aheadBlobs.clear();
+    if (ahead) {
+      // The reader's error, if it met one reading this block, is raised here.
+      std::optional<ReadAheadBlock> next = ahead->Next();
+      if (next && next->number == n) {
+        block.swap(next->data);
+        blockRecords = next->records;
+        aheadBlobs = std::move(next->blobs);
+        aheadBlock = n;
+        loadedBlock = n;
+        return;
+      }
+      // The reader stopped where the chain ends or goes wrong: the block is
+      // read here, meeting whatever error it holds.
+      ahead.reset();
+    }
     blockRecords = ReadDataBlock(n, block);
     loadedBlock = n;
+  }
+
+  void StopReadAhead() {
+    ahead.reset();
+    aheadBlock = 0;
+    aheadBlobs.clear();
+  }
+
+  void StartReadAhead() {
+    StopReadAhead();
+    // The first block is taken from the reader as well.
+    loadedBlock = 0;
+    ChainReadAhead::Source source;
+    source.firstBlock = header.fileBlocks == 0 ? 0 : header.firstBlock;
+    source.blocksInFile = blocksInFile;
+    source.blockSize = static_cast<size_t>(header.blockSize);
+    source.readBlock = [this](uint32_t n, std::vector<unsigned char>& into) { return ReadDataBlock(n, into); };
+    std::vector<int> blobFields;
+    for (size_t i = 0; i < header.fields.size(); ++i)
+      if (IsBlobType(header.fields[i].type)) blobFields.push_back(static_cast<int>(i));
+    if (!blobFields.empty()) {
+      WantedBlobFlags();
+      // The reader's own blob file: the table's is opened on first use, as
+      // without reading ahead. Where the reader cannot open one, the values
+      // are read when asked for.
+      auto file = std::make_shared<std::unique_ptr<BlobFile>>();
+      bool opened = false;
+      source.readBlobs = [this, blobFields, file, opened](ReadAheadBlock& b) mutable {
+        if (!opened) {
+          opened = true;
+          try {
+            *file = OpenBlobFile();
+          } catch (const ParadoxError&) {
+          }
+        }
+        if (*file) ReadBlobValues(**file, blobFields, b);
+      };
+    }
+    ahead = std::make_unique<ChainReadAhead>(std::move(source));
+  }
+
+  // Reads, on the reader's thread, every blob value the block's records
+  // point at into the block; an error stays with its value.
+  void ReadBlobValues(const BlobFile& file, const std::vector<int>& blobFields, ReadAheadBlock& b) const {
+    for (int slot = 0; slot < b.records; ++slot) {
+      const unsigned char* rec = RecordIn(b.data, slot);
+      for (const int f : blobFields) {
+        if (!blobWanted[static_cast<size_t>(f)].load(std::memory_order_relaxed)) continue;
+        const FieldInfo& info = header.fields[static_cast<size_t>(f)];
+        const unsigned char* p = rec + info.offset + info.size - 10;
+        ReadAheadBlock::BlobValue v;
+        v.pointer = ReadLe32(p);
+        v.length = ReadLe32(p + 4);
+        if (v.pointer == 0 || v.length == 0) continue;
+        v.slot = slot;
+        v.field = f;
+        try {
+          v.data = file.Read(v.pointer, v.length, info.type == FieldType::Graphic ? 8 : 0);
+        } catch (...) {
+          v.error = std::current_exception();
+        }
+        b.blobs.push_back(std::move(v));
+      }
+    }
+  }
+
+  // The blob value of field `field` whose descriptor is at `raw` in the
+  // current record: as read ahead when it was, else from the table's blob file.
+  std::string BlobValue(int field, const unsigned char* raw, uint32_t pointer, uint32_t length, uint32_t prefix) const {
+    WantedBlobFlags()[static_cast<size_t>(field)].store(true, std::memory_order_relaxed);
+    if (aheadBlock != 0 && aheadBlock == loadedBlock && raw >= block.data() + 6 && raw < block.data() + block.size()) {
+      const auto slot = static_cast<int>((raw - block.data() - 6) / header.recordSize);
+      for (const auto& v : aheadBlobs) {
+        if (v.slot != slot || v.field != field || v.pointer != pointer || v.length != length) continue;
+        if (v.error) std::rethrow_exception(v.error);
+        return v.data;
+      }
+    }
+    return Blob().Read(pointer, length, prefix);
+  }
+
+  // Created on the consumer's thread before a reader may look at it.
+  std::atomic<bool>* WantedBlobFlags() const {
+    if (!blobWanted) {
+      blobWanted = std::make_unique<std::atomic<bool>[]>(header.fields.size());
+      for (size_t i = 0; i < header.fields.size(); ++i) blobWanted[i].store(false);
+    }
+    return blobWanted.get();
   }
 
   const unsigned char* RecordIn(const std::vector<unsigned char>& data, int slot) const {
@@ -139,6 +259,7 @@ struct TableState {
   }
 
   void ChainFirst() {
+    if (readAhead) StartReadAhead();
     entered.assign(static_cast<size_t>(blocksInFile) + 1, false);
     chainSlot = 0;
     chainBlock = header.fileBlocks == 0 ? 0 : header.firstBlock;
@@ -231,6 +352,7 @@ struct TableState {
   }
 
   void EnsureOrder() {
+    StopReadAhead();
     if (order) return;
     std::string id = indexName;
     for (char& c : id) c = UpperIso8859_1(c);
@@ -400,20 +522,24 @@ struct TableState {
     return -1;
   }
 
+  // The table's .MB file; none when it is missing.
+  std::unique_ptr<BlobFile> OpenBlobFile() const {
+    const auto found = FindFileIgnoringCase(dir, path.stem().string() + ".mb");
+    if (!found) return nullptr;
+    BlobFile::Decrypt decrypt;
+    if (cryptKey) {
+      const uint32_t key = *cryptKey;
+      decrypt = [key](unsigned char* chunk, size_t length, uint64_t offset) {
+        DecryptBlobChunk(key, chunk, length, offset);
+      };
+    }
+    return std::make_unique<BlobFile>(*found, decrypt);
+  }
+
   const BlobFile& Blob() const {
     if (!blobSearched) {
       blobSearched = true;
-      const auto found = FindFileIgnoringCase(dir, path.stem().string() + ".mb");
-      if (found) {
-        BlobFile::Decrypt decrypt;
-        if (cryptKey) {
-          const uint32_t key = *cryptKey;
-          decrypt = [key](unsigned char* chunk, size_t length, uint64_t offset) {
-            DecryptBlobChunk(key, chunk, length, offset);
-          };
-        }
-        blob = std::make_unique<BlobFile>(*found, decrypt);
-      }
+      blob = OpenBlobFile();
     }
     if (!blob)
       throw ParadoxError(Format("Die Blob-Datei (.MB) der Tabelle %s fehlt.", {PathText()}));
@@ -624,6 +750,13 @@ void Table::Next() {
 
 bool Table::Eof() const { return state_->eof; }
 
+void Table::SetReadAhead(bool on) {
+  state_->readAhead = on;
+  if (!on) state_->StopReadAhead();
+}
+
+bool Table::ReadsAhead() const { return state_->readAhead; }
+
 int64_t Table::RecordCount() const {
   const TableState& s = *state_;
   if (s.order && s.ranged) return static_cast<int64_t>(s.hi - s.lo);
@@ -775,7 +908,7 @@ std::string Field::AsUtf8() const {
     if (pointer == 0 && length <= leader) return state_->codePage->ToUtf8(std::string_view(reinterpret_cast<const char*>(p), length));
     if (pointer != 0) {
       try {
-        return state_->codePage->ToUtf8(state_->Blob().Read(pointer, length, 0));
+        return state_->codePage->ToUtf8(state_->BlobValue(index_, p, pointer, length, 0));
       } catch (const ParadoxValueError&) {
         throw;
       } catch (const ParadoxError& e) {
@@ -845,7 +978,7 @@ std::string Field::AsBytes() const {
   } else {
     // A damaged, cut or missing blob file costs this value, not the table.
     try {
-      data = state_->Blob().Read(pointer, length, info_.type == FieldType::Graphic ? 8 : 0);
+      data = state_->BlobValue(index_, p, pointer, length, info_.type == FieldType::Graphic ? 8 : 0);
     } catch (const ParadoxValueError&) {
       throw;
     } catch (const ParadoxError& e) {

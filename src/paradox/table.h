@@ -112,6 +112,13 @@ class Table {
   void First();
   void Next();
   bool Eof() const;
+  // Whether a scan in the table's own order (no index selected, no key
+  // searched, no range) reads the next blocks ahead on a thread of its own,
+  // from the next First() on, with the values of the blob fields read so far. The records, their values,
+  // their order and every error stay the same; only the time spent waiting
+  // for the file moves to the other thread. Off by default.
+  void SetReadAhead(bool on);
+  bool ReadsAhead() const;
   // Records of the range when one is set, of the index once it was ordered,
   // else the header's count but never more than the file's blocks can hold
   // (a damaged count must not make a caller reserve memory for it).

@@ -15,6 +15,7 @@ WizardSettings LoadWizardSettings(const IniFile& ini) {
   settings.Debug = ini.ReadBool("Main", "Debug", false);
   settings.UseCache = ini.ReadBool("Main", "UseCache", true);
   settings.BackupBeforeImport = ini.ReadBool("Main", "BackupBeforeImport", true);
+  settings.ReadAhead = ini.ReadBool("Main", "ReadAhead", true);
   if (ini.ValueExists("Ziel", "Passwort")) settings.TargetPassword = ini.ReadString("Ziel", "Passwort");
   // The server box offers "localhost" before any history.
   settings.Histories[4].push_back("localhost");

@@ -24,6 +24,9 @@ struct WizardSettings {
   bool UseCache = true;        // cbxCache
   // The target is backed up into the log folder before a run writes.
   bool BackupBeforeImport = true;
+  // The old tables are read ahead on a second thread ([Main] "ReadAhead",
+  // on unless 0); never written back by the wizard.
+  bool ReadAhead = true;
   // The target database's password as stored ([Ziel] "Passwort"); nothing
   // keeps the built-in one. Never written back by the wizard.
   std::optional<std::string> TargetPassword;

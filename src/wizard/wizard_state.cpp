@@ -59,6 +59,7 @@ std::string WizardState::Caption(const char* defaultCaption) const {
 void WizardState::LoadSettings(const IniFile& ini) {
   settings_ = LoadWizardSettings(ini);
   UseCache = settings_.UseCache;
+  ReadAhead = settings_.ReadAhead;
   if (settings_.TargetPassword) dbConnect_.StoredPassword = *settings_.TargetPassword;
 }
 

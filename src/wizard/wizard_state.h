@@ -43,6 +43,7 @@ class WizardState {
   void SaveSettings(IniFile& ini);
   const WizardSettings& Settings() const { return settings_; }
   bool UseCache = true;
+  bool ReadAhead = true;
 
   // Locations given on the command line replace the detected defaults.
   void SetOverrides(const WizardOptions& options) { overrides_ = options; }

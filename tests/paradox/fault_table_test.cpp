@@ -71,10 +71,11 @@ struct Outcome {
   std::vector<std::string> lossy;
 };
 
-Outcome ReadAll(const fs::path& dir) {
+Outcome ReadAll(const fs::path& dir, bool readAhead) {
   Outcome o;
   try {
     Table t(dir, "Probe.db");
+    t.SetReadAhead(readAhead);
     o.recordCount = t.RecordCount();
     for (t.First(); !t.Eof(); t.Next()) {
       o.keys.push_back(t.FieldByName("Nr").AsInteger());
@@ -148,6 +149,12 @@ TEST(FaultTable, DamagedTablesAndCodePages) {
       {.what = "chain: first block leads to itself",
        .damage = [](const fs::path& d) { Patch(d / "Probe.db", HeaderSize(d / "Probe.db"), Le16(1)); },
        .keys = Range(1, kPerBlock), .structural = "Schleife"},
+      {.what = "chain: second block lies outside the file",
+       .damage = [](const fs::path& d) { Patch(d / "Probe.db", HeaderSize(d / "Probe.db"), Le16(9)); },
+       .keys = Range(1, kPerBlock), .structural = "außerhalb der Datei"},
+      {.what = "second block counts more records than it holds",
+       .damage = [](const fs::path& d) { Patch(d / "Probe.db", HeaderSize(d / "Probe.db") + kBlock + 4, Le16(30000)); },
+       .keys = Range(1, kPerBlock), .structural = "ungültige Satzanzahl"},
       {.what = "negative day number", .damage = date(-5), .unreadable = "Datum"},
       {.what = "day number after the year 9999", .damage = date(3652060), .unreadable = "Datum"},
       {.what = "number that is no number", .damage = number(std::numeric_limits<double>::quiet_NaN()),
@@ -176,12 +183,18 @@ TEST(FaultTable, DamagedTablesAndCodePages) {
       {.what = "a code page the format does not know", .text = "A\xE4", .damage = codePage(4711),
        .text1252 = "A?", .utf8 = "A\xEF\xBF\xBD", .lossy = {"Text", "Memo"}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+  // Reading ahead on a thread of its own meets every damage at the same
+  // record, with the same message.
+  for (const auto& [c, readAhead] : [&] {
+         std::vector<std::pair<Case, bool>> both;
+         for (const auto& c : cases) both.insert(both.end(), {{c, false}, {c, true}});
+         return both;
+       }()) {
+    SCOPED_TRACE(std::string(c.what) + (readAhead ? ", read ahead" : ""));
     TempDir dir;
     WriteSample(dir.path(), c.text, c.sortOrder);
     c.damage(dir.path());
-    const Outcome o = ReadAll(dir.path());
+    const Outcome o = ReadAll(dir.path(), readAhead);
     EXPECT_EQ(o.keys, c.keys);
     if (c.structural.empty()) {
       EXPECT_EQ(o.structural, "");
