@@ -80,6 +80,7 @@ bool ImportRun::Prepare() {
       importMailArchive_ = MsgBox(kAskArchive, MB_YESNO | MB_ICONQUESTION) == IDYES;
   }
   ui_.RunPrepared();
+  target_ = std::make_unique<TargetCheck>(engine_.Provider());
   engine_.PrepareLookups();
   engine_.BeginBatch();
   return true;
@@ -89,6 +90,15 @@ void ImportRun::Complete() {
   engine_.EndBatch();
   engine_.ReleaseLookups();
   ui_.RunCompleted();
+}
+
+void ImportRun::VerifyEnd() {
+  // The check is no step: an error here names none.
+  engine_.ActiveProcedure.clear();
+  engine_.ClearKeyProgress();
+  std::string problem = target_ ? target_->Problem() : std::string();
+  if (problem.empty() && engine_.HasLogs()) problem = engine_.Logs().NotIntact();
+  if (!problem.empty()) throw Error(problem);
 }
 
 void ImportRun::CleanUp() {
@@ -149,6 +159,7 @@ ImportRun::Outcome ImportRun::RunFull() {
       engine_.ImportKeyProgress("");
       MailImport();
     }
+    VerifyEnd();
     if (mode == 16 || mode == 17)
       MsgBoxHeadline("Import abgeschlossen.", kMailDone + RefusedNote(), MB_ICONINFORMATION | MB_OK | MB_HTML);
     else if (RefusedNote().empty())
@@ -165,6 +176,7 @@ ImportRun::Outcome ImportRun::RunShort() {
     if (!Prepare()) return Outcome::Declined;
     for (const RunStep& step : ShortSteps) step.run();
     Complete();
+    VerifyEnd();
     return Outcome::Done;
   });
 }
@@ -186,6 +198,7 @@ ImportRun::Outcome ImportRun::RunBillOfMaterials() {
       throw;
     }
     Complete();
+    VerifyEnd();
     MsgBox("Import abgeschlossen" + RefusedNote(), MB_ICONINFORMATION | MB_OK | (RefusedNote().empty() ? 0u : MB_HTML));
     return Outcome::Done;
   });

@@ -3,9 +3,11 @@
 // before anything changes, the steps in their fixed order, the closing
 // messages, the error context, and the two short runs.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "import_common/target_check.h"
 #include "import_invoicing/invoicing_import.h"
 
 namespace nv {
@@ -52,12 +54,16 @@ class ImportRun {
  private:
   bool Prepare();
   void Complete();
+  // Before the closing message: the target is still the database written
+  // to and the logs still hold their lines; else the run ends as an error.
+  void VerifyEnd();
   void CleanUp();
   Outcome Guarded(const std::function<Outcome()>& body);
   std::string RefusedNote() const;
 
   InvoicingImport& engine_;
   ImportUi& ui_;
+  std::unique_ptr<TargetCheck> target_;
   bool running_ = false;
   bool importMailArchive_ = false;
 };

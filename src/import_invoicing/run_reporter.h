@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "import_common/run_report.h"
+#include "import_common/target_check.h"
 
 namespace nv {
 
@@ -30,7 +32,9 @@ class RunReporter {
   std::function<std::map<std::string, int64_t>()> DeletedRows;
 
   // Builds and writes the report; returns its path. Raises ELogWrite when the
-  // report cannot be written.
+  // report cannot be written. When the target is no longer the database the
+  // run wrote to, its tables are not recounted (nothing is said to match);
+  // that, or a log that no longer holds its lines, the outcome says.
   std::filesystem::path Finish(const InvoicingImport& engine, const std::string& outcome,
                                const std::filesystem::path& jsonFile = {});
   const MigrationReportData& Report() const { return report_; }
@@ -43,6 +47,7 @@ class RunReporter {
   std::string startedAt_;
   std::chrono::steady_clock::time_point started_;
   std::map<std::string, int64_t> before_;
+  std::unique_ptr<TargetCheck> target_;
   MigrationReportData report_;
 };
 
