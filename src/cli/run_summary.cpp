@@ -68,17 +68,17 @@ void PrintRunSummary(std::FILE* out, const InvoicingImport& engine, const RunLog
     std::fprintf(out, "%s\n", line.c_str());
   }
 
-  // Only logs that received entries in this run are named.
+  // Only logs that received entries in this run, and still hold them, are named.
   bool first = true;
   for (const LogNote& n : kNotes) {
     const int64_t total = logs.Total(n.count);
-    if (total == 0 || logs.Entries(n.kind) == 0) continue;
+    if (total == 0 || logs.Entries(n.kind) == 0 || !logs.Intact(n.kind)) continue;
     if (first) std::fputc('\n', out);
     first = false;
     std::fprintf(out, n.text, FormatThousands(total).c_str(), logs.PathOf(n.kind).c_str());
   }
   const int64_t warnings = logs.Entries(RunLogKind::Warning) - logs.Total(RunCount::Unreadable);
-  if (warnings > 0) {
+  if (warnings > 0 && logs.Intact(RunLogKind::Warning)) {
     if (first) std::fputc('\n', out);
     std::fprintf(out, "%s weitere Warnungen stehen in %s\n", FormatThousands(warnings).c_str(),
                  logs.PathOf(RunLogKind::Warning).c_str());

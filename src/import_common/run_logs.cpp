@@ -1,5 +1,8 @@
 #include "import_common/run_logs.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <system_error>
 
@@ -81,6 +84,28 @@ RunLogs::~RunLogs() {
 }
 
 std::filesystem::path RunLogs::PathOf(RunLogKind kind) const { return folder_ / FileName(kind); }
+
+bool RunLogs::Intact(RunLogKind kind) const {
+  std::lock_guard lock(mutex_);
+  std::FILE* f = files_[Index(kind)];
+  if (!f) return false;
+  // The file stays open under no name when it is deleted; the offset of its
+  // descriptor is where the run's last line ended (every line is flushed).
+  struct stat held {}, named {};
+  const off_t written = ::lseek(::fileno(f), 0, SEEK_CUR);
+  if (written < 0 || ::fstat(::fileno(f), &held) != 0 || ::stat(PathOf(kind).c_str(), &named) != 0) return false;
+  return held.st_dev == named.st_dev && held.st_ino == named.st_ino && named.st_size >= written;
+}
+
+std::string RunLogs::NotIntact() const {
+  for (size_t i = 0; i < files_.size(); ++i) {
+    const auto kind = static_cast<RunLogKind>(i);
+    if (!Intact(kind))
+      return "Die Protokolldatei " + PathOf(kind).string() +
+             " wurde während des Imports gelöscht, ersetzt oder gekürzt; was sie nennen sollte, fehlt dort.";
+  }
+  return {};
+}
 
 void RunLogs::Line(RunLogKind kind, const std::string& utf8Line) {
   std::FILE* f = files_[Index(kind)];

@@ -106,6 +106,12 @@ class RunLogs : public RejectSink {
   // Lines written to a log in this run (header excluded).
   int64_t Entries(RunLogKind kind) const;
   std::filesystem::path PathOf(RunLogKind kind) const;
+  // Whether the log under its name is still the file this run wrote to and
+  // holds every line written (not deleted, replaced or cut since).
+  bool Intact(RunLogKind kind) const;
+  // Empty when every log is intact, else why not (German), naming the first
+  // log that is not.
+  std::string NotIntact() const;
   const std::filesystem::path& Folder() const { return folder_; }
 
  private:

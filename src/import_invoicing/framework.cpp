@@ -507,12 +507,30 @@ void InvoicingImport::NameUnreadable(const paradox::Table& source, const paradox
   Logs().Unreadable(source.Path().filename().string(), LogKey(), field.Name(), reason);
 }
 
-Value InvoicingImport::ReadValue(const paradox::Table& source, const paradox::Field& field) {
+Value InvoicingImport::ReadValue(const paradox::Table& source, const paradox::Field& field, FieldType target) {
   try {
-    return SourceValue(field.Value());
+    return SourceValue(field.Value(), target);
   } catch (const paradox::ParadoxValueError& e) {
     NameUnreadable(source, field, e.what());
     return Value();
+  }
+}
+
+std::string InvoicingImport::ReadText(const paradox::Table& source, const paradox::Field& field) {
+  try {
+    return field.AsString();
+  } catch (const paradox::ParadoxValueError& e) {
+    NameUnreadable(source, field, e.what());
+    return {};
+  }
+}
+
+double InvoicingImport::ReadFloat(const paradox::Table& source, const paradox::Field& field) {
+  try {
+    return field.AsFloat();
+  } catch (const paradox::ParadoxValueError& e) {
+    NameUnreadable(source, field, e.what());
+    return 0;
   }
 }
 

@@ -117,6 +117,7 @@ bool ImportRun::Prepare(bool appends) {
   skipAppending_ = appends && !AskRepeat();
   ui_.RunPrepared();
   if (BackUpTarget) backupFile_ = BackUpTarget();
+  target_ = std::make_unique<TargetCheck>(engine_.Provider());
   engine_.PrepareLookups();
   engine_.BeginBatch();
   return true;
@@ -126,6 +127,15 @@ void ImportRun::Complete() {
   engine_.EndBatch();
   engine_.ReleaseLookups();
   ui_.RunCompleted();
+}
+
+void ImportRun::VerifyEnd() {
+  // The check is no step: an error here names none.
+  engine_.ActiveProcedure.clear();
+  engine_.ClearKeyProgress();
+  std::string problem = target_ ? target_->Problem() : std::string();
+  if (problem.empty() && engine_.HasLogs()) problem = engine_.Logs().NotIntact();
+  if (!problem.empty()) throw Error(problem);
 }
 
 void ImportRun::CleanUp() {
@@ -214,6 +224,7 @@ ImportRun::Outcome ImportRun::RunFull() {
       engine_.ImportKeyProgress("");
       MailImport();
     }
+    VerifyEnd();
     if (mode == 16 || mode == 17)
       MsgBoxHeadline("Import abgeschlossen.", kMailDone + RefusedNote() + BackupNote(),
                      MB_ICONINFORMATION | MB_OK | MB_HTML);
@@ -231,6 +242,7 @@ ImportRun::Outcome ImportRun::RunShort() {
     if (!Prepare()) return Outcome::Declined;
     RunSteps(ShortSteps);
     Complete();
+    VerifyEnd();
     return Outcome::Done;
   });
 }
@@ -253,6 +265,7 @@ ImportRun::Outcome ImportRun::RunBillOfMaterials() {
       throw;
     }
     Complete();
+    VerifyEnd();
     const std::string notes = RefusedNote() + BackupNote();
     MsgBox("Import abgeschlossen" + notes, MB_ICONINFORMATION | MB_OK | (notes.empty() ? 0u : MB_HTML));
     return Outcome::Done;

@@ -4,11 +4,13 @@
 // messages, the error context, and the two short runs.
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "import_invoicing/earlier_import.h"
+#include "import_common/target_check.h"
 #include "import_invoicing/invoicing_import.h"
 
 namespace nv {
@@ -82,6 +84,9 @@ class ImportRun {
  private:
   bool Prepare(bool appends = true);
   void Complete();
+  // Before the closing message: the target is still the database written
+  // to and the logs still hold their lines; else the run ends as an error.
+  void VerifyEnd();
   void CleanUp();
   Outcome Guarded(const std::function<Outcome()>& body);
   std::string RefusedNote() const;
@@ -91,6 +96,7 @@ class ImportRun {
 
   InvoicingImport& engine_;
   ImportUi& ui_;
+  std::unique_ptr<TargetCheck> target_;
   bool running_ = false;
   bool importMailArchive_ = false;
   std::optional<EndedBy> lastError_;

@@ -205,7 +205,12 @@ class InvoicingImport {
   // A field the step reads itself: its value, or NULL (nothing) when it
   // cannot be read; such a value is named in the warning log and counted,
   // and the record goes on without it.
-  Value ReadValue(const paradox::Table& source, const paradox::Field& field);
+  Value ReadValue(const paradox::Table& source, const paradox::Field& field, FieldType target = FieldType::String);
+  // The same for a field's text and number: what an empty field gives ("",
+  // 0) when it cannot be read, so that the target looks as it would for an
+  // empty field.
+  std::string ReadText(const paradox::Table& source, const paradox::Field& field);
+  double ReadFloat(const paradox::Table& source, const paradox::Field& field);
   // `copiedToo`: CopyFields copies the same field of the same record and
   // names it there, so it is named once.
   std::optional<TDateTime> ReadDateTime(const paradox::Table& source, const paradox::Field& field,

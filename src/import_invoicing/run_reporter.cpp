@@ -17,8 +17,10 @@ void RunReporter::Started() {
   started_ = std::chrono::steady_clock::now();
   try {
     before_ = CountTargetTables(db_);
+    target_ = std::make_unique<TargetCheck>(db_);
   } catch (const std::exception&) {
     before_.clear();
+    target_.reset();
   }
 }
 
@@ -28,14 +30,26 @@ WrittenReport RunReporter::Finish(const InvoicingImport& engine, const RunResult
   in.header = header_;
   in.startedAt = startedAt_;
   in.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+  // A target that is no longer the database written to cannot be recounted;
+  // a log that lost its lines leaves the counts standing, but not the run.
+  const std::string targetProblem = target_ ? target_->Problem() : std::string();
+  const std::string problem = targetProblem.empty() ? logs_.NotIntact() : targetProblem;
   in.result = result;
+  if (!problem.empty()) {
+    if (in.result.kind == RunResult::Kind::Done) {
+      in.result.kind = RunResult::Kind::Failed;
+      in.result.error = problem;
+    } else {
+      in.result.notes.push_back(problem);
+    }
+  }
   in.programVersion = programVersion_;
   in.steps = ReportStepsOf(engine);
   if (ExtraSteps)
     for (auto& s : ExtraSteps()) in.steps.push_back(std::move(s));
   in.logs = &logs_;
   in.countsBefore = before_;
-  if (!before_.empty()) {
+  if (!before_.empty() && targetProblem.empty()) {
     try {
       in.countsAfter = CountTargetTables(db_);
     } catch (const std::exception&) {

@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "import_common/run_report.h"
 #include "import_invoicing/import_run.h"
+#include "import_common/target_check.h"
 
 namespace nv {
 
@@ -51,6 +53,7 @@ class RunReporter {
   std::string fileStamp_;  // "yyyy-mm-dd hhnnss" of the start
   std::chrono::steady_clock::time_point started_;
   std::map<std::string, int64_t> before_;
+  std::unique_ptr<TargetCheck> target_;
   MigrationReportData report_;
 };
 

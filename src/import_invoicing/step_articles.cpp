@@ -250,14 +250,17 @@ void InvoicingImport::ImportArtikel() {
         Logs().Unresolved("ARTIKELPREISE", TrimNumber(nr) + ";" + kunde, "Kundennr", kunde);
         continue;
       }
+      // Values of the price that cannot be read are named with the price's
+      // own key and imported as empty ones.
+      LogKeyScope priceKey(*this, TrimNumber(nr) + ";" + TrimNumber(kunde));
       preise->Append();
       CopyFields(*kunpreis, *preise);
       NormaliseFlag(*preise, "ARTIKELSPERRE");
       preise->FieldByName("LFDNR").SetAsInteger(sgenLfdnr.NextValue());
       preise->FieldByName("KUNLFRLFDNR").SetAsInteger(customer);
       preise->FieldByName("ARTIKELLFDNR").SetAsInteger(key);
-      preise->FieldByName("ABMEN").SetAsFloat(kunpreis->FieldByName("VKabMen").AsFloat());
-      preise->FieldByName("PREIS").SetAsFloat(kunpreis->FieldByName("VK").AsFloat());
+      preise->FieldByName("ABMEN").SetAsFloat(ReadFloat(*kunpreis, kunpreis->FieldByName("VKabMen")));
+      preise->FieldByName("PREIS").SetAsFloat(ReadFloat(*kunpreis, kunpreis->FieldByName("VK")));
       preise->Post();
     }
 

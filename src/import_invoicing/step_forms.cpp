@@ -72,15 +72,20 @@ void InvoicingImport::ImportFormulare() {
     AppendWithLfdnr(*target);
     std::string key;
     try {
-      for (auto [column, field] : {std::pair{"SORTIERUNG", &sortierung}, std::pair{"AUSDRUCKE", &ausdrucke},
-                                   std::pair{"BEMERKUNG", &bemerkung}}) {
-        DataField& f = target->FieldByName(column);
-        f.SetValue(SourceValue(field->Value(), f.Type()));
-      }
       const std::string modul = modulField.AsString(), typ = typField.AsString();
       const std::string bezeichnung = bezeichnungField.AsString(), ausgabe = etikettListeField.AsString();
       const std::string datei = dateiField.AsString();
       key = modul + "/" + typ + "/" + bezeichnung;
+      {
+        // A value that cannot be read (a remark in a damaged memo file)
+        // costs that value, named with the form's key, not the form.
+        LogKeyScope formKey(*this, key);
+        for (auto [column, field] : {std::pair{"SORTIERUNG", &sortierung}, std::pair{"AUSDRUCKE", &ausdrucke},
+                                     std::pair{"BEMERKUNG", &bemerkung}}) {
+          DataField& f = target->FieldByName(column);
+          f.SetValue(ReadValue(*source, *field, f.Type()));
+        }
+      }
 
       const FormType* type = FindFormType(modul, typ);
       const std::string base = BaseName(datei);

@@ -7,6 +7,7 @@
 #include "import_common/run_logs.h"
 #include "import_invoicing/calendar_columns.h"
 #include "import_invoicing/invoicing_import.h"
+#include "paradox/paradox_error.h"
 #include "platform/windows_paths.h"
 
 namespace nv {
@@ -91,8 +92,17 @@ void InvoicingImport::ImportLedgerKind(const LedgerKind& kind, paradox::Table& s
         bad.SetAsString(!bad.IsNull() && bad.AsString() == "J" ? "J" : "N");
         if (sales) {
           int level = 0;
+          // A dunning date that cannot be read counts as none; CopyFields
+          // named it with its column.
+          const auto given = [](const paradox::Field& f) {
+            try {
+              return !f.AsString().empty();
+            } catch (const paradox::ParadoxValueError&) {
+              return false;
+            }
+          };
           for (size_t i = 0; i < dunningDates.size() && level == 0; ++i)
-            if (!dunningDates[i]->AsString().empty()) level = 5 - static_cast<int>(i);
+            if (given(*dunningDates[i])) level = 5 - static_cast<int>(i);
           target.FieldByName("MAHNSTUFE").SetAsInteger(level);
         }
       }

@@ -40,19 +40,30 @@ class SetupWriter {
   // Looked up in "Setup.DB" first, then in "Setup2.DB". A key neither has is
   // reported and written nowhere; the run goes on.
   void Copy(const char* oldKey, const char* newKey) {
+    paradox::Table* table = &setup_;
     paradox::Field* field = setup_.FindField(oldKey);
-    if (!field) field = setup2_.FindField(oldKey);
+    if (!field) {
+      table = &setup2_;
+      field = setup2_.FindField(oldKey);
+    }
     if (!field) {
       const std::string message = std::string("Key ") + oldKey + " nicht gefunden";
       MsgBox(message, MB_ICONWARNING | MB_OK);
       imp_.Logs().Warning("SETUP", oldKey, oldKey, message + " (weder in Setup.DB noch in Setup2.DB)");
       return;
     }
-    Write(newKey ? newKey : oldKey, field->AsString());
+    Write(newKey ? newKey : oldKey, Text(*table, *field));
   }
 
   void QuantityBooking(const char* oldColumn, const char* newKey) {
-    Write(newKey, QuantityBookingValue(setup_.FieldByName(oldColumn).AsString()));
+    Write(newKey, QuantityBookingValue(Text(setup_, setup_.FieldByName(oldColumn))));
+  }
+
+  // A setting that cannot be read (its memo file damaged, cut or missing)
+  // is written as an empty one would be, and named under its own name.
+  std::string Text(paradox::Table& table, paradox::Field& field) {
+    InvoicingImport::LogKeyScope key(imp_, field.Name());
+    return imp_.ReadText(table, field);
   }
 
   paradox::Table& Setup() { return setup_; }
@@ -85,7 +96,12 @@ void InvoicingImport::ImportSetup() {
                                          &sgenAtrABNr, &sgenAtrLSNr, &sgenAtrRGNr, &sgenAtrRBNr, &sgenAtrGSNr,
                                          &sgenBstBANr, &sgenBstBENr, &sgenBstSTNr, &sgenBstSONr};
   for (size_t i = 0; i < 14; ++i) {
-    const std::string text = setup->FieldByName(kCounters[i].column).AsString();
+    paradox::Field& column = setup->FieldByName(kCounters[i].column);
+    std::string text;
+    {
+      LogKeyScope key(*this, kCounters[i].column);
+      text = ReadText(*setup, column);
+    }
     const CounterValue counter = ParseCounter(text);
     if (!counter.isNumber && !Trim(text).empty())
       Logs().Warning("Setup.DB", kCounters[i].column, kCounters[i].column,
@@ -109,10 +125,12 @@ void InvoicingImport::ImportSetup() {
           StepCounter(Panel::panMahnpar);
           AppendWithLfdnr(*mahnpara);
           mahnpara->FieldByName("NR").SetAsInteger(n);
-          mahnpara->FieldByName("MAHNTITEL").SetAsString(setup->FieldByName("Mahntitel" + suffix).AsString());
-          mahnpara->FieldByName("MAHNTEXT").SetAsString(setup->FieldByName("Mahntext" + suffix).AsString());
+          // A dunning level's values that cannot be read are left empty.
+          LogKeyScope level(*this, suffix);
+          mahnpara->FieldByName("MAHNTITEL").SetAsString(ReadText(*setup, setup->FieldByName("Mahntitel" + suffix)));
+          mahnpara->FieldByName("MAHNTEXT").SetAsString(ReadText(*setup, setup->FieldByName("Mahntext" + suffix)));
           DataField& fee = mahnpara->FieldByName("MAHNGEBUEHR");
-          fee.SetValue(SourceValue(setup->FieldByName("MahnGebuehr" + suffix).Value(), fee.Type()));
+          fee.SetValue(ReadValue(*setup, setup->FieldByName("MahnGebuehr" + suffix), fee.Type()));
           mahnpara->Post();
           ProcessMessages();
         }
@@ -120,10 +138,10 @@ void InvoicingImport::ImportSetup() {
         break;
       case SetupEntry::BankCodeCheck:
         w.Copy(e.oldKey, e.newKey);
-        w.Write("CheckBLZ", BankCodeCheckValue(setup->FieldByName("BLZPruefLaenge").AsString()));
+        w.Write("CheckBLZ", BankCodeCheckValue(w.Text(*setup, setup->FieldByName("BLZPruefLaenge"))));
         break;
       case SetupEntry::AccountingOn:
-        if (setup->FieldByName("Bu_Aktiv").AsString() == "J")
+        if (w.Text(*setup, setup->FieldByName("Bu_Aktiv")) == "J")
           w.Write("FibuAktiv", "TE");
         else
           w.Copy(e.oldKey, e.newKey);

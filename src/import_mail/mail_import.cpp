@@ -5,6 +5,7 @@
 #include "db/sql_params.h"
 #include "import_common/run_logs.h"
 #include "import_mail/part_two_state.h"
+#include "paradox/paradox_error.h"
 #include "paradox/password.h"
 #include "platform/cp1252.h"
 #include "platform/date_format.h"
@@ -56,14 +57,36 @@ paradox::Field& BoundFields::operator[](std::string_view name) const {
   return *f;
 }
 
+template <class Read>
+auto BoundFields::Readable(const paradox::Field& field, Read read) const -> std::optional<decltype(read())> {
+  try {
+    return read();
+  } catch (const paradox::ParadoxValueError& e) {
+    if (unreadable_) unreadable_(field, e.what());
+    return std::nullopt;
+  }
+}
+
 std::string BoundFields::Text(std::string_view name) const {
+  return TextOrNull(name).value_or(std::string());
+}
+
+std::optional<std::string> BoundFields::TextOrNull(std::string_view name) const {
   paradox::Field* f = Find(name);
-  return f && !f->IsNull() ? f->AsString() : std::string();
+  if (!f || f->IsNull()) return std::nullopt;
+  return Readable(*f, [f] { return f->AsString(); });
 }
 
 int64_t BoundFields::Int(std::string_view name) const {
   paradox::Field* f = Find(name);
-  return f && !f->IsNull() ? f->AsInteger() : 0;
+  if (!f || f->IsNull()) return 0;
+  return Readable(*f, [f] { return f->AsInteger(); }).value_or(0);
+}
+
+std::optional<TDateTime> BoundFields::DateTime(std::string_view name) const {
+  paradox::Field* f = Find(name);
+  if (!f || f->IsNull()) return std::nullopt;
+  return Readable(*f, [f] { return f->AsDateTime(); });
 }
 
 bool BoundFields::IsNull(std::string_view name) const {
@@ -268,7 +291,11 @@ BoundFields TdmMailImport::AssignFields(paradox::Table& table, const std::vector
       throw Error(Format("Das Feld \"%0:s\" fehlt in der Tabelle %1:s.", {spec.name, table.Path().string()}));
     bound.emplace_back(spec.name, f);
   }
-  return BoundFields(&table, std::move(bound));
+  // Named under the table's file and the record's key shown last.
+  const std::string file = table.Path().filename().string();
+  return BoundFields(&table, std::move(bound), [this, file](const paradox::Field& field, const std::string& reason) {
+    if (logs_) logs_->Unreadable(file, lastKey_, field.Name(), reason);
+  });
 }
 
 std::unique_ptr<paradox::Table> TdmMailImport::OpenSource(const std::string& dir, const std::string& file) {

@@ -33,6 +33,7 @@
 #include <map>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -77,11 +78,20 @@ struct FieldSpec {
 };
 
 // The fields of one open old table, bound by name when it was opened.
+//
+// A value that cannot be read (its memo file damaged, cut or missing, a date
+// outside the calendar, a number that does not decode) reads as an empty
+// field: Text gives "", Int 0, TextOrNull and DateTime none; it is handed to
+// the unreadable-value handler, so that the step's record goes on without it
+// and the value is still named.
 class BoundFields {
  public:
+  using UnreadableHandler = std::function<void(const paradox::Field& field, const std::string& reason)>;
+
   BoundFields() = default;
-  BoundFields(paradox::Table* table, std::vector<std::pair<std::string, paradox::Field*>> fields)
-      : table_(table), fields_(std::move(fields)) {}
+  BoundFields(paradox::Table* table, std::vector<std::pair<std::string, paradox::Field*>> fields,
+              UnreadableHandler unreadable = {})
+      : table_(table), fields_(std::move(fields)), unreadable_(std::move(unreadable)) {}
   // None for an optional field the table lacks; raises for a name never bound.
   paradox::Field* Find(std::string_view name) const;
   bool Has(std::string_view name) const { return Find(name) != nullptr; }
@@ -89,12 +99,21 @@ class BoundFields {
   paradox::Field& operator[](std::string_view name) const;
   // Text of the field ("" for NULL or a missing optional field).
   std::string Text(std::string_view name) const;
+  // Text of the field; none for NULL or a missing optional field.
+  std::optional<std::string> TextOrNull(std::string_view name) const;
   int64_t Int(std::string_view name) const;
+  // Date, time or timestamp; none for NULL or a missing optional field.
+  std::optional<TDateTime> DateTime(std::string_view name) const;
   bool IsNull(std::string_view name) const;
 
  private:
+  // Reads a value of `field`; an unreadable one is reported and gives none.
+  template <class Read>
+  auto Readable(const paradox::Field& field, Read read) const -> std::optional<decltype(read())>;
+
   paradox::Table* table_ = nullptr;
   std::vector<std::pair<std::string, paradox::Field*>> fields_;
+  UnreadableHandler unreadable_;
 };
 
 // A source table with its bound fields.

@@ -86,10 +86,7 @@ bool IsSkippedFolder(const std::string& folder) {
   return EqualsIgnoringCase(folder, kCounterRowFolder) || folder.rfind("\\\\", 0) == 0;
 }
 
-std::optional<std::string> TextOrNull(const BoundFields& f, const char* name) {
-  if (f.IsNull(name)) return std::nullopt;
-  return f.Text(name);
-}
+std::optional<std::string> TextOrNull(const BoundFields& f, const char* name) { return f.TextOrNull(name); }
 
 // Rows whose first index field equals `folder`, without regard to case.
 int64_t CountFolder(paradox::Table& table, bool indexed, const char* folder) {
@@ -117,10 +114,10 @@ bool HasIndex(const paradox::Table& table, const char* name) {
 // target cannot hold it.
 void CopyDate(TdmMailImport& m, TRQClientDataSet& ds, const BoundFields& f, const char* field, const char* column,
               const std::string& key) {
-  if (f.IsNull(field)) return;
-  const TDateTime value = f[field].AsDateTime();
-  if (IsStorableDateTime(value)) {
-    ds.FieldByName(column).SetAsDateTime(value);
+  const std::optional<TDateTime> value = f.DateTime(field);
+  if (!value) return;
+  if (IsStorableDateTime(*value)) {
+    ds.FieldByName(column).SetAsDateTime(*value);
   } else if (m.Logs()) {
     m.Logs()->Warning("EMAILS", key, column, "Datum außerhalb des speicherbaren Bereichs, ausgelassen");
   }
@@ -295,10 +292,9 @@ int MailStep::ImportMail(int type, const BoundFields& f, const std::string& key)
     ds.FieldByName("SPEICHERNINORDNER").SetAsInteger(saveKey);
   }
 
-  if (!f.IsNull("GesendetAm")) {
-    const TDateTime sent = f["GesendetAm"].AsDateTime();
-    if (IsKeptSendingDate(sent))
-      ds.FieldByName("GESENDETAM").SetAsDateTime(sent);
+  if (const std::optional<TDateTime> sent = f.DateTime("GesendetAm")) {
+    if (IsKeptSendingDate(*sent))
+      ds.FieldByName("GESENDETAM").SetAsDateTime(*sent);
     else if (m_.Logs())
       m_.Logs()->Warning("EMAILS", key, "GESENDETAM",
                          "Sendedatum " + Cp1252ToUtf8(f.Text("GesendetAm")) + " nicht nach dem 1.1.1900, ausgelassen");

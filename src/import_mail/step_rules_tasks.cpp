@@ -35,10 +35,7 @@ void FlushBoth(TdmMailImport& m, TRQClientDataSet& first, TRQClientDataSet& seco
   m.CommitPoint();
 }
 
-std::optional<std::string> TextOrNull(const BoundFields& f, const char* name) {
-  if (f.IsNull(name)) return std::nullopt;
-  return f.Text(name);
-}
+std::optional<std::string> TextOrNull(const BoundFields& f, const char* name) { return f.TextOrNull(name); }
 
 }  // namespace
 
@@ -158,8 +155,7 @@ void TdmMailImport::ImportTasks() {
     events->FieldByName("EVENTID").SetAsString(eventId);
     SetText(*events, "SUBJECT", TextOrNull(f, "Betreff"));
 
-    std::optional<TDateTime> datum;
-    if (!f.IsNull("Datum")) datum = f["Datum"].AsDateTime();
+    const std::optional<TDateTime> datum = f.DateTime("Datum");
     const TaskStart start = ComposeTaskStart(datum, TextOrNull(f, "Zeit"));
     if (start.timeUnreadable && Logs())
       Logs()->Warning("EVENTDETAILS", number, "Zeit",
@@ -176,7 +172,7 @@ void TdmMailImport::ImportTasks() {
     if (!f.IsNull("Mitarbeiter")) events->FieldByName("OWNEDBY").SetAsString(f.Text("Mitarbeiter"));
     events->FieldByName("STATUS").SetAsString(f.IsNull("Status") ? "nb" : f.Text("Status"));
     events->FieldByName("PRIORITY").SetAsString(PriorityCode(f.Text("Prioritaet")));
-    if (!f.IsNull("Bemerkung")) events->FieldByName("NOTES").SetAsString(f.Text("Bemerkung"));
+    if (const auto notes = f.TextOrNull("Bemerkung")) events->FieldByName("NOTES").SetAsString(*notes);
     events->FieldByName("EVENTKIND").SetAsInteger(1);
     if (!f.IsNull("Dauer")) events->FieldByName("DURATIONMINUTES").SetAsInteger(f.Int("Dauer"));
     SetText(*events, "FREIFELD1", TextOrNull(f, "Freifeld1"));

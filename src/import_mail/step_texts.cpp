@@ -23,10 +23,7 @@ const std::vector<FieldSpec> kBoilerplateFields = {
     {"GeaendertAm"}, {"GeaendertVon"}, {"Benutzer"}, {"Oeffentlich"},    {"NurLesen"}};
 const std::vector<FieldSpec> kSalutationFields = {{"Anrede"}, {"Briefanrede"}};
 
-std::optional<std::string> TextOrNull(const BoundFields& f, const char* name) {
-  if (f.IsNull(name)) return std::nullopt;
-  return f.Text(name);
-}
+std::optional<std::string> TextOrNull(const BoundFields& f, const char* name) { return f.TextOrNull(name); }
 
 }  // namespace
 
@@ -75,10 +72,9 @@ void TdmMailImport::ImportBoilerplates() {
     SetText(ds, "NURLESEN", TextOrNull(f, "NurLesen"));
     ds.FieldByName("VERWENDET").SetAsInteger(0);
     ds.FieldByName("ANGELEGTVON").SetAsString(user);
-    if (!f.IsNull("GeaendertAm")) {
-      const TDateTime changed = f["GeaendertAm"].AsDateTime();
-      if (IsStorableDateTime(changed))
-        ds.FieldByName("GEAENDERTAM").SetAsDateTime(changed);
+    if (const std::optional<TDateTime> changed = f.DateTime("GeaendertAm")) {
+      if (IsStorableDateTime(*changed))
+        ds.FieldByName("GEAENDERTAM").SetAsDateTime(*changed);
       else if (Logs())
         Logs()->Warning("TEXTE", name, "GEAENDERTAM", "Datum außerhalb des speicherbaren Bereichs, ausgelassen");
     }

@@ -40,11 +40,15 @@ void CopyValue(const BoundFields& src, const char* field, DataSet& dst, const ch
   switch (f->Type()) {
     case paradox::FieldType::Date:
     case paradox::FieldType::Time:
-    case paradox::FieldType::Timestamp: c.SetAsDateTime(f->AsDateTime()); break;
+    case paradox::FieldType::Timestamp:
+      if (const auto value = src.DateTime(field)) c.SetAsDateTime(*value);
+      break;
     case paradox::FieldType::Short:
     case paradox::FieldType::Long:
     case paradox::FieldType::AutoInc: c.SetAsInteger(f->AsInteger()); break;
-    default: c.SetAsString(f->AsString()); break;
+    default:
+      if (const auto value = src.TextOrNull(field)) c.SetAsString(*value);
+      break;
   }
 }
 

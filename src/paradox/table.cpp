@@ -104,6 +104,32 @@ struct TableState {
     return records;
   }
 
+  // The cipher follows from the header's checksum alone: a damaged checksum
+  // (or a table protected otherwise) deciphers every block into noise that
+  // would be read as records. So before any record is shown, the header's
+  // counts must fit the file and the first block must decipher into a
+  // block: no predecessor, a successor inside the file, a record count that
+  // fits the block and the header.
+  void CheckDecipheredStart() {
+    const uint64_t perBlock = static_cast<uint64_t>((header.blockSize - 6) / header.recordSize);
+    if (header.recordCount > static_cast<uint64_t>(blocksInFile) * perBlock)
+      ThrowCorrupt(PathText(), Format("der Dateikopf zählt %d Sätze, die Datenblöcke fassen höchstens %d",
+                                      {static_cast<int64_t>(header.recordCount),
+                                       static_cast<int64_t>(static_cast<uint64_t>(blocksInFile) * perBlock)}));
+    if (header.fileBlocks == 0) return;
+    const auto firstBlock = static_cast<uint32_t>(header.firstBlock);
+    if (header.firstBlock < 1 || firstBlock > blocksInFile)
+      ThrowCorrupt(PathText(), Format("der Datenblock %d liegt außerhalb der Datei", {static_cast<int64_t>(header.firstBlock)}));
+    std::vector<unsigned char> first(static_cast<size_t>(header.blockSize));
+    const int records = ReadDataBlock(firstBlock, first);
+    const uint32_t next = ReadLe16(first.data());
+    const uint32_t previous = ReadLe16(first.data() + 2);
+    if (previous != 0 || next > blocksInFile || next == firstBlock ||
+        static_cast<uint64_t>(records) > header.recordCount)
+      ThrowCorrupt(PathText(), "der erste Datenblock ergibt entschlüsselt keinen gültigen Block "
+                               "(falsches Kennwort oder beschädigter Dateikopf)");
+  }
+
   void LoadBlock(uint32_t n) {
     if (n == loadedBlock) return;
     loadedBlock = 0;
@@ -714,7 +740,10 @@ Table::Table(const fs::path& dir, std::string_view fileName) : state_(std::make_
   s.lossy.assign(s.header.fields.size(), false);
   // The cipher follows from the checksum in the header, so a protected table
   // opens with or without the registered password.
-  if (s.header.encryption != 0) s.cryptKey = s.header.encryption;
+  if (s.header.encryption != 0) {
+    s.cryptKey = s.header.encryption;
+    s.CheckDecipheredStart();
+  }
   for (int i = 0; i < static_cast<int>(s.header.fields.size()); ++i)
     fields_.push_back(std::unique_ptr<Field>(new Field(state_.get(), i, s.header.fields[static_cast<size_t>(i)])));
   for (int i = 0; i < s.header.primaryKeyFields; ++i) s.indexFields.push_back(i);

@@ -7,17 +7,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "cli/cli_options.h"
 #include "db/query.h"
+#include "paradox/stored_values.h"
+#include "paradox/table_header.h"
 #include "paradox/table_writer.h"
 #include "platform/environment.h"
 #include "support/throw_trace.h"
 #include "sample_install/sample_install.h"
 #include "printed_text.h"
+#include "stored_field_patch.h"
 #include "temp_database.h"
 
 namespace nv {
@@ -322,6 +326,73 @@ TEST_F(HeadlessRun, AnErrorThatEndsTheRunIsReportedWithItsStackAndSavedInTheLogF
   EXPECT_NE(page.find("<li>Fehler: "), std::string::npos) << page;
   EXPECT_NE(page.find("<li>Bis dahin "), std::string::npos) << page;
   EXPECT_NE(ReadAll(out_).find("Ergebnis: Mit Fehler beendet: "), std::string::npos) << ReadAll(out_);
+}
+
+// An installation with a value that cannot be read in every table a step
+// reads itself: the run goes to its end, and the warning log names each.
+TEST_F(HeadlessRun, UnreadableValuesLeaveTheRunGoingAndAreEachNamed) {
+  using paradox::testing::PatchStoredField;
+  const fs::path installation = db_->folder() / "alt";
+  fs::copy(*root_ / "alt", installation, fs::copy_options::recursive);
+  const auto in = [&](const fs::path& local) { return installation / fs::relative(local, *root_ / "alt"); };
+  const fs::path data = in(report_->DataDirectory), mail = in(report_->MailDataDirectory);
+  fs::remove(data / "Setup.MB");
+  fs::resize_file(mail / "Texte.MB", 0);
+  PatchStoredField(mail, "MailEingang.DB", "LfdNr", "30", "GesendetAm",
+                   [](unsigned char* p, int) { paradox::EncodeDouble(p, 1e18); });
+  PatchStoredField(mail, "MailEingang.DB", "LfdNr", "31", "Text", [](unsigned char* p, int size) {
+    const int leader = size - 10;
+    p[leader] = p[leader + 1] = p[leader + 2] = p[leader + 3] = 0;
+    p[leader + 4] = static_cast<unsigned char>(leader + 5);
+  });
+  PatchStoredField(in(report_->MailProductDataDirectory), "Aufgaben.DB", "LfdNr", "1", "Datum",
+                   [](unsigned char* p, int) { paradox::EncodeInteger(p, 4, 2000000000); });
+  PatchStoredField(data, "KunPreis.db", "Artikelnr", "42", "VK",
+                   [](unsigned char* p, int) { paradox::EncodeDouble(p, -INFINITY); });
+  fs::remove(data / "Formular.MB");
+  PatchStoredField(data, "Formular.db", "Bezeichnung", "Rechnung Standard", "Bemerkung",
+                   [](unsigned char* p, int size) { p[size - 10 + 1] = 0x10; });
+
+  const int code = RunOn(installation, {"--mode", "17"});
+  EXPECT_TRUE(code == kExitDone || code == kExitRowsRefused) << code << "\n" << ReadAll(err_);
+  std::ifstream log(db_->folder() / "Warnungen.log", std::ios::binary);
+  std::stringstream text;
+  text << log.rdbuf();
+  const std::string warnings = text.str();
+  for (const char* named : {"Setup.DB (1): Mahntext1 nicht lesbar: ", "Setup.DB (5): Mahntext5 nicht lesbar: ",
+                            "Texte.DB (Gruß RTF): TextFormatiert nicht lesbar: ",
+                            "MailEingang.DB (30): GesendetAm nicht lesbar: ", "MailEingang.DB (31): Text nicht lesbar: ",
+                            "Aufgaben.DB (1): Datum nicht lesbar: ", "KunPreis.db (42;101): VK nicht lesbar: ",
+                            "Formular.db (Auftrag/Rechnung/Rechnung Standard): Bemerkung nicht lesbar: "})
+    EXPECT_NE(warnings.find(named), std::string::npos) << named << "\n" << warnings;
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM MAHNPARA"), 5);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM DRUCKFORMULAR"), 3);
+}
+
+// A flipped byte of the users table's password checksum deciphers its
+// blocks into noise: the run ends with the file's error before any user or
+// right is written.
+TEST_F(HeadlessRun, AProtectedTableWithADamagedHeaderEndsTheRunBeforeAnythingOfItIsWritten) {
+  const fs::path installation = db_->folder() / "alt";
+  fs::copy(*root_ / "alt", installation, fs::copy_options::recursive);
+  fs::path users;
+  for (const auto& entry : fs::recursive_directory_iterator(installation))
+    if (entry.path().filename() == "NV-Benutzer.DB") users = entry.path();
+  ASSERT_FALSE(users.empty());
+  {
+    std::fstream f(users, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekg(paradox::hdr::kEncryption2);
+    char b = 0;
+    f.read(&b, 1);
+    b = static_cast<char>(b ^ 0x01);
+    f.seekp(paradox::hdr::kEncryption2);
+    f.write(&b, 1);
+  }
+  EXPECT_EQ(RunOn(installation, {"--mode", "16"}), kExitError);
+  const std::string err = ReadAll(err_);
+  EXPECT_NE(err.find("NV-Benutzer.DB ist beschädigt: "), std::string::npos) << err;
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM BENUTZER"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM BENRECHT"), 0);
 }
 
 TEST_F(HeadlessRun, CheckLinkLogChecksTheGivenFileAndPrintsWhereItIs) {
