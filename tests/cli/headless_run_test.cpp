@@ -204,11 +204,12 @@ TEST_F(HeadlessRun, EveryLogIsCreatedWithItsRunHeaderAndTheSummaryShowsEveryCoun
     EXPECT_NE(text.find(", Importart 1, Quelle: " + report_->DataDirectory.string()), std::string::npos) << text;
     EXPECT_NE(text.find(", Ziel: " + db_->path().string() + "\n"), std::string::npos) << text;
   }
-  // The one text of the small installation that is cut, in UTF-8 (the
-  // name of the log is UTF-8 too).
+  // The two texts of the small installation that are cut (a street and a
+  // print form's description), in UTF-8 (the name of the log is UTF-8 too).
   EXPECT_NE(ReadFile(db_->folder() / "Gekürzte Texte.log").find("ADRESSEN (106): STRASSE auf 60 Zeichen gekürzt"),
             std::string::npos);
-  EXPECT_NE(out.find("1 Texte wurden auf die Spaltenbreite gekürzt; sie stehen in " +
+  EXPECT_NE(ReadFile(db_->folder() / "Gekürzte Texte.log").find("DRUCKFORMULAR (Artikel/Liste/"), std::string::npos);
+  EXPECT_NE(out.find("2 Texte wurden auf die Spaltenbreite gekürzt; sie stehen in " +
                      (db_->folder() / "Gekürzte Texte.log").string()),
             std::string::npos)
       << out;
