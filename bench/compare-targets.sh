@@ -22,11 +22,11 @@ fi
 # Columns the database fills with the time of the run (defaults) differ
 # between two runs: the moments of the day the runs happened are masked, and
 # so are what every run draws afresh: the identifiers of events and the
-# salted scrambles of the users' rights passwords.
+# salted scrambles of passwords.
 for f in "$before"/*.txt "$after"/*.txt; do
   sed -i -E -e "s/=$(date +%d.%m.%Y) [0-9]{2}:[0-9]{2}:[0-9]{2}\|/=<time of the run>|/g" \
     -e 's/=[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\|/=<drawn>|/g' \
-    -e 's/\|PASSWORT=[0-9]+\|/|PASSWORT=<drawn>|/g' "$f"
+    -e 's/\|([A-Z]*PASSWORT)=[0-9]+\|/|\1=<drawn>|/g' "$f"
   # Lines that held a drawn value are put in order again.
   if grep -q "<drawn>" "$f"; then LC_ALL=C sort -o "$f" "$f"; fi
 done
