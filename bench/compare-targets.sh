@@ -20,9 +20,15 @@ else
   "$b2/bench/migration/bench_migration" --no-forced --dump "$after" "$@" >/dev/null
 fi
 # Columns the database fills with the time of the run (defaults) differ
-# between two runs: the moments of the day the runs happened are masked.
+# between two runs: the moments of the day the runs happened are masked, and
+# so are what every run draws afresh: the identifiers of events and the
+# salted scrambles of passwords.
 for f in "$before"/*.txt "$after"/*.txt; do
-  sed -i -E "s/=$(date +%d.%m.%Y) [0-9]{2}:[0-9]{2}:[0-9]{2}\|/=<time of the run>|/g" "$f"
+  sed -i -E -e "s/=$(date +%d.%m.%Y) [0-9]{2}:[0-9]{2}:[0-9]{2}\|/=<time of the run>|/g" \
+    -e 's/=[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\|/=<drawn>|/g' \
+    -e 's/\|([A-Z]*PASSWORT)=[0-9]+\|/|\1=<drawn>|/g' "$f"
+  # Lines that held a drawn value are put in order again.
+  if grep -q "<drawn>" "$f"; then LC_ALL=C sort -o "$f" "$f"; fi
 done
 tables=$(ls "$before" | wc -l)
 rows=$(cat "$before"/*.txt | wc -l)
