@@ -66,4 +66,4 @@ for file in Migrationsbericht.html "Abgewiesene Zeilen.log" "Gekürzte Texte.log
   [ -f "$logs/$file" ] || { echo "installed tk7import wrote no $logs/$file" >&2; exit 1; }
 done
 grep -q "Programmversion</dt><dd>$(tk7import --version | awk '{print $2}')<" "$logs/Migrationsbericht.html"
-echo "package check: installed, migrated the small fixture, removed"
+echo "package check: installed, migrated the small fixture; now purged again"
