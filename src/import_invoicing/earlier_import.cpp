@@ -1,6 +1,7 @@
 #include "import_invoicing/earlier_import.h"
 
 #include <cctype>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -42,7 +43,8 @@ int64_t FormsOfInstallation(TRQDBProvider& db, const fs::path& dataDir) {
   const auto file = FindFileIgnoringCase(dataDir, "Formular.db");
   if (!file) return 0;
   std::set<std::tuple<std::string, std::string, std::string>> inTarget;
-  auto q = db.CreateQuery("SELECT MODUL, TYP, BEZEICHNUNG FROM DRUCKFORMULAR WHERE BEZEICHNUNG LIKE '%aus Vor-Version%'");
+  // Few rows: every form, since a long description loses the mark when cut.
+  auto q = db.CreateQuery("SELECT MODUL, TYP, BEZEICHNUNG FROM DRUCKFORMULAR");
   for (q->Open(); !q->GetDataSet().Eof(); q->GetDataSet().Next())
     inTarget.insert({q->GetDataSet().Field(0).AsString(), q->GetDataSet().Field(1).AsString(),
                      q->GetDataSet().Field(2).AsString()});
@@ -73,9 +75,12 @@ int64_t EmailsOfInstallation(TRQDBProvider& db, const fs::path& mailDataDir) {
   imported->Open();
   const int64_t marked = imported->GetDataSet().Field(0).AsInteger();
   if (marked == 0) return 0;
-  auto same = db.CreateQuery(
-      "SELECT COUNT(*) FROM EMAILS WHERE ANGELEGTVON = 'ADM' AND GEAENDERTVON = 'ADM' "
-      "AND ANGELEGTAM BETWEEN :VON AND :BIS");
+  // The creation times of the marked e-mails, to the second.
+  std::set<int64_t> createdAt;
+  auto times = db.CreateQuery(
+      "SELECT ANGELEGTAM FROM EMAILS WHERE ANGELEGTVON = 'ADM' AND GEAENDERTVON = 'ADM' AND ANGELEGTAM IS NOT NULL");
+  for (times->Open(); !times->GetDataSet().Eof(); times->GetDataSet().Next())
+    createdAt.insert(std::llround(times->GetDataSet().Field(0).AsDateTime() * 86400.0));
   for (const char* name : kMailTables) {
     const auto file = FindFileIgnoringCase(mailDataDir, name);
     if (!file) continue;
@@ -104,12 +109,8 @@ int64_t EmailsOfInstallation(TRQDBProvider& db, const fs::path& mailDataDir) {
       }
       // The column keeps the time to the millisecond; a second either way
       // covers any rounding on the way.
-      constexpr double kSecond = 1.0 / 86400.0;
-      same->GetDataSet().Close();
-      same->Params().ParamByName("VON").SetAsDateTime(at - kSecond);
-      same->Params().ParamByName("BIS").SetAsDateTime(at + kSecond);
-      same->Open();
-      if (same->GetDataSet().Field(0).AsInteger() > 0) return marked;
+      const int64_t second = std::llround(at * 86400.0);
+      if (createdAt.count(second - 1) || createdAt.count(second) || createdAt.count(second + 1)) return marked;
     }
   }
   return 0;
