@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "db/provider.h"
+#include "db/data_set.h"
 #include "db/query.h"
 #include "import_invoicing/form_types.h"
 #include "paradox/table.h"
@@ -70,17 +71,34 @@ int64_t FormsOfInstallation(TRQDBProvider& db, const fs::path& dataDir) {
   return found;
 }
 
+// The subject as a run writes it: trimmed, its first letter in upper case
+// (windows-1252).
+std::string SubjectAsWritten(std::string text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  unsigned char c = static_cast<unsigned char>(text[0]);
+  if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
+  else if (c >= 0xE0 && c <= 0xFE && c != 0xF7) c = static_cast<unsigned char>(c - 32);
+  text[0] = static_cast<char>(c);
+  return text;
+}
+
 int64_t EmailsOfInstallation(TRQDBProvider& db, const fs::path& mailDataDir) {
   auto imported = db.CreateQuery("SELECT COUNT(*) FROM EMAILS WHERE ANGELEGTVON = 'ADM' AND GEAENDERTVON = 'ADM'");
   imported->Open();
   const int64_t marked = imported->GetDataSet().Field(0).AsInteger();
   if (marked == 0) return 0;
-  // The creation times of the marked e-mails, to the second.
-  std::set<int64_t> createdAt;
-  auto times = db.CreateQuery(
-      "SELECT ANGELEGTAM FROM EMAILS WHERE ANGELEGTVON = 'ADM' AND GEAENDERTVON = 'ADM' AND ANGELEGTAM IS NOT NULL");
-  for (times->Open(); !times->GetDataSet().Eof(); times->GetDataSet().Next())
-    createdAt.insert(std::llround(times->GetDataSet().Field(0).AsDateTime() * 86400.0));
+  // Subject (as a run writes it) and creation time (to the second; -1 when
+  // none) of the marked e-mails.
+  std::set<std::pair<std::string, int64_t>> marks;
+  auto rows = db.CreateQuery(
+      "SELECT BETREFF, ANGELEGTAM FROM EMAILS WHERE ANGELEGTVON = 'ADM' AND GEAENDERTVON = 'ADM'");
+  for (rows->Open(); !rows->GetDataSet().Eof(); rows->GetDataSet().Next()) {
+    DataSet& ds = rows->GetDataSet();
+    marks.insert({ds.Field(0).IsNull() ? std::string() : ds.Field(0).AsString(),
+                  ds.Field(1).IsNull() ? -1 : std::llround(ds.Field(1).AsDateTime() * 86400.0)});
+  }
   for (const char* name : kMailTables) {
     const auto file = FindFileIgnoringCase(mailDataDir, name);
     if (!file) continue;
@@ -95,22 +113,25 @@ int64_t EmailsOfInstallation(TRQDBProvider& db, const fs::path& mailDataDir) {
     paradox::Table& table = *opened;
     paradox::Field* created = table.FindField("AngelegtAm");
     paradox::Field* folder = table.FindField("Ordner");
-    if (!created || !folder) continue;
+    paradox::Field* subject = table.FindField("Betreff");
+    if (!created || !folder || !subject) continue;
     int samples = 0;
     for (table.First(); !table.Eof() && samples < kMailSamples; table.Next()) {
       const std::string path = folder->AsString();
-      if (path.rfind("\\\\", 0) == 0 || EqualsIgnoringAsciiCase(path, kCounterRow) || created->IsNull()) continue;
+      if (path.rfind("\\\\", 0) == 0 || EqualsIgnoringAsciiCase(path, kCounterRow)) continue;
       ++samples;
-      TDateTime at = 0;
+      int64_t second = -1;
       try {
-        at = created->AsDateTime();
+        if (!created->IsNull()) second = std::llround(created->AsDateTime() * 86400.0);
       } catch (const std::exception&) {
-        continue;  // an unreadable date: the run writes none either
+        // an unreadable date: the run writes none either
       }
+      const std::string text = SubjectAsWritten(subject->IsNull() ? std::string() : subject->AsString());
       // The column keeps the time to the millisecond; a second either way
       // covers any rounding on the way.
-      const int64_t second = std::llround(at * 86400.0);
-      if (createdAt.count(second - 1) || createdAt.count(second) || createdAt.count(second + 1)) return marked;
+      if (second < 0 ? marks.count({text, -1}) > 0
+                     : marks.count({text, second - 1}) + marks.count({text, second}) + marks.count({text, second + 1}) > 0)
+        return marked;
     }
   }
   return 0;

@@ -150,8 +150,9 @@ TEST_F(PreflightRun, NamesTheBackupsSizeAndRoomAndWhatAnEarlierRunAppended) {
 
   EXPECT_EQ(Check(17), kExitCheckWarnings);
   out = ReadAll(out_);
-  EXPECT_NE(out.find("enthält bereits 3 Druckformulare"), std::string::npos) << out;
-  EXPECT_NE(out.find("eines früheren Imports dieser Installation"), std::string::npos) << out;
+  EXPECT_NE(out.find("enthält bereits 3 Druckformulare und 9 E-Mails eines früheren Imports dieser Installation"),
+            std::string::npos)
+      << out;
   std::fclose(out_);
   out_ = std::tmpfile();
   EXPECT_EQ(Check(17, {"--backup", "nein"}), kExitCheckWarnings);
