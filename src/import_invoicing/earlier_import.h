@@ -5,8 +5,7 @@
 // recognised by the description a run gives them (their old description and
 // file name), e-mails by the mark the import puts on them (created and
 // changed by "ADM") together with the subject and creation time of one of
-// the old
-// installation's first e-mails. Reads only.
+// the old installation's first e-mails. Reads only.
 #include <cstdint>
 #include <filesystem>
 #include <string>
