@@ -1,11 +1,13 @@
 #include "import_invoicing/earlier_import.h"
 
 #include <cctype>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <tuple>
 
 #include "db/provider.h"
+#include "db/data_set.h"
 #include "db/query.h"
 #include "import_invoicing/form_types.h"
 #include "paradox/table.h"
@@ -42,7 +44,8 @@ int64_t FormsOfInstallation(TRQDBProvider& db, const fs::path& dataDir) {
   const auto file = FindFileIgnoringCase(dataDir, "Formular.db");
   if (!file) return 0;
   std::set<std::tuple<std::string, std::string, std::string>> inTarget;
-  auto q = db.CreateQuery("SELECT MODUL, TYP, BEZEICHNUNG FROM DRUCKFORMULAR WHERE BEZEICHNUNG LIKE '%aus Vor-Version%'");
+  // Few rows: every form, since a long description loses the mark when cut.
+  auto q = db.CreateQuery("SELECT MODUL, TYP, BEZEICHNUNG FROM DRUCKFORMULAR");
   for (q->Open(); !q->GetDataSet().Eof(); q->GetDataSet().Next())
     inTarget.insert({q->GetDataSet().Field(0).AsString(), q->GetDataSet().Field(1).AsString(),
                      q->GetDataSet().Field(2).AsString()});
@@ -68,14 +71,34 @@ int64_t FormsOfInstallation(TRQDBProvider& db, const fs::path& dataDir) {
   return found;
 }
 
+// The subject as a run writes it: trimmed, its first letter in upper case
+// (windows-1252).
+std::string SubjectAsWritten(std::string text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  unsigned char c = static_cast<unsigned char>(text[0]);
+  if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
+  else if (c >= 0xE0 && c <= 0xFE && c != 0xF7) c = static_cast<unsigned char>(c - 32);
+  text[0] = static_cast<char>(c);
+  return text;
+}
+
 int64_t EmailsOfInstallation(TRQDBProvider& db, const fs::path& mailDataDir) {
   auto imported = db.CreateQuery("SELECT COUNT(*) FROM EMAILS WHERE ANGELEGTVON = 'ADM' AND GEAENDERTVON = 'ADM'");
   imported->Open();
   const int64_t marked = imported->GetDataSet().Field(0).AsInteger();
   if (marked == 0) return 0;
-  auto same = db.CreateQuery(
-      "SELECT COUNT(*) FROM EMAILS WHERE ANGELEGTVON = 'ADM' AND GEAENDERTVON = 'ADM' "
-      "AND ANGELEGTAM BETWEEN :VON AND :BIS");
+  // Subject (as a run writes it) and creation time (to the second; -1 when
+  // none) of the marked e-mails.
+  std::set<std::pair<std::string, int64_t>> marks;
+  auto rows = db.CreateQuery(
+      "SELECT BETREFF, ANGELEGTAM FROM EMAILS WHERE ANGELEGTVON = 'ADM' AND GEAENDERTVON = 'ADM'");
+  for (rows->Open(); !rows->GetDataSet().Eof(); rows->GetDataSet().Next()) {
+    DataSet& ds = rows->GetDataSet();
+    marks.insert({ds.Field(0).IsNull() ? std::string() : ds.Field(0).AsString(),
+                  ds.Field(1).IsNull() ? -1 : std::llround(ds.Field(1).AsDateTime() * 86400.0)});
+  }
   for (const char* name : kMailTables) {
     const auto file = FindFileIgnoringCase(mailDataDir, name);
     if (!file) continue;
@@ -90,26 +113,25 @@ int64_t EmailsOfInstallation(TRQDBProvider& db, const fs::path& mailDataDir) {
     paradox::Table& table = *opened;
     paradox::Field* created = table.FindField("AngelegtAm");
     paradox::Field* folder = table.FindField("Ordner");
-    if (!created || !folder) continue;
+    paradox::Field* subject = table.FindField("Betreff");
+    if (!created || !folder || !subject) continue;
     int samples = 0;
     for (table.First(); !table.Eof() && samples < kMailSamples; table.Next()) {
       const std::string path = folder->AsString();
-      if (path.rfind("\\\\", 0) == 0 || EqualsIgnoringAsciiCase(path, kCounterRow) || created->IsNull()) continue;
+      if (path.rfind("\\\\", 0) == 0 || EqualsIgnoringAsciiCase(path, kCounterRow)) continue;
       ++samples;
-      TDateTime at = 0;
+      int64_t second = -1;
       try {
-        at = created->AsDateTime();
+        if (!created->IsNull()) second = std::llround(created->AsDateTime() * 86400.0);
       } catch (const std::exception&) {
-        continue;  // an unreadable date: the run writes none either
+        // an unreadable date: the run writes none either
       }
+      const std::string text = SubjectAsWritten(subject->IsNull() ? std::string() : subject->AsString());
       // The column keeps the time to the millisecond; a second either way
       // covers any rounding on the way.
-      constexpr double kSecond = 1.0 / 86400.0;
-      same->GetDataSet().Close();
-      same->Params().ParamByName("VON").SetAsDateTime(at - kSecond);
-      same->Params().ParamByName("BIS").SetAsDateTime(at + kSecond);
-      same->Open();
-      if (same->GetDataSet().Field(0).AsInteger() > 0) return marked;
+      if (second < 0 ? marks.count({text, -1}) > 0
+                     : marks.count({text, second - 1}) + marks.count({text, second}) + marks.count({text, second + 1}) > 0)
+        return marked;
     }
   }
   return 0;

@@ -4,8 +4,8 @@
 // the mail data): a second run would add them once more. Print forms are
 // recognised by the description a run gives them (their old description and
 // file name), e-mails by the mark the import puts on them (created and
-// changed by "ADM") together with the creation time of one of the old
-// installation's e-mails. Reads only.
+// changed by "ADM") together with the subject and creation time of one of
+// the old installation's first e-mails. Reads only.
 #include <cstdint>
 #include <filesystem>
 #include <string>

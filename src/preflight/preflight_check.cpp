@@ -437,7 +437,12 @@ class Check {
     const int64_t expected = EstimateBackupBytes(*in_.target);
     const auto mb = [](int64_t bytes) { return Format("%.1f MB", {static_cast<double>(bytes) / 1e6}); };
     std::error_code ec;
-    const auto space = std::filesystem::space(folder, ec);
+    // A log folder the run will create: the room is that of its nearest existing parent.
+    std::filesystem::path existing = folder;
+    while (!existing.empty() && !std::filesystem::exists(existing, ec) && existing.has_parent_path() &&
+           existing.parent_path() != existing)
+      existing = existing.parent_path();
+    const auto space = std::filesystem::space(existing, ec);
     if (ec) {
       Add(Level::Warning, where, "freier Platz im Protokollordner " + folder.string() + " unbekannt: " + ec.message());
       return;

@@ -1,6 +1,7 @@
 // The pre-flight check on the small sample installation: findings, verdict
 // and exit code for damaged and incomplete sources, and proof that it writes
 // nothing but its own report.
+#include "cli/headless_run.h"
 #include "cli/preflight_run.h"
 
 #include <gtest/gtest.h>
@@ -54,12 +55,13 @@ class PreflightRun : public ::testing::Test {
     fs::remove_all(root_);
   }
 
-  int Check(int mode) {
+  int Check(int mode, const std::vector<std::string>& extra = {}) {
     std::vector<std::string> args = {"--registry", report_.RegistryFile.string(), "--drive", "C:=" + (root_ / "alt").string(),
                                      "--settings", (root_ / "ImportTK2NK.ini").string(), "--log-dir", logDir_.string(),
                                      "--db-server", "embedded", "--db-name", db_->path().string(), "--quiet",
                                      "--check", "--mode", std::to_string(mode), "--report-json",
                                      (root_ / "bericht.json").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
     auto env = std::make_unique<FakeEnvironment>();
     env->executable = root_ / "tk7import";
     env->ipv4 = "127.0.0.1";
@@ -127,6 +129,37 @@ TEST_F(PreflightRun, ReadsEverythingWritesOnlyItsReport) {
   std::stringstream text;
   text << json.rdbuf();
   EXPECT_NE(text.str().find("\"verdict\": \"Bereit mit Warnungen\""), std::string::npos);
+}
+
+TEST_F(PreflightRun, NamesTheBackupsSizeAndRoomAndWhatAnEarlierRunAppended) {
+  Check(17);
+  std::string out = ReadAll(out_);
+  EXPECT_NE(out.find("wird vor dem Import gesichert: etwa "), std::string::npos) << out;
+  EXPECT_NE(out.find(" MB in " + logDir_.string() + " (frei: "), std::string::npos) << out;
+  EXPECT_EQ(out.find("früheren Imports"), std::string::npos) << out;
+
+  // A run of the same installation; then its print forms and e-mails are there.
+  std::vector<std::string> run = {"--registry", report_.RegistryFile.string(), "--drive", "C:=" + (root_ / "alt").string(),
+                                  "--settings", (root_ / "ImportTK2NK.ini").string(), "--log-dir", logDir_.string(),
+                                  "--db-server", "embedded", "--db-name", db_->path().string(), "--quiet", "--mode", "17"};
+  auto env = std::make_unique<FakeEnvironment>();
+  env->executable = root_ / "tk7import";
+  env->ipv4 = "127.0.0.1";
+  ASSERT_EQ(RunHeadless(ParseCliOptions(run), out_, err_, std::move(env)), kExitDone) << ReadAll(err_);
+  ReadAll(out_);
+  std::fclose(out_);
+  out_ = std::tmpfile();
+
+  EXPECT_EQ(Check(17), kExitCheckWarnings);
+  out = ReadAll(out_);
+  EXPECT_NE(out.find("enthält bereits 3 Druckformulare und 9 E-Mails eines früheren Imports dieser Installation"),
+            std::string::npos)
+      << out;
+  std::fclose(out_);
+  out_ = std::tmpfile();
+  EXPECT_EQ(Check(17, {"--backup", "nein"}), kExitCheckWarnings);
+  out = ReadAll(out_);
+  EXPECT_NE(out.find("wird vor dem Import nicht gesichert (abgeschaltet)"), std::string::npos) << out;
 }
 
 TEST_F(PreflightRun, DamagedAndMissingSourcesGiveTheirVerdicts) {
