@@ -21,8 +21,13 @@ else
 fi
 # Columns the database fills with the time of the run (defaults) differ
 # between two runs: the moments of the day the runs happened are masked.
+# Columns that hold another row's LFDNR are masked like LFDNR itself: the
+# key values drawn can differ between two runs of one build (seen on the
+# mail users' rights), so the values differ while the rows are the same.
 for f in "$before"/*.txt "$after"/*.txt; do
-  sed -i -E "s/=$(date +%d.%m.%Y) [0-9]{2}:[0-9]{2}:[0-9]{2}\|/=<time of the run>|/g" "$f"
+  sed -i -E -e "s/=$(date +%d.%m.%Y) [0-9]{2}:[0-9]{2}:[0-9]{2}\|/=<time of the run>|/g" \
+    -e 's/([A-Z0-9_]*LFDNR)=[0-9]+\|/\1=<key>|/g' "$f"
+  sort -o "$f" "$f"
 done
 tables=$(ls "$before" | wc -l)
 rows=$(cat "$before"/*.txt | wc -l)
