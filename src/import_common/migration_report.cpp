@@ -41,8 +41,9 @@ const char* const kStyle =
     "h1{font-size:22px}h2{font-size:17px;margin-top:28px}"
     "table{border-collapse:collapse}th,td{border:1px solid #bbb;padding:3px 8px;white-space:nowrap}"
     "th{background:#eee;text-align:left}td.n{text-align:right}"
-    "table.findings{width:100%;max-width:1250px}table.findings td{white-space:normal;overflow-wrap:anywhere;"
-    "vertical-align:top}table.findings td.what{width:28%}"
+    "table.findings{width:100%;max-width:1250px}table.findings td{vertical-align:top}"
+    "table.findings td.text,table.findings td.what{white-space:normal;overflow-wrap:anywhere}"
+    "table.findings td.what{width:30%}"
     "details{margin-top:12px}summary{cursor:pointer;font-weight:bold}"
     ".ok{color:#176117}.bad{color:#a40000;font-weight:bold}.warn{color:#8a5a00}"
     "dl{display:grid;grid-template-columns:max-content auto;gap:2px 12px}dt{font-weight:bold}dd{margin:0}"
@@ -266,7 +267,7 @@ std::string FindingRows(const std::vector<ReportFinding>& findings) {
                       : f.level == ReportFinding::Level::Warning ? "warn"
                                                                  : "ok";
     h += std::string("<tr><td class=\"") + cls + "\">" + LevelText(f.level) + "</td><td>" + HtmlEscape(f.where) +
-         "</td><td>" + HtmlEscape(f.text) + "</td><td class=\"what\">" + HtmlEscape(f.action) + "</td></tr>\n";
+         "</td><td class=\"text\">" + HtmlEscape(f.text) + "</td><td class=\"what\">" + HtmlEscape(f.action) + "</td></tr>\n";
   }
   return h + "</table>\n";
 }
@@ -386,7 +387,8 @@ std::string MigrationReportHtml(const MigrationReportData& d) {
   item("Ziel", d.target);
   item("Programmversion", d.programVersion);
   if (d.seconds > 0) item("Dauer", Fixed(d.seconds, 1) + " s");
-  if (!d.outcome.empty() && !d.result) item("Ergebnis", d.outcome);
+  // Runs and checks say how they ended in their headline.
+  if (!d.outcome.empty() && !d.result && d.verdict.empty()) item("Ergebnis", d.outcome);
   if (!d.backup.empty()) item("Sicherung vorher", d.backup);
   if (!d.restoreCommand.empty()) item("Zurück zum Stand vorher", d.restoreCommand);
   h += "</dl>\n";

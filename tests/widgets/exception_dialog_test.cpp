@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QProxyStyle>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -91,8 +92,18 @@ TEST(TExceptionDialog, CaptionMessageAndCopyBeforeTheDetailsAreCollected) {
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), expected) << "the message memo copies the whole report";
 }
 
+// A style with the bigger message-box icons of a high-resolution screen.
+class BigIconStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    return metric == PM_MessageBoxIconSize ? 48 : QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
 TEST(TExceptionDialog, TheErrorIconLiesWhollyInsideTheDialogLeftOfTheMessage) {
+  BigIconStyle style;  // outlives the dialog that uses it
   TExceptionDialog dialog(SetupFor("Die Tabelle fehlt"));
+  dialog.setStyle(&style);
   const QRect icon = dialog.ErrorIconRect();
   EXPECT_GE(icon.width(), 16);
   EXPECT_GE(icon.left(), 0) << "not cut off at the left edge";
