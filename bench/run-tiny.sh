@@ -48,12 +48,12 @@ run bench_import --articles 30 --orders 40 --positions 2 --purchase-orders 5 --c
 run bench_mail --emails 30 --raw-rows 2000
 run bench_mail_base --users 2 --folders-per-user 2 --raw-rows 2000
 run bench_mail_bodies --emails 30 --digest
-run bench_migration --customers 30 --articles 30 --orders 40 --raw-rows 2000 --no-forced
+run bench_migration --customers 30 --articles 30 --orders 40 --emails 40 --raw-rows 2000 --no-forced
 run bench_keys 3000 300
 run bench_paradox 3000
 
 echo "== compare-targets.sh (the build with itself)"
-if ! "$here/compare-targets.sh" "$build" "$build" --customers 30 --articles 30 --orders 40 --raw-rows 2000 >"$out" 2>&1; then
+if ! "$here/compare-targets.sh" "$build" "$build" --customers 30 --articles 30 --orders 40 --emails 40 --raw-rows 2000 >"$out" 2>&1; then
   cat "$out"
   echo "FAILED: compare-targets.sh of one build with itself"
   failed=1

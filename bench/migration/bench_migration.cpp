@@ -167,10 +167,12 @@ void Print(const char* what, const Measured& m) {
 }
 
 void Generate(const fs::path& alt, const std::string& customers, const std::string& articles,
-              const std::string& orders, const std::string& purchases) {
+              const std::string& orders, const std::string& purchases, const std::string& emails = {}) {
+  // Without --emails the generator writes its full mailbox (20,000 e-mails).
   const std::string generate = std::string(Quoted(NV_SAMPLE_INSTALL)) + " --customers " + customers +
                                " --articles " + articles + " --orders " + orders + " --purchase-orders " + purchases +
-                               " " + Quoted(alt.string()) + " >/dev/null";
+                               (emails.empty() ? std::string() : " --emails " + emails) + " " +
+                               Quoted(alt.string()) + " >/dev/null";
   if (std::system(generate.c_str()) != 0) throw std::runtime_error("the sample generator failed");
 }
 
@@ -282,7 +284,7 @@ void CompareBackups(const fs::path& target, const fs::path& folder, double runSe
 int main(int argc, char** argv) {
   std::string customers = "2000", articles = "2000", orders = "10000", purchases = "1000";
   int rawRows = 100000;
-  std::string server, dataDir, dump;
+  std::string server, dataDir, dump, emails;
   bool forced = true, cache = true, memory = false, readAhead = true;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -290,6 +292,7 @@ int main(int argc, char** argv) {
     if (a == "--customers") customers = next();
     else if (a == "--articles") articles = next();
     else if (a == "--orders") orders = next(), purchases = std::to_string(std::atoi(orders.c_str()) / 10);
+    else if (a == "--emails") emails = next();
     else if (a == "--raw-rows") rawRows = std::atoi(next().c_str());
     else if (a == "--server") server = next();
     else if (a == "--data-dir") dataDir = next();
@@ -300,7 +303,7 @@ int main(int argc, char** argv) {
     else if (a == "--no-read-ahead") readAhead = false;
     else {
       std::fprintf(stderr,
-                   "bench_migration [--customers N] [--articles N] [--orders N] [--raw-rows N] "
+                   "bench_migration [--customers N] [--articles N] [--orders N] [--emails N] [--raw-rows N] "
                    "[--server HOST/PORT --data-dir DIR] [--no-forced] [--dump DIR] [--no-cache] [--memory] "
                    "[--no-read-ahead]\n");
       return 2;
@@ -324,7 +327,7 @@ int main(int argc, char** argv) {
       return status;
     }
     auto start = Clock::now();
-    Generate(folder / "alt", customers, articles, orders, purchases);
+    Generate(folder / "alt", customers, articles, orders, purchases, emails);
     std::printf("installation: %s customers, %s articles, %s sales and %s purchase documents; written in %.1f s "
                 "by a child process; old tables read %s\n\n",
                 customers.c_str(), articles.c_str(), orders.c_str(), purchases.c_str(),
