@@ -278,7 +278,7 @@ TEST_F(HeadlessRun, AProtectedTableWithADamagedHeaderEndsTheRunBeforeAnythingOfI
     f.seekg(paradox::hdr::kEncryption2);
     char b = 0;
     f.read(&b, 1);
-    b = static_cast<char>(b ^ 0x01);
+    b = static_cast<char>(b ^ 0x11);
     f.seekp(paradox::hdr::kEncryption2);
     f.write(&b, 1);
   }
