@@ -339,9 +339,9 @@ TEST_F(HeadlessRun, UnreadableValuesLeaveTheRunGoingAndAreEachNamed) {
   const fs::path data = in(report_->DataDirectory), mail = in(report_->MailDataDirectory);
   fs::remove(data / "Setup.MB");
   fs::resize_file(mail / "Texte.MB", 0);
-  PatchStoredField(mail, "MailEingang.DB", "LfdNr", "30", "GesendetAm",
+  PatchStoredField(mail, "MailEingang.DB", "LfdNr", "1", "GesendetAm",
                    [](unsigned char* p, int) { paradox::EncodeDouble(p, 1e18); });
-  PatchStoredField(mail, "MailEingang.DB", "LfdNr", "31", "Text", [](unsigned char* p, int size) {
+  PatchStoredField(mail, "MailEingang.DB", "LfdNr", "7", "Text", [](unsigned char* p, int size) {
     const int leader = size - 10;
     p[leader] = p[leader + 1] = p[leader + 2] = p[leader + 3] = 0;
     p[leader + 4] = static_cast<unsigned char>(leader + 5);
@@ -362,7 +362,7 @@ TEST_F(HeadlessRun, UnreadableValuesLeaveTheRunGoingAndAreEachNamed) {
   const std::string warnings = text.str();
   for (const char* named : {"Setup.DB (1): Mahntext1 nicht lesbar: ", "Setup.DB (5): Mahntext5 nicht lesbar: ",
                             "Texte.DB (Gruß RTF): TextFormatiert nicht lesbar: ",
-                            "MailEingang.DB (30): GesendetAm nicht lesbar: ", "MailEingang.DB (31): Text nicht lesbar: ",
+                            "MailEingang.DB (1): GesendetAm nicht lesbar: ", "MailEingang.DB (7): Text nicht lesbar: ",
                             "Aufgaben.DB (1): Datum nicht lesbar: ", "KunPreis.db (42;101): VK nicht lesbar: ",
                             "Formular.db (Auftrag/Rechnung/Rechnung Standard): Bemerkung nicht lesbar: "})
     EXPECT_NE(warnings.find(named), std::string::npos) << named << "\n" << warnings;
@@ -385,7 +385,7 @@ TEST_F(HeadlessRun, AProtectedTableWithADamagedHeaderEndsTheRunBeforeAnythingOfI
     f.seekg(paradox::hdr::kEncryption2);
     char b = 0;
     f.read(&b, 1);
-    b = static_cast<char>(b ^ 0x01);
+    b = static_cast<char>(b ^ 0x11);
     f.seekp(paradox::hdr::kEncryption2);
     f.write(&b, 1);
   }

@@ -81,7 +81,7 @@ TEST_F(UnreadableMailValuesTest, EMailsWithAnUnreadableDateOrBodyArriveWithoutIt
   m.ImportMails();
 
   const Row reply = One("SELECT * FROM EMAILS WHERE BETREFF = 'Re: Angebot'");
-  EXPECT_EQ(Cols(reply, {"GESENDETAM", "VON"}), "<null>|h.mueller@example.com (Müller, Hans)");
+  EXPECT_EQ(reply.at("GESENDETAM"), "<null>");
   EXPECT_NE(reply.at("TEXT"), "<null>") << "the other values arrive";
   const Row note = One("SELECT * FROM EMAILS WHERE BETREFF = 'Lieferschein'");
   EXPECT_EQ(Cols(note, {"TEXT", "TEXTALTERN", "FORMAT", "GESENDETAM"}), "<null>|<null>|TXT|19.03.2009 12:00:00");

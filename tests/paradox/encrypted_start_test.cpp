@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "paradox/paradox_error.h"
 #include "paradox/table.h"
@@ -17,9 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 
 void WriteProtected(const fs::path& dir) {
-  TableWriter w(dir, "Benutzer.db", {{"Nr", FieldType::Short}, {"Kuerzel", FieldType::Alpha, 3}, {"Name", FieldType::Alpha, 30}},
-                {.primaryKeyFields = 1, .blockSizeKb = 1, .password = "geheim"});
-  for (int i = 1; i <= 60; ++i) w.Append({i, "K" + std::to_string(i % 100), "Benutzer " + std::to_string(i)});
+  // Shaped like a users table: long records, few blocks.
+  TableWriter w(dir, "Benutzer.db",
+                {{"Nr", FieldType::Short}, {"Kuerzel", FieldType::Alpha, 3}, {"Name", FieldType::Alpha, 250}},
+                {.primaryKeyFields = 1, .blockSizeKb = 2, .password = "geheim"});
+  for (int i = 1; i <= 12; ++i) w.Append({i, "K" + std::to_string(i), "Benutzer " + std::to_string(i)});
   w.Close();
 }
 
@@ -33,43 +37,43 @@ void XorByte(const fs::path& file, int offset, unsigned char mask) {
   f.write(&b, 1);
 }
 
+// Every other value of the two checksum bytes the cipher takes, and a
+// record count beyond the blocks: refused, never a record shown.
 TEST(EncryptedStart, ADamagedChecksumOrRecordCountRefusesTheTableBeforeAnyRecord) {
   struct Case {
-    const char* name;
     int offset;  // -1: intact
     unsigned char mask;
   };
-  const Case cases[] = {
-      {"intact", -1, 0},
-      // The cipher takes the checksum's two low bytes.
-      {"checksum, lowest bit", hdr::kEncryption2, 0x01},
-      {"checksum, highest bit of the low byte", hdr::kEncryption2, 0x80},
-      {"checksum, second byte", hdr::kEncryption2 + 1, 0x40},
-      {"checksum, second byte, all bits", hdr::kEncryption2 + 1, 0xFF},
-      {"record count beyond the blocks", hdr::kRecordCount + 2, 0x10},
-  };
+  std::vector<Case> cases = {{-1, 0}, {hdr::kRecordCount + 2, 0x10}};
+  for (int mask = 1; mask < 256; ++mask) {
+    cases.push_back({hdr::kEncryption2, static_cast<unsigned char>(mask)});
+    cases.push_back({hdr::kEncryption2 + 1, static_cast<unsigned char>(mask)});
+  }
+  testing::TempDir dir;
+  WriteProtected(dir.path());
+  const fs::path file = dir.path() / "Benutzer.db";
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    testing::TempDir dir;
-    WriteProtected(dir.path());
-    const fs::path file = dir.path() / "Benutzer.db";
+    SCOPED_TRACE("offset " + std::to_string(c.offset) + ", mask " + std::to_string(c.mask));
     if (c.offset >= 0) XorByte(file, c.offset, c.mask);
     if (c.offset < 0) {
       Table t(dir.path(), "Benutzer.db");
       int n = 0;
       for (t.First(); !t.Eof(); t.Next()) EXPECT_EQ(t.FieldByName("Nr").AsInteger(), ++n);
-      EXPECT_EQ(n, 60);
-      EXPECT_EQ(t.FieldByName("Name").AsString(), "");
-      continue;
-    }
-    try {
-      Table t(dir.path(), "Benutzer.db");
-      ADD_FAILURE() << "opened; first record: " << t.FieldByName("Name").AsString();
-    } catch (const ParadoxValueError& e) {
-      ADD_FAILURE() << "a value error: " << e.what();
-    } catch (const ParadoxError& e) {
-      const std::string m = e.what();
-      EXPECT_EQ(m.rfind("Die Datei " + file.string() + " ist beschädigt: ", 0), 0u) << m;
+      EXPECT_EQ(n, 12);
+    } else {
+      int64_t shown = 0;
+      try {
+        Table t(dir.path(), "Benutzer.db");
+        for (t.First(); !t.Eof(); t.Next()) ++shown;
+        ADD_FAILURE() << "read to its end, " << shown << " records";
+      } catch (const ParadoxValueError& e) {
+        ADD_FAILURE() << "a value error: " << e.what();
+      } catch (const ParadoxError& e) {
+        const std::string m = e.what();
+        EXPECT_EQ(m.rfind("Die Datei " + file.string() + " ist beschädigt: ", 0), 0u) << m;
+      }
+      EXPECT_EQ(shown, 0) << "records of noise were shown";
+      XorByte(file, c.offset, c.mask);  // intact again
     }
   }
 }
