@@ -3,6 +3,7 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <cctype>
 
@@ -34,9 +35,23 @@ TRQClientDataSet::~TRQClientDataSet() = default;
 void TRQClientDataSet::LoadLayout() {
   RequireSqlIdentifier(table_);
   fb::Statement stmt(provider_.Attachment(), provider_.ReadTransaction(), "SELECT * FROM " + table_);
-  SetColumns(ColumnDefsOf(stmt.output()));
+  SetColumns(WithDeclaredPrecision(ColumnDefsOf(stmt.output())));
   columnsOf_ = 0;
   alwaysNamedKnown_ = false;
+}
+
+std::vector<ColumnDef> TRQClientDataSet::WithDeclaredPrecision(std::vector<ColumnDef> columns) {
+  if (table_.empty() || !IsSqlIdentifier(table_)) return columns;
+  const std::vector<std::string> declared = provider_.DeclaredPrecisionsOf(table_);
+  for (const std::string& entry : declared) {
+    const size_t blank = entry.rfind(' ');
+    if (blank == std::string::npos) continue;
+    const std::string name = entry.substr(0, blank);
+    const int precision = std::atoi(entry.c_str() + blank + 1);
+    for (ColumnDef& c : columns)
+      if (c.storage != 0 && c.name == name) c.precision = precision;
+  }
+  return columns;
 }
 
 void TRQClientDataSet::Fill() {
@@ -47,7 +62,7 @@ void TRQClientDataSet::Fill() {
     // A prepared source opened again has the same columns: the fields the
     // caller holds stay valid and nothing is rebuilt per row looked up.
     if (columnsOf_ != source_->Preparations()) {
-      SetColumns(ColumnDefsOf(stmt->output()));
+      SetColumns(WithDeclaredPrecision(ColumnDefsOf(stmt->output())));
       columnsOf_ = source_->Preparations();
     }
     auto cursor = stmt->OpenCursor(tra);
@@ -143,6 +158,7 @@ void TRQClientDataSet::Edit() {
 }
 
 void TRQClientDataSet::Post() {
+  if (rowKeySource_ && (GetState() == State::Insert || GetState() == State::Edit)) buffer_.sourceKey = rowKeySource_();
   if (GetState() == State::Insert) {
     const size_t at = appending_ ? rows_.size() : std::min(current_, rows_.size());
     rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), std::move(buffer_));
@@ -225,7 +241,7 @@ namespace {
 // instead of reaching the database as another number.
 void RequireFits(const Value& v, const ColumnDef& c) {
   if (v.IsNull()) return;
-  if (c.storage != 0) ExactColumnInteger(v, c.storage, c.scale, c.name);
+  if (c.storage != 0) ExactColumnInteger(v, c.storage, c.scale, c.name, c.precision);
   // Texts reach this point cut to their column unless the column keeps them
   // whole (keys): such a text is never cut here either.
   if ((c.type == FieldType::String || c.type == FieldType::FixedChar) && c.size > 0 &&
@@ -373,6 +389,7 @@ void TRQClientDataSet::ReportRefusal(const Row& row, const std::string& message)
   if (!sink) return;
   RejectedRow r;
   r.table = table_;
+  r.key = row.sourceKey;
   r.message = message;
   for (size_t i = 0; i < Columns().size(); ++i) {
     const Value& v = row.values[i];

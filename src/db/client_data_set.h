@@ -3,6 +3,7 @@
 // one table of the target database by ApplyUpdates. It serves editable
 // queries and the pending rows of the import steps (a table opened by name
 // with its column layout, rows appended, posted, applied, emptied).
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -65,6 +66,10 @@ class TRQClientDataSet : public DataSet {
   // Columns that identify a row for changes and deletions (default: the
   // table's primary key, else LFDNR).
   void SetKeyFields(std::vector<std::string> keys) { keyFields_ = std::move(keys); }
+  // Gives, when a row is posted, the old record's key the row came from
+  // (windows-1252); a refused row is reported with it, since its new key
+  // tells the administrator nothing.
+  void SetRowKeySource(std::function<std::string()> source) { rowKeySource_ = std::move(source); }
 
  protected:
   const Value& CurrentValue(int i) const override;
@@ -77,6 +82,7 @@ class TRQClientDataSet : public DataSet {
     std::vector<Value> original;   // before the first change, for modified rows
     std::vector<bool> assigned;    // columns set since insertion
     Change change = Change::None;
+    std::string sourceKey;         // the old record's key, when known
   };
 
   enum class Kind { Insert, Update, Delete };
@@ -88,6 +94,9 @@ class TRQClientDataSet : public DataSet {
 
   void LoadLayout();
   void Fill();
+  // The layout with the declared precision of the table's NUMERIC/DECIMAL
+  // columns, which the statement's own description does not carry.
+  std::vector<ColumnDef> WithDeclaredPrecision(std::vector<ColumnDef> columns);
   void RequireBrowse(const char* what) const;
   std::vector<int> KeyColumns();
   StatementBatch& BatchFor(std::map<std::string, std::unique_ptr<StatementBatch>>& cache,
@@ -101,6 +110,7 @@ class TRQClientDataSet : public DataSet {
 
   TRQDBProvider& provider_;
   std::string table_;
+  std::function<std::string()> rowKeySource_;
   std::unique_ptr<QueryStatement> ownedSource_;
   QueryStatement* source_;
   std::vector<Row> rows_;

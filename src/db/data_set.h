@@ -23,6 +23,7 @@ struct ColumnDef {
   int size = 0;      // declared characters of a text column, else 0
   int scale = 0;     // digits after the decimal point of a numeric column
   int storage = 0;   // bytes of an exact number's stored integer (2, 4, 8), else 0
+  int precision = 0; // declared digits of a NUMERIC/DECIMAL column (p of (p,s)), else 0
   bool required = false;
 };
 

@@ -244,6 +244,14 @@ const std::vector<std::string>& TRQDBProvider::ColumnsWithoutDefaultOf(const std
                    "AND F.RDB$COMPUTED_BLR IS NULL AND RF.RDB$IDENTITY_TYPE IS NULL");
 }
 
+const std::vector<std::string>& TRQDBProvider::DeclaredPrecisionsOf(const std::string& table) {
+  return ColumnsOf(*this, declaredPrecisions_, table,
+                   "SELECT TRIM(RF.RDB$FIELD_NAME) || ' ' || F.RDB$FIELD_PRECISION FROM RDB$RELATION_FIELDS RF "
+                   "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                   "WHERE RF.RDB$RELATION_NAME = ? AND F.RDB$FIELD_SUB_TYPE IN (1, 2) "
+                   "AND F.RDB$FIELD_TYPE IN (7, 8, 16) AND F.RDB$FIELD_PRECISION > 0");
+}
+
 void TRQDBProvider::CopyBaseSettingsTo(TRQDBProvider& other) const {
   other.dbaseType_ = dbaseType_;
   other.isolation_ = isolation_;

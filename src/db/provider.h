@@ -119,6 +119,10 @@ class TRQDBProvider {
   // INSERT leaves them out: no default of their own or of their domain, not
   // computed, not an identity. Naming them with NULL inserts the same row.
   const std::vector<std::string>& ColumnsWithoutDefaultOf(const std::string& table);
+  // Columns of a table (cached) declared NUMERIC(p,s) or DECIMAL(p,s), each as
+  // "NAME p": the database stores more digits than p in such a column, so
+  // the declared limit is checked before a value is sent.
+  const std::vector<std::string>& DeclaredPrecisionsOf(const std::string& table);
   // The variant's own query class.
   virtual std::unique_ptr<TRQDBQuery> MakeQuery(const std::string& sql, bool editable) = 0;
   // The values Open attaches with (for the services manager, which logs in
@@ -146,6 +150,7 @@ class TRQDBProvider {
   std::optional<std::chrono::system_clock::time_point> txStart_;
   std::vector<std::pair<std::string, std::vector<std::string>>> primaryKeys_;
   std::vector<std::pair<std::string, std::vector<std::string>>> columnsWithoutDefault_;
+  std::vector<std::pair<std::string, std::vector<std::string>>> declaredPrecisions_;
   RejectSink* rejectSink_ = nullptr;
 };
 

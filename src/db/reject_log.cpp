@@ -5,6 +5,13 @@
 namespace nv {
 
 std::string DescribeRowKey(const RejectedRow& row) {
+  // A number stored right-aligned is named without its blanks.
+  if (const size_t b = row.key.find_first_not_of(' '); b != std::string::npos) {
+    std::string out = row.key.substr(b, row.key.find_last_not_of(' ') - b + 1);
+    for (const auto& [name, value] : row.columns)
+      if (name == "LFDNR") out += ", LFDNR=" + value;
+    return out;
+  }
   static const char* const kKeyColumns[] = {"LFDNR", "NR", "ARTIKELNR", "AUFTRAGNR", "KURZBEZ"};
   std::string out;
   for (const char* key : kKeyColumns) {

@@ -17,6 +17,9 @@ struct RejectedRow {
   // Column names and values as text (windows-1252), in column order.
   std::vector<std::pair<std::string, std::string>> columns;
   std::string message;  // the database's own text (UTF-8)
+  // The old record's key the row came from (windows-1252); empty: unknown,
+  // the row's own key and number columns name it.
+  std::string key;
 };
 
 class RejectSink {
@@ -55,7 +58,8 @@ class RejectLogFile : public RejectSink {
   mutable std::mutex mutex_;
 };
 
-// "LFDNR=17, NR=   10042" from the key and number columns of a row.
+// "LFDNR=17, NR=   10042" from the key and number columns of a row; with the
+// old record's key known, "A 10001;4, LFDNR=17".
 std::string DescribeRowKey(const RejectedRow& row);
 
 }  // namespace nv

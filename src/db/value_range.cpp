@@ -1,5 +1,6 @@
 #include "db/value_range.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -34,18 +35,35 @@ std::string ValueText(const Value& v) {
                     ": " + why);
 }
 
-std::string RangeText(int storageBytes, int scale) {
-  const int64_t max = Limit(storageBytes);
-  if (scale <= 0) return "erlaubt sind " + std::to_string(-max - 1) + " bis " + std::to_string(max);
+// The largest stored integer: of the storage, or below 10^precision when the
+// column declares its digits.
+int64_t Limit(int storageBytes, int precision) {
+  int64_t max = Limit(storageBytes);
+  if (precision > 0 && precision < 19) {
+    int64_t declared = 1;
+    for (int i = 0; i < precision; ++i) declared *= 10;
+    max = std::min(max, declared - 1);
+  }
+  return max;
+}
+
+std::string RangeText(int storageBytes, int scale, int precision) {
+  if (precision > 0 && scale > 0)
+    return "erlaubt sind höchstens " + std::to_string(std::max(precision - scale, 0)) +
+           " Stellen vor dem Komma (NUMERIC(" + std::to_string(precision) + "," + std::to_string(scale) + "))";
+  const int64_t max = Limit(storageBytes, precision);
+  const int64_t min = max == Limit(storageBytes) ? -max - 1 : -max;
+  if (scale <= 0) return "erlaubt sind " + std::to_string(min) + " bis " + std::to_string(max);
   return "erlaubt sind höchstens " + std::to_string(std::to_string(max).size() - static_cast<size_t>(scale)) +
          " Stellen vor dem Komma";
 }
 
 }  // namespace
 
-int64_t ExactColumnInteger(const Value& v, int storageBytes, int scale, std::string_view column) {
-  const int64_t max = Limit(storageBytes);
-  const int64_t min = -max - 1;
+int64_t ExactColumnInteger(const Value& v, int storageBytes, int scale, std::string_view column, int precision) {
+  const int64_t max = Limit(storageBytes, precision);
+  // A declared precision is symmetric; the bare storage has one more below.
+  const int64_t min = max == Limit(storageBytes) ? -max - 1 : -max;
   int64_t factor = 1;
   for (int i = 0; i < scale; ++i) factor *= 10;
 
@@ -63,7 +81,7 @@ int64_t ExactColumnInteger(const Value& v, int storageBytes, int scale, std::str
       }
     }
     if (whole) {
-      if (n > max / factor || n < min / factor) Refuse(v, column, RangeText(storageBytes, scale));
+      if (n > max / factor || n < min / factor) Refuse(v, column, RangeText(storageBytes, scale, precision));
       return n * factor;
     }
   }
@@ -74,18 +92,18 @@ int64_t ExactColumnInteger(const Value& v, int storageBytes, int scale, std::str
   // 2^63 is the first double outside int64_t.
   if (rounded >= 9223372036854775808.0 || rounded < -9223372036854775808.0 || rounded > static_cast<double>(max) ||
       rounded < static_cast<double>(min))
-    Refuse(v, column, RangeText(storageBytes, scale));
+    Refuse(v, column, RangeText(storageBytes, scale, precision));
   if (std::fabs(scaled - rounded) > kRelativeNoise * std::max(1.0, std::fabs(scaled)))
     Refuse(v, column, scale > 0 ? "mehr als " + std::to_string(scale) + " Nachkommastellen" : "keine ganze Zahl");
   const auto n = static_cast<int64_t>(rounded);
-  if (n > max || n < min) Refuse(v, column, RangeText(storageBytes, scale));
+  if (n > max || n < min) Refuse(v, column, RangeText(storageBytes, scale, precision));
   return n;
 }
 
 std::string WhyColumnCannotHold(const Value& v, const ColumnDef& c) {
   if (v.IsNull() || c.storage == 0) return {};
   try {
-    ExactColumnInteger(v, c.storage, c.scale, c.name);
+    ExactColumnInteger(v, c.storage, c.scale, c.name, c.precision);
   } catch (const EValueRange& e) {
     return e.what();
   }

@@ -22,7 +22,10 @@ class EValueRange : public Error {
 // The integer an exact column of `storageBytes` (2, 4 or 8) with `scale`
 // digits after the point stores for `v` (v times 10^scale). Raises
 // EValueRange naming the column when the column cannot hold v exactly.
-int64_t ExactColumnInteger(const Value& v, int storageBytes, int scale, std::string_view column);
+// `precision` > 0: the column is declared with that many digits (NUMERIC(p,s));
+// a value with more than p - s digits before the point does not fit either,
+// although the storage would take it.
+int64_t ExactColumnInteger(const Value& v, int storageBytes, int scale, std::string_view column, int precision = 0);
 
 // Empty when column `c` can hold `v`, else the reason (UTF-8). Columns that
 // are not exact numbers take any value here.

@@ -73,6 +73,9 @@ RunLogs::RunLogs(std::filesystem::path folder, const RunLogHeader& header, std::
     const auto path = PathOf(static_cast<RunLogKind>(i));
     files_[i] = std::fopen(path.c_str(), "ab");
     if (!files_[i]) throw ELogWrite(path);
+    // Unbuffered: every entry goes to the file in one write, and one that
+    // fails leaves nothing behind in a buffer to appear later.
+    std::setvbuf(files_[i], nullptr, _IONBF, 0);
     Line(static_cast<RunLogKind>(i), head);
     entries_[i] = 0;
   }
@@ -107,42 +110,55 @@ std::string RunLogs::NotIntact() const {
   return {};
 }
 
-void RunLogs::Line(RunLogKind kind, const std::string& utf8Line) {
+void RunLogs::Line(RunLogKind kind, const std::string& utf8Line) { Lines(kind, {utf8Line}); }
+
+void RunLogs::Lines(RunLogKind kind, const std::vector<std::string>& utf8Lines) {
   std::FILE* f = files_[Index(kind)];
-  const std::string text = utf8Line + "\n";
-  if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0)
+  std::string text;
+  for (const std::string& line : utf8Lines) text += line + "\n";
+  // Where the entry starts: a full disk may take part of it, and a half
+  // written entry is taken back, so the log holds only whole entries and the
+  // counts only what it holds.
+  struct stat before {};
+  const bool sized = f && ::fstat(::fileno(f), &before) == 0;
+  if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0) {
+    if (sized) {
+      std::clearerr(f);
+      (void)::ftruncate(::fileno(f), before.st_size);
+    }
     throw ELogWrite(PathOf(kind));
-  ++entries_[Index(kind)];
+  }
+  entries_[Index(kind)] += static_cast<int64_t>(utf8Lines.size());
 }
 
 void RunLogs::Cut(const std::string& table, const std::string& key, const std::string& column, size_t fullLength,
                   int width) {
   std::lock_guard lock(mutex_);
-  ++counts_[table][Index(RunCount::Cut)];
   Line(RunLogKind::Cut, Utf8(table) + " (" + KeyText(key) + "): " + Utf8(column) + " auf " + std::to_string(width) +
                             " Zeichen gekürzt, Länge " + std::to_string(fullLength));
+  ++counts_[table][Index(RunCount::Cut)];
 }
 
 void RunLogs::Discarded(const std::string& table, const std::string& key, const std::string& reason) {
   std::lock_guard lock(mutex_);
-  ++counts_[table][Index(RunCount::Discarded)];
   Line(RunLogKind::Discarded, Utf8(table) + " (" + KeyText(key) + "): " + OneLine(reason));
+  ++counts_[table][Index(RunCount::Discarded)];
 }
 
 void RunLogs::Unresolved(const std::string& table, const std::string& key, const std::string& field,
                          const std::string& value) {
   std::lock_guard lock(mutex_);
-  ++counts_[table][Index(RunCount::Unresolved)];
   Line(RunLogKind::Unresolved, Utf8(table) + " (" + KeyText(key) + "): " + Utf8(field) + " = \"" +
                                    OneLine(Utf8(value)) + "\" nicht gefunden");
+  ++counts_[table][Index(RunCount::Unresolved)];
 }
 
 void RunLogs::Unreadable(const std::string& table, const std::string& key, const std::string& field,
                          const std::string& reason) {
   std::lock_guard lock(mutex_);
-  ++counts_[table][Index(RunCount::Unreadable)];
   Line(RunLogKind::Warning, Utf8(table) + " (" + KeyText(key) + "): " + Utf8(field) + " nicht lesbar: " +
                                 OneLine(reason));
+  ++counts_[table][Index(RunCount::Unreadable)];
 }
 
 void RunLogs::Warning(const std::string& table, const std::string& key, const std::string& field,
@@ -155,11 +171,12 @@ void RunLogs::Warning(const std::string& table, const std::string& key, const st
 
 void RunLogs::Rejected(const RejectedRow& row) {
   std::lock_guard lock(mutex_);
+  // The row and its values are one entry: written whole or not at all.
+  std::vector<std::string> lines{"Abgewiesen: " + Utf8(row.table) + " (" + Utf8(DescribeRowKey(row)) +
+                                 "): " + OneLine(row.message)};
+  for (const auto& [name, value] : row.columns) lines.push_back("  " + Utf8(name) + " = " + OneLine(Utf8(value)));
+  Lines(RunLogKind::Refused, lines);
   ++counts_[row.table][Index(RunCount::Refused)];
-  Line(RunLogKind::Refused, "Abgewiesen: " + Utf8(row.table) + " (" + Utf8(DescribeRowKey(row)) +
-                                "): " + OneLine(row.message));
-  for (const auto& [name, value] : row.columns)
-    Line(RunLogKind::Refused, "  " + Utf8(name) + " = " + OneLine(Utf8(value)));
 }
 
 void RunLogs::Written(const std::string& table, int rows) { Count(table, RunCount::Inserted, rows); }

@@ -116,6 +116,8 @@ class RunLogs : public RejectSink {
 
  private:
   void Line(RunLogKind kind, const std::string& utf8Line);
+  // One entry of several lines, written whole or not at all.
+  void Lines(RunLogKind kind, const std::vector<std::string>& utf8Lines);
   std::filesystem::path folder_;
   std::array<std::FILE*, static_cast<size_t>(RunLogKind::Count)> files_{};
   std::array<int64_t, static_cast<size_t>(RunLogKind::Count)> entries_{};

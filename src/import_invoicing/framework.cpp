@@ -375,6 +375,10 @@ std::unique_ptr<TRQClientDataSet> WithCutReports(Open open, InvoicingImport& imp
   std::vector<std::string> whole;
   for (const KeyColumn& k : kKeyColumns)
     if (UpperIso8859_1(name) == k.table) whole.emplace_back(k.column);
+  // A refused row of a table without an old number column of its own is
+  // named by the old record it came from (a position by its document and
+  // position, a bill-of-materials line by its articles), not by its new key.
+  if (whole.empty()) ds->SetRowKeySource([&imp] { return imp.LogKey(); });
   ds->SetWholeColumns(std::move(whole));
   return ds;
 }
@@ -454,7 +458,7 @@ const InvoicingImport::CopyPlan& InvoicingImport::CopyPlanFor(paradox::Table& so
   return copyPlans_.back();
 }
 
-bool InvoicingImport::CopyFields(paradox::Table& source, DataSet& target) {
+bool InvoicingImport::CopyFields(paradox::Table& source, DataSet& target, std::initializer_list<const char*> setByStep) {
   bool unreadable = false;
   // Named only in the rare warning: a file name per row would cost more
   // than most of the row's fields.
@@ -470,11 +474,26 @@ bool InvoicingImport::CopyFields(paradox::Table& source, DataSet& target) {
         case FieldType::DateTime: {
           // Dates are copied when their text is a date of the system's format
           // with a year from 1900 to 2500; a text field holding such a date
-          // counts as well.
-          std::optional<TDateTime> value = ParseSystemDateTime(src.AsString());
-          if (!value) continue;
+          // counts as well. What is left out is named (the column stays
+          // empty as before): an old date never goes without a word.
+          const std::string shown = src.AsString();
+          const bool named = std::none_of(setByStep.begin(), setByStep.end(),
+                                          [&](const char* c) { return pair.targetName == c; });
+          std::optional<TDateTime> value = ParseSystemDateTime(shown);
+          if (!value) {
+            if (named && !TrimNumber(shown).empty())
+              Logs().Warning(table(), LogKey(), src.Name(),
+                             "\"" + Cp1252ToUtf8(shown) + "\" ist kein Datum; der Wert wurde nicht übernommen");
+            continue;
+          }
           const int year = DecodeDateTime(*value).year;
-          if (year < 1900 || year > 2500) continue;
+          if (year < 1900 || year > 2500) {
+            if (named)
+              Logs().Warning(table(), LogKey(), src.Name(),
+                             "Datum " + Cp1252ToUtf8(shown) +
+                                 " liegt außerhalb der Jahre 1900 bis 2500; der Wert wurde nicht übernommen");
+            continue;
+          }
           const bool text = src.Type() == paradox::FieldType::Alpha || src.Type() == paradox::FieldType::Memo;
           dst->SetAsDateTime(text ? *value : src.AsDateTime());
           break;

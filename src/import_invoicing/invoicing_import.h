@@ -200,8 +200,10 @@ class InvoicingImport {
   void ReopenTable(std::unique_ptr<paradox::Table>& table, const std::filesystem::path& dir,
                    const std::string& file);
   // Copies every source field into the target column of the same name.
-  // True when some source field could not be read.
-  bool CopyFields(paradox::Table& source, DataSet& target);
+  // True when some source field could not be read. A date it leaves out is
+  // named in the warning log, except in `setByStep`: date columns the step
+  // sets itself afterwards from the same old field, where nothing is lost.
+  bool CopyFields(paradox::Table& source, DataSet& target, std::initializer_list<const char*> setByStep = {});
   // A field the step reads itself: its value, or NULL (nothing) when it
   // cannot be read; such a value is named in the warning log and counted,
   // and the record goes on without it.

@@ -7,6 +7,7 @@
 #include "import_invoicing/address_rules.h"
 #include "import_invoicing/invoicing_import.h"
 #include "import_invoicing/link_updates.h"
+#include "import_invoicing/range_coverage.h"
 #include "import_invoicing/source_value.h"
 #include "platform/delphi_format.h"
 #include "platform/windows_paths.h"
@@ -26,6 +27,8 @@ struct AddressStepState {
   std::unique_ptr<TRQClientDataSet> adressen, ansprech, gruppen, grzuord;
   std::unique_ptr<paradox::Table> ansprechTable, gruppenTable;
   std::unique_ptr<TRQDBQuery> contactCheck;
+  // The (Art, Nr) ranges read on "Ansprech.db".
+  std::unique_ptr<RangeCoverage> contactRanges;
   std::vector<std::string> paymentMethods;
   bool check = false;  // the existing addresses stay: skip what exists
 };
@@ -42,6 +45,17 @@ std::string Text(paradox::Table& t, const char* field) { return t.FieldByName(fi
 std::string ColumnText(DataSet& ds, const char* column) {
   DataField* f = ds.FindField(column);
   return f ? f->AsString() : std::string();
+}
+
+// A contact person in the logs: its address's kind and number, and its own
+// number where the table has one (else its name).
+std::string ContactPersonKey(paradox::Table& ansprech) {
+  std::string key = Text(ansprech, "Art") + " " + Trim(Text(ansprech, "Nr")) + ";";
+  if (paradox::Field* own = ansprech.FindField("LfdNr"))
+    key += own->AsString();
+  else
+    key += Text(ansprech, "Name");
+  return key;
 }
 
 bool InMode(int mode, std::initializer_list<int> modes) {
@@ -114,6 +128,8 @@ void InvoicingImport::ImportKunLfrMab() {
     st.contactCheck->SetPrepared(true);
   }
   st.ansprechTable = OpenTable(settings_.dataDir, "Ansprech.db");
+  st.contactRanges = std::make_unique<RangeCoverage>(*st.ansprechTable,
+                                                     std::vector<std::string>{"Art", "Nr"});
   ui_.SetPanelText(Panel::panAPAnz, std::to_string(st.ansprechTable->RecordCount()));
 
   static const AddressKind kEmployees{"Mitarbei.db", "M", Panel::panMab, Panel::panMabAnz, CacheKind::Employees};
@@ -137,6 +153,17 @@ void InvoicingImport::ImportKunLfrMab() {
   st.ansprech->ApplyUpdates();
   st.adressen->EmptyDataSet();
   st.ansprech->EmptyDataSet();
+
+  // Contact persons no address read (no address of their kind and number,
+  // or a number stored otherwise than their address's) are named. Those of
+  // a kind this mode does not import are not the step's to name.
+  paradox::Table& ansprech = *st.ansprechTable;
+  st.contactRanges->ForEachUnread([&] {
+    const std::string art = Text(ansprech, "Art");
+    for (const char* excluded : {"M", "L"})
+      if (mode == 16 && art == excluded) return;
+    Logs().Unresolved("ANSPRECH", ContactPersonKey(ansprech), "Nr", Text(ansprech, "Nr"));
+  });
 }
 
 void InvoicingImport::ImportAddressTable(paradox::Table& table, const AddressKind& kind, AddressStepState& st) {
@@ -207,6 +234,7 @@ void InvoicingImport::ImportAddressTable(paradox::Table& table, const AddressKin
       if (adr.ApplyUpdates() > 0) {
         // The address was refused (it is in the reject log): what hangs on
         // it has nothing to point to and is named instead of written.
+        st.contactRanges->Note({kind.art, nr});
         DiscardDependents(*st.ansprechTable, kind.art, nr, Text(table, "Gruppe"));
         if (++counted % 100 == 0) {
           ApplyGroupAssignments();
@@ -271,9 +299,12 @@ void InvoicingImport::ImportContactPersons(paradox::Table& ansprech, const std::
                                            int key, AddressStepState& st) {
   TRQClientDataSet& ap = *st.ansprech;
   ansprech.SetRange({paradox::FieldValue(art), paradox::FieldValue(nr)});
+  st.contactRanges->Note({art, nr});
   const int nameWidth = ap.FieldByName("NAME").Size();
   const int vornameWidth = ap.FieldByName("VORNAME").Size();
   for (; !ansprech.Eof(); ansprech.Next()) {
+    // Unreadable and cut values name the contact person, not its address.
+    const LogKeyScope named(*this, ContactPersonKey(ansprech));
     const std::string name = Text(ansprech, "Name");
     const std::string vorname = Text(ansprech, "Vorname");
     if (st.check && static_cast<int>(name.size()) <= nameWidth && static_cast<int>(vorname.size()) <= vornameWidth) {

@@ -4,10 +4,12 @@
 #include <chrono>
 #include <ctime>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "db/client_data_set.h"
 #include "import_common/run_logs.h"
 #include "import_invoicing/invoicing_import.h"
+#include "import_invoicing/range_coverage.h"
 #include "platform/cp1252.h"
 #include "platform/windows_paths.h"
 
@@ -145,11 +147,18 @@ void InvoicingImport::ImportArtikel() {
   } pending{*preise, *artbuch};
 
   int64_t counted = 0;
+  std::unordered_set<std::string> seen;
+  RangeCoverage priceRanges(*kunpreis, {"Artikelnr"});
   for (source->First(); !source->Eof(); source->Next()) {
     StepCounter();
     const std::string nr = source->FieldByName("Artikelnr").AsString();
     if (TrimNumber(nr).empty()) continue;
     ImportKeyProgress(nr);
+    // Every article is imported, but later lookups of the number find only
+    // one of them: the administrator learns of it.
+    if (!seen.insert(AlignNumber(nr, ArtikelNrWidth())).second)
+      Logs().Warning("Artikel.db", nr, "Artikelnr",
+                     "die Nummer kommt in der Tabelle mehrfach vor; jeder Datensatz wird importiert");
 
     artikel->Append();
     CopyFields(*source, *artikel);
@@ -203,6 +212,7 @@ void InvoicingImport::ImportArtikel() {
       const std::string reason = "der Artikel " + TrimNumber(nr) + " wurde abgewiesen";
       if (supplier != 0) Logs().Discarded("ARTIKELPREISE", TrimNumber(nr) + ";" + supplierNr, reason);
       if (keepsStock && !bestand.IsNull() && bestand.AsFloat() != 0) Logs().Discarded("ARTBUCH", TrimNumber(nr), reason);
+      priceRanges.Note({nr});
       for (kunpreis->SetRange({paradox::FieldValue(nr)}); !kunpreis->Eof(); kunpreis->Next()) {
         StepCounter(Panel::panArtPreis);
         Logs().Discarded("ARTIKELPREISE", TrimNumber(nr) + ";" + kunpreis->FieldByName("Kundennr").AsString(), reason);
@@ -241,13 +251,16 @@ void InvoicingImport::ImportArtikel() {
 
     // Customer prices: the rows of this article, through the article index.
     kunpreis->SetRange({paradox::FieldValue(nr)});
+    priceRanges.Note({nr});
     for (; !kunpreis->Eof(); kunpreis->Next()) {
       StepCounter(Panel::panArtPreis);
       const std::string kunde = kunpreis->FieldByName("Kundennr").AsString();
       if (kunde.empty()) continue;
+      // A price is named by its article and customer.
+      const LogKeyScope named(*this, TrimNumber(nr) + ";" + kunde);
       const int customer = KundeLfdnr(kunde);
       if (customer == 0) {
-        Logs().Unresolved("ARTIKELPREISE", TrimNumber(nr) + ";" + kunde, "Kundennr", kunde);
+        Logs().Unresolved("ARTIKELPREISE", LogKey(), "Kundennr", kunde);
         continue;
       }
       // Values of the price that cannot be read are named with the price's
@@ -274,6 +287,14 @@ void InvoicingImport::ImportArtikel() {
   artgrup->ApplyUpdates();
   preise->ApplyUpdates();
   artbuch->ApplyUpdates();
+
+  // Customer prices no article read (no article of their number, or one
+  // with a blank number) are named.
+  priceRanges.ForEachUnread([&] {
+    const std::string articleNr = kunpreis->FieldByName("Artikelnr").AsString();
+    Logs().Unresolved("ARTIKELPREISE", TrimNumber(articleNr) + ";" + kunpreis->FieldByName("Kundennr").AsString(),
+                      "Artikelnr", articleNr);
+  });
 }
 
 void InvoicingImport::ImportArtstlst() {
@@ -292,9 +313,10 @@ void InvoicingImport::ImportArtstlst() {
     const std::string mainNr = source->FieldByName("OArtikelNr").AsString();
     const int component = ArtikelLfdnr(componentNr);
     const int main = ArtikelLfdnr(mainNr);
-    if (main == 0) Logs().Unresolved("ARTSTLST", TrimNumber(mainNr) + ";" + TrimNumber(componentNr), "OArtikelNr", mainNr);
-    if (component == 0)
-      Logs().Unresolved("ARTSTLST", TrimNumber(mainNr) + ";" + TrimNumber(componentNr), "ArtikelNr", componentNr);
+    // A line is named by its main article and its component.
+    const LogKeyScope named(*this, TrimNumber(mainNr) + ";" + TrimNumber(componentNr));
+    if (main == 0) Logs().Unresolved("ARTSTLST", LogKey(), "OArtikelNr", mainNr);
+    if (component == 0) Logs().Unresolved("ARTSTLST", LogKey(), "ArtikelNr", componentNr);
     if (component != 0 && main != 0) {
       AppendWithLfdnr(*artstlst);
       const Value key = artstlst->FieldByName("LFDNR").AsValue();

@@ -8,6 +8,15 @@
 #include "platform/windows_paths.h"
 
 namespace nv {
+namespace {
+
+// The old record number names a row in the logs; without one, its position.
+std::string OldRecordKey(const paradox::Field* oldKey, const char* file, int64_t record) {
+  if (oldKey) return oldKey->AsString();
+  return std::string(file) + ", Satz " + std::to_string(record);
+}
+
+}  // namespace
 
 void InvoicingImport::ImportBookkeepingTable(const char* file, const char* table, Panel panel, Panel totalPanel) {
   auto source = OpenTable(settings_.dataDir, file);
@@ -20,6 +29,7 @@ void InvoicingImport::ImportBookkeepingTable(const char* file, const char* table
   for (source->First(); !source->Eof(); source->Next()) {
     ++record;
     StepCounter();
+    const LogKeyScope named(*this, OldRecordKey(oldKey, file, record));
     AppendWithLfdnr(*target);
     const int64_t key = target->FieldByName("LFDNR").AsInteger();
     CopyFields(*source, *target);
@@ -32,8 +42,7 @@ void InvoicingImport::ImportBookkeepingTable(const char* file, const char* table
       if (const int document = AuftragLfdnr(nr)) {
         target->FieldByName("AUFTRAGLFDNR").SetAsInteger(document);
       } else {
-        Logs().Unresolved(table, oldKey ? oldKey->AsString() : std::string(file) + ", Satz " + std::to_string(record),
-                          "Auftragnr", nr);
+        Logs().Unresolved(table, LogKey(), "Auftragnr", nr);
       }
     }
     target->Post();
@@ -67,8 +76,11 @@ void InvoicingImport::ImportStSatz() {
   auto source = OpenTable(settings_.dataDir, "StSatz.db");
   auto stsatz = OpenTargetTable("STSATZ");
   StartCounter(Panel::panStSatz, Panel::panStSatzAnz, source->RecordCount());
+  const paradox::Field* oldKey = source->FindField("Lfdnr");
+  int64_t record = 0;
   for (source->First(); !source->Eof(); source->Next()) {
     StepCounter();
+    const LogKeyScope named(*this, OldRecordKey(oldKey, "StSatz.db", ++record));
     AppendWithLfdnr(*stsatz);
     const int64_t key = stsatz->FieldByName("LFDNR").AsInteger();
     CopyFields(*source, *stsatz);

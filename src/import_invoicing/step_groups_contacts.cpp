@@ -183,7 +183,7 @@ void InvoicingImport::ImportKontakte() {
     }
 
     kontakte->Append();
-    CopyFields(*source, *kontakte);
+    CopyFields(*source, *kontakte, {"DATUM"});
     const int key = sgenLfdnr.NextValue();
     kontakte->FieldByName("LFDNR").SetAsInteger(key);
     kontakte->FieldByName("DATUM").SetAsDateTime(when);

@@ -3,6 +3,7 @@
 // links between documents of one kind; "ImportArtikelBestellung": each
 // article's last purchase order.
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "db/client_data_set.h"
@@ -11,6 +12,7 @@
 #include "import_invoicing/calendar_columns.h"
 #include "import_invoicing/invoicing_import.h"
 #include "import_invoicing/link_updates.h"
+#include "import_invoicing/range_coverage.h"
 #include "platform/windows_paths.h"
 
 namespace nv {
@@ -190,12 +192,18 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
   TRQClientDataSet& auftrag = *st.auftrag;
   TRQClientDataSet& atrpos = *st.atrpos;
   DocumentFields fields;
+  std::unordered_set<std::string> seen;
+  RangeCoverage positionRanges(positions, {"Auftragnr"});
   for (headers.First(); !headers.Eof(); headers.Next()) {
     StepCounter();
     const std::string nrAsRead = fields.auftragnr.In(headers).AsString();
     const std::string nr = Trim(nrAsRead);
     if (nr.empty()) continue;
     ImportKeyProgress(nr);
+    // Both documents are imported; links and open items find one of them.
+    if (!seen.insert(AlignNumber(nr, AuftragNrWidth())).second)
+      Logs().Warning(kind.headerFile, nrAsRead, "Auftragnr",
+                     "die Nummer kommt in der Tabelle mehrfach vor; jeder Datensatz wird importiert");
     // Sales and purchase documents share AUFTRAG: the logs name the kind too.
     const std::string docKey = kind.art + (" " + nr);
 
@@ -258,6 +266,7 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
 
     // A number longer than its column refuses the header when it is written
     // (two documents must not merge); its positions have nothing to point to.
+    positionRanges.Note({nrAsRead});
     if (static_cast<int>(aligned.size()) > AuftragNrWidth()) {
       for (positions.SetRange({paradox::FieldValue(nrAsRead)}); !positions.Eof(); positions.Next()) {
         Logs().Discarded("ATRPOS", docKey + ";" + fields.pos.In(positions).AsString(),
@@ -278,6 +287,9 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
     positions.SetRange({paradox::FieldValue(nrAsRead)});
     for (; !positions.Eof(); positions.Next()) {
       ImportKeyProgress(nr + ";" + fields.pos.In(positions).AsString());
+      // The logs name a position by its document's kind and number and its
+      // position number.
+      const LogKeyScope named(*this, docKey + ";" + fields.pos.In(positions).AsString());
       atrpos.Append();
       CopyFields(positions, atrpos);
       DataField& pos = fields.posColumn.In(atrpos);
@@ -312,6 +324,14 @@ void InvoicingImport::ImportDocuments(const DocumentKind& kind, paradox::Table& 
   auftrag.EmptyDataSet();
   atrpos.ApplyUpdates();
   atrpos.EmptyDataSet();
+
+  // Positions no document read (no document of their number, or one with a
+  // blank number) are named.
+  positionRanges.ForEachUnread([&] {
+    const std::string nrOfPosition = positions.FieldByName("Auftragnr").AsString();
+    Logs().Unresolved("ATRPOS", kind.art + (" " + Trim(nrOfPosition)) + ";" + fields.pos.In(positions).AsString(),
+                      "Auftragnr", nrOfPosition);
+  });
 
   // Second pass: links to the document it came from and the one it was
   // continued into, within this kind. Only the columns a lookup found are

@@ -333,6 +333,9 @@ std::unique_ptr<TRQClientDataSet> TdmMailImport::OpenAppend(const std::string& t
   ds->SetTruncationHandler([this, table](const std::string& column, const std::string& full, int width) {
     if (logs_) logs_->Cut(table, lastKey_, column, full.size(), width);
   });
+  // A refused row is named by the old record shown when it was made (an
+  // e-mail's old number, a text's name), not by its new key.
+  ds->SetRowKeySource([this] { return lastKey_; });
   return ds;
 }
 

@@ -394,6 +394,14 @@ void MailStep::SecondPass() {
   for (const MailLink& l : links_) byNumber.emplace_back(l.oldNumber, l.newKey);
   std::stable_sort(byNumber.begin(), byNumber.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Every e-mail of a number is imported, but a reference to the number
+  // finds only the first: the administrator learns of each further one.
+  if (m_.Logs())
+    for (size_t i = 1; i < byNumber.size(); ++i)
+      if (byNumber[i].first == byNumber[i - 1].first)
+        m_.Logs()->Warning("EMAILS", std::to_string(byNumber[i].first), "LfdNr",
+                           "die Nummer kommt in den Mailtabellen mehrfach vor; jede E-Mail wird importiert, "
+                           "Verweise auf die Nummer finden die erste");
   state_.mailLinkBytes = static_cast<int64_t>(links_.capacity() * sizeof(MailLink) +
                                               byNumber.capacity() * sizeof(byNumber[0]));
 

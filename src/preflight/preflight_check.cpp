@@ -161,6 +161,7 @@ class Check {
     }
     StopIfRequested();
     CheckReferences();
+    CheckChildren();
     CheckTarget();
 
     r.findings = BySeverity(std::move(findings_));
@@ -244,6 +245,19 @@ class Check {
         valueSets.push_back({&f, &it->second});
     }
 
+    std::vector<ParentSet> parentSets;
+    std::vector<ChildSet> childSets;
+    for (const auto& c : plan_.children) {
+      for (const auto& p : c.parents)
+        if (p.file == t.file)
+          if (paradox::Field* f = table->FindField(p.field)) parentSets.push_back({f, p.kind, &parentKeys_[c.file]});
+      if (c.file != t.file) continue;
+      ChildSet set{&c, {}, &childKeys_[c.file]};
+      for (const auto& name : c.fields)
+        if (paradox::Field* f = table->FindField(name)) set.fields.push_back(f);
+      if (set.fields.size() == c.fields.size()) childSets.push_back(std::move(set));
+    }
+
     std::map<std::string, std::pair<int64_t, std::string>> unreadable;  // field -> count, first reason
     int64_t done = 0;
     try {
@@ -303,6 +317,15 @@ class Check {
           } catch (const std::exception&) {
           }
         }
+        for (auto& p : parentSets) {
+          try {
+            // A parent without a number is skipped by its step: so are its children.
+            const std::string v = p.field->AsString();
+            if (!Trimmed(v).empty()) p.keys->insert(p.kind.empty() ? v : p.kind + kKeySeparator + v);
+          } catch (const std::exception&) {
+          }
+        }
+        for (auto& c : childSets) NoteChild(c);
       }
     } catch (const std::exception& e) {
       StopIfRequested();
@@ -337,6 +360,64 @@ class Check {
               "\")",
           "Die Nummern vor dem Import im alten Programm eindeutig machen; sonst nach dem Lauf \"Warnungen.log\" "
           "und \"Abgewiesene Zeilen.log\" lesen");
+  }
+
+  static constexpr char kKeySeparator = '\x1f';
+  struct ParentSet {
+    paradox::Field* field;
+    std::string kind;
+    std::unordered_set<std::string>* keys;
+  };
+  struct ChildSet {
+    const SourceChild* child;
+    std::vector<paradox::Field*> fields;
+    std::unordered_map<std::string, int64_t>* keys;
+  };
+
+  static void NoteChild(ChildSet& c) {
+    std::string key;
+    try {
+      for (size_t i = 0; i < c.fields.size(); ++i) {
+        const std::string v = c.fields[i]->AsString();
+        if (i == 0 && std::find(c.child->kindsNotRead.begin(), c.child->kindsNotRead.end(), v) !=
+                          c.child->kindsNotRead.end())
+          return;
+        if (i > 0) key.push_back(kKeySeparator);
+        key += v;
+      }
+    } catch (const std::exception&) {
+      return;  // named among the unreadable values
+    }
+    ++(*c.keys)[key];
+  }
+
+  // Records read by ranges of their parents' keys that no parent's key
+  // reaches: the run names each as unresolved.
+  void CheckChildren() {
+    for (const auto& c : plan_.children) {
+      const auto& parents = parentKeys_[c.file];
+      int64_t missing = 0;
+      std::string example;
+      for (const auto& [key, n] : childKeys_[c.file])
+        if (!parents.count(key)) {
+          missing += n;
+          if (example.empty() || key < example) example = key;
+        }
+      if (missing == 0) continue;
+      std::string parentFiles;
+      for (const auto& p : c.parents) parentFiles += (parentFiles.empty() ? "" : ", ") + p.file;
+      std::string shown;
+      for (size_t b = 0; b <= example.size();) {
+        size_t e = example.find(kKeySeparator, b);
+        if (e == std::string::npos) e = example.size();
+        shown += (shown.empty() ? "" : " ") + Trimmed(example.substr(b, e - b));
+        b = e + 1;
+      }
+      Add(Level::Warning, c.file,
+          Thousands(missing) + " Datensätze gehören zu keinem Datensatz von " +
+              (parentFiles.empty() ? std::string("(nicht gelesen)") : parentFiles) +
+              " und werden nicht importiert, nur protokolliert (z. B. \"" + Cp1252ToUtf8(shown) + "\")");
+    }
   }
 
   void CheckReferences() {
@@ -479,6 +560,9 @@ class Check {
   // align the number they look for.
   std::unordered_map<std::string, std::unordered_set<std::string>> wantedStoredKeys_;
   std::unordered_map<std::string, std::unordered_map<std::string, int64_t>> wantedValues_;
+  // Per child table: the keys its parents have, and its own keys with their counts.
+  std::unordered_map<std::string, std::unordered_set<std::string>> parentKeys_;
+  std::unordered_map<std::string, std::unordered_map<std::string, int64_t>> childKeys_;
 };
 
 }  // namespace

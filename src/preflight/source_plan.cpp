@@ -91,6 +91,18 @@ std::vector<SourceReference> AllReferences() {
   };
 }
 
+std::vector<SourceChild> AllChildren() {
+  return {
+      {"Ansprech.db",
+       {"Art", "Nr"},
+       {{"Mitarbei.db", "Nr", "M"}, {"Kunden.db", "Nr", "K"}, {"Liefer.db", "Nr", "L"}},
+       {}},
+      {"AtrPos.db", {"Auftragnr"}, {{"Auftrag.db", "Auftragnr", ""}}, {}},
+      {"BestPos.db", {"Auftragnr"}, {{"Bestell.db", "Auftragnr", ""}}, {}},
+      {"KunPreis.db", {"Artikelnr"}, {{"Artikel.db", "Artikelnr", ""}}, {}},
+  };
+}
+
 bool Reads(const std::vector<int>& modes, int mode) { return std::find(modes.begin(), modes.end(), mode) != modes.end(); }
 
 }  // namespace
@@ -108,6 +120,18 @@ SourcePlan PlanFor(int mode, bool withFormFolder, bool withArchive) {
   };
   for (auto& r : AllReferences())
     if (planned(r.file) && planned(r.refFile)) plan.references.push_back(std::move(r));
+  for (auto& c : AllChildren()) {
+    if (!planned(c.file)) continue;
+    std::vector<SourceChild::Parent> read;
+    for (auto& p : c.parents) {
+      if (planned(p.file))
+        read.push_back(std::move(p));
+      else if (!p.kind.empty())
+        c.kindsNotRead.push_back(p.kind);
+    }
+    c.parents = std::move(read);
+    plan.children.push_back(std::move(c));
+  }
   return plan;
 }
 

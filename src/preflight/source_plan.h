@@ -31,9 +31,25 @@ struct SourceReference {
   int alignWidth = 0;
 };
 
+// A table a step reads by key ranges, one range per parent record it
+// imports: a record whose key no parent has is never read.
+struct SourceChild {
+  struct Parent {
+    std::string file, field;  // the parent's number, compared as stored
+    std::string kind;         // the value of the child's first field that chooses this parent ("" none)
+  };
+  std::string file;
+  std::vector<std::string> fields;  // the child's fields naming its parent, in range order
+  std::vector<Parent> parents;
+  // Values of the first field whose parents this mode does not read: such
+  // records are not the run's to read.
+  std::vector<std::string> kindsNotRead;
+};
+
 struct SourcePlan {
   std::vector<SourceTable> tables;
   std::vector<SourceReference> references;
+  std::vector<SourceChild> children;
 };
 
 // The tables a run of `mode` reads (1, 16, 17); print forms only with a form

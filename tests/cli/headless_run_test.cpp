@@ -10,7 +10,10 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
+#include <vector>
 
 #include "cli/cli_options.h"
 #include "db/query.h"
@@ -268,6 +271,30 @@ TEST_F(HeadlessRun, TheReportLeadsWithRefusedRowsAndARunThatWritesNothingKeepsIt
   EXPECT_NE(out.find("Bericht: " + declined.string() + "\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Dieser Lauf hat nichts geschrieben: " + latest.string() + " bleibt unverändert."),
             std::string::npos)
+      << out;
+}
+
+// The summary counts what the logs newly name: the dates left out (with the
+// warnings) and the records of no parent (with the unresolved references of
+// their table).
+TEST_F(HeadlessRun, TheSummaryCountsLeftOutDatesAndRecordsOfNoParent) {
+  ASSERT_EQ(Run({"--mode", "1"}), kExitDone) << ReadAll(err_);
+  const std::string out = ReadAll(out_);
+  std::map<std::string, std::string> unresolved;  // table -> its "nicht zugeordnet" count
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> w{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    if (w.size() == 8) unresolved[w[0]] = w[5];
+  }
+  EXPECT_EQ(unresolved["ANSPRECH"], "2") << out;
+  EXPECT_EQ(unresolved["ATRPOS"], "2") << out;
+  EXPECT_EQ(unresolved["ARTIKELPREISE"], "2") << out;
+  const std::string warnings = ReadFile(db_->folder() / "Warnungen.log");
+  for (const char* dated : {"Kunden.db (102): GeaendertAm: Datum 01.01.1850 liegt außerhalb der Jahre 1900 bis 2500",
+                            "Auftrag.db (10006): Datum: Datum 15.06.1850 liegt außerhalb der Jahre 1900 bis 2500"})
+    EXPECT_NE(warnings.find(dated), std::string::npos) << dated << "\n" << warnings;
+  EXPECT_NE(out.find(" weitere Warnungen stehen in " + (db_->folder() / "Warnungen.log").string()), std::string::npos)
       << out;
 }
 

@@ -162,6 +162,37 @@ TEST_F(PreflightRun, NamesTheBackupsSizeAndRoomAndWhatAnEarlierRunAppended) {
   EXPECT_NE(out.find("wird vor dem Import nicht gesichert (abgeschaltet)"), std::string::npos) << out;
 }
 
+// Records a step reads by ranges of their parent's number that no parent
+// reaches are listed per table, as the run will name them; in mode 16 only
+// the kinds of address that mode reads count.
+TEST_F(PreflightRun, RecordsOfNoParentAreListed) {
+  const std::string tail = " und werden nicht importiert, nur protokolliert (z. B. ";
+  struct Case {
+    int mode;
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {17,
+       {"2 Datensätze gehören zu keinem Datensatz von Mitarbei.db, Kunden.db, Liefer.db" + tail + "\"K 102\")",
+        "1 Datensätze gehören zu keinem Datensatz von Auftrag.db" + tail + "\"99999\")",
+        "1 Datensätze gehören zu keinem Datensatz von Artikel.db" + tail + "\"4711\")"}},
+      {16, {"2 Datensätze gehören zu keinem Datensatz von Kunden.db" + tail + "\"K 102\")"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    std::fclose(out_);
+    out_ = std::tmpfile();
+    Check(c.mode);
+    const std::string out = ReadAll(out_);
+    for (const auto& line : c.listed) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    size_t listed = 0;
+    for (size_t at = out.find("gehören zu keinem Datensatz"); at != std::string::npos;
+         at = out.find("gehören zu keinem Datensatz", at + 1))
+      ++listed;
+    EXPECT_EQ(listed, c.listed.size()) << out;
+  }
+}
+
 TEST_F(PreflightRun, DamagedAndMissingSourcesGiveTheirVerdicts) {
   struct Case {
     const char* what;

@@ -1,7 +1,11 @@
 #include "import_common/run_logs.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include <fstream>
 #include <sstream>
@@ -89,6 +93,62 @@ TEST_F(RunLogsTest, AWriteErrorLaterIsAnError) {
   std::filesystem::create_directories(dir_ / "Log");
   std::filesystem::create_symlink("/dev/full", dir_ / "Log" / "Warnungen.log");
   EXPECT_THROW(RunLogs(dir_ / "Log", header_, Fixed), ELogWrite);
+}
+
+// A log folder that fills up while an entry is written: the entry is taken
+// back whole, raises, and is not counted, so the log and the counts agree.
+// The file size limit stands in for the full disk.
+TEST_F(RunLogsTest, AnEntryTheDiskCannotTakeIsNeitherLeftHalfNorCounted) {
+  struct Case {
+    const char* what;
+    RunLogKind kind;
+    RunCount count;
+    std::function<void(RunLogs&, const std::string&)> write;
+  };
+  const Case cases[] = {
+      {"cut", RunLogKind::Cut, RunCount::Cut,
+       [](RunLogs& l, const std::string& t) { l.Cut("ARTIKEL", t, "BEZEICHNUNG", 99, 60); }},
+      {"discarded", RunLogKind::Discarded, RunCount::Discarded,
+       [](RunLogs& l, const std::string& t) { l.Discarded("ARTIKEL", "42", t); }},
+      {"unresolved", RunLogKind::Unresolved, RunCount::Unresolved,
+       [](RunLogs& l, const std::string& t) { l.Unresolved("ARTIKEL", "42", "LieferantNr", t); }},
+      {"unreadable", RunLogKind::Warning, RunCount::Unreadable,
+       [](RunLogs& l, const std::string& t) { l.Unreadable("ARTIKEL", "42", "Langtext", t); }},
+      {"refused", RunLogKind::Refused, RunCount::Refused,
+       [](RunLogs& l, const std::string& t) {
+         l.Rejected(RejectedRow{"ARTIKEL", {{"LFDNR", "1"}, {"LANGTEXT", t}, {"NOTIZ", t}}, "zu lang"});
+       }},
+  };
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto folder = dir_ / c.what;
+    RunLogs logs(folder, header_, Fixed);
+    c.write(logs, "ganz");
+    const auto path = logs.PathOf(c.kind);
+    const std::string whole = ReadFile(path);
+    const int64_t entries = logs.Entries(c.kind);
+    // Room for a few more bytes only, not for the next entry.
+    rlimit tight = before;
+    tight.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(path)) + 20;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    bool raised = false;
+    try {
+      c.write(logs, std::string(8000, 'x'));
+    } catch (const ELogWrite&) {
+      raised = true;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(ReadFile(path), whole) << "nothing of the failed entry stays";
+    EXPECT_EQ(logs.Entries(c.kind), entries);
+    EXPECT_EQ(logs.CountOf("ARTIKEL", c.count), 1) << "only the entry written whole counts";
+  }
+  ::sigaction(SIGXFSZ, &previous, nullptr);
 }
 
 }  // namespace

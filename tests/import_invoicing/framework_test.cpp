@@ -174,7 +174,8 @@ TEST_F(FrameworkTest, CopyFieldsLeavesOutNumbersTheColumnCannotHold) {
       {"KLEIN", 40000.0, "-"},       {"KLEIN", -32768.0, "-32768"},        {"KLEIN", -3.5, "-"},
       {"GROSS", 1e19, "-"},          {"GROSS", 4e15, "4000000000000000"},  {"BETRAG", 19.99, "19,99"},
       {"BETRAG", 1.005, "-"},        {"BETRAG", 1e17, "-"},                {"BETRAG", -0.5, "-0,5"},
-      {"MENGE", 214748.3647, "214748,3647"}, {"MENGE", 300000.0, "-"},     {"MENGE", 0.00005, "-"},
+      {"MENGE", 99999.9999, "99999,9999"},   {"MENGE", 214748.3647, "-"},  {"MENGE", 300000.0, "-"},
+      {"MENGE", 0.00005, "-"},
   };
   {
     px::TableWriter w(dir_, "Zahlen.db",
@@ -214,6 +215,144 @@ TEST_F(FrameworkTest, CopyFieldsLeavesOutNumbersTheColumnCannotHold) {
   }
   EXPECT_EQ(ds->ApplyUpdates(), 0) << "what was copied fits";
   EXPECT_EQ(logs_->Total(RunCount::Refused), 0);
+}
+
+// A NUMERIC(p,s) column takes p - s digits before the point, although its
+// storage would take more: a larger value is left out when copied and
+// refuses its row when the step sets it, and the text gives the declared
+// limit.
+TEST_F(FrameworkTest, DeclaredPrecisionLimitsTheDigitsBeforeThePoint) {
+  provider_->ExecSQL("RECREATE TABLE BETRAEGE (LFDNR INTEGER, BETRAG NUMERIC(15,2), STEUER NUMERIC(15,4))");
+  struct Case {
+    const char* column;
+    double value;
+    const char* why;  // nullptr: taken
+  };
+  const Case cases[] = {
+      {"BETRAG", 1e15, "Der Wert 1e+15 passt nicht in die Spalte BETRAG: erlaubt sind höchstens 13 Stellen vor dem "
+                       "Komma (NUMERIC(15,2))"},
+      {"BETRAG", -2.5e14, "Der Wert -250000000000000 passt nicht in die Spalte BETRAG: erlaubt sind höchstens 13 Stellen vor "
+                          "dem Komma (NUMERIC(15,2))"},
+      {"BETRAG", 9999999999999.99, nullptr},
+      {"BETRAG", -9999999999999.99, nullptr},
+      {"STEUER", 1e12, "Der Wert 1000000000000 passt nicht in die Spalte STEUER: erlaubt sind höchstens 11 Stellen vor "
+                       "dem Komma (NUMERIC(15,4))"},
+      {"STEUER", 99999999999.9999, nullptr},
+  };
+  {
+    px::TableWriter w(dir_, "Betraege.db", {{"NR", px::FieldType::Alpha, 8}, {"BETRAG", px::FieldType::Number},
+                                            {"STEUER", px::FieldType::Number}});
+    int n = 0;
+    for (const Case& c : cases) {
+      std::vector<px::FieldValue> row{std::to_string(++n), px::FieldValue::Null(), px::FieldValue::Null()};
+      row[std::string(c.column) == "BETRAG" ? 1 : 2] = c.value;
+      w.Append(row);
+    }
+    w.Close();
+  }
+  // Copied: left out with a warning, the row is written.
+  auto table = engine_->OpenTable(dir_, "Betraege.db");
+  auto copied = engine_->OpenAppendTable("BETRAEGE");
+  size_t i = 0, named = 0;
+  for (table->First(); !table->Eof(); table->Next(), ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.value);
+    engine_->ImportKeyProgress(table->FieldByName("NR").AsString());
+    copied->Append();
+    copied->FieldByName("LFDNR").SetAsInteger(static_cast<int64_t>(i) + 1);
+    engine_->CopyFields(*table, *copied);
+    EXPECT_EQ(copied->FieldByName(c.column).IsNull(), c.why != nullptr);
+    if (c.why) {
+      ASSERT_EQ(WarningLines(*logs_).size(), ++named);
+      EXPECT_EQ(WarningLines(*logs_).back(), "Betraege.db (" + std::to_string(i + 1) + "): " + c.column + ": " +
+                                                 c.why + "; der Wert wurde nicht übernommen");
+    }
+    copied->Post();
+  }
+  EXPECT_EQ(copied->ApplyUpdates(), 0);
+  // Set by the step: the row is refused with its values.
+  auto set = engine_->OpenAppendTable("BETRAEGE");
+  int refused = 0;
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    set->Append();
+    set->FieldByName("LFDNR").SetAsInteger(static_cast<int64_t>(k) + 100);
+    set->FieldByName(cases[k].column).SetAsFloat(cases[k].value);
+    set->Post();
+    if (cases[k].why) ++refused;
+  }
+  EXPECT_EQ(set->ApplyUpdates(), refused);
+  auto q = provider_->CreateQuery("SELECT COUNT(*) FROM BETRAEGE WHERE LFDNR >= 100");
+  q->Open();
+  EXPECT_EQ(q->GetDataSet().Field(0).AsInteger(), static_cast<int64_t>(std::size(cases)) - refused);
+}
+
+// A date CopyFields leaves out (outside 1900 to 2500, or a text that is no
+// date of the system's format) is named with table, key, field and value;
+// the column stays empty as before, and empty values are no loss.
+TEST_F(FrameworkTest, CopyFieldsNamesTheDatesItLeavesOut) {
+  struct Case {
+    TDateTime changed;      // 0: none
+    const char* created;    // text field
+    std::vector<std::string> named;
+  };
+  const std::string out = "; der Wert wurde nicht übernommen";
+  const Case cases[] = {
+      {EncodeDate(1850, 1, 1), "2009-03-15",
+       {"GeaendertAm: Datum 01.01.1850 liegt außerhalb der Jahre 1900 bis 2500" + out,
+        "AngelegtAm: \"2009-03-15\" ist kein Datum" + out}},
+      {EncodeDate(2600, 6, 1), "gestern",
+       {"GeaendertAm: Datum 01.06.2600 liegt außerhalb der Jahre 1900 bis 2500" + out,
+        "AngelegtAm: \"gestern\" ist kein Datum" + out}},
+      {EncodeDate(1895, 3, 3), "", {"GeaendertAm: Datum 03.03.1895 liegt außerhalb der Jahre 1900 bis 2500" + out}},
+      {EncodeDate(2000, 1, 1), "15.03.2001", {}},
+      {0, "   ", {}},
+  };
+  {
+    px::TableWriter w(dir_, "Daten.db", {{"NR", px::FieldType::Alpha, 8}, {"GeaendertAm", px::FieldType::Timestamp},
+                                         {"AngelegtAm", px::FieldType::Alpha, 20}});
+    int n = 0;
+    for (const Case& c : cases)
+      w.Append({std::to_string(++n), c.changed == 0 ? px::FieldValue::Null() : px::FieldValue::DateTime(c.changed),
+                c.created});
+    w.Close();
+  }
+  auto table = engine_->OpenTable(dir_, "Daten.db");
+  auto ds = engine_->OpenAppendTable("ADRESSEN");
+  size_t i = 0;
+  std::vector<std::string> expected;
+  for (table->First(); !table->Eof(); table->Next(), ++i) {
+    engine_->ImportKeyProgress(table->FieldByName("NR").AsString());
+    ds->Append();
+    EXPECT_FALSE(engine_->CopyFields(*table, *ds));
+    const bool changedCopied = cases[i].changed != 0 && DecodeDateTime(cases[i].changed).year >= 1900 &&
+                               DecodeDateTime(cases[i].changed).year <= 2500;
+    EXPECT_EQ(ds->FieldByName("GEAENDERTAM").IsNull(), !changedCopied) << i;
+    for (const auto& n : cases[i].named) expected.push_back("Daten.db (" + std::to_string(i + 1) + "): " + n);
+    ds->Cancel();
+  }
+  EXPECT_EQ(WarningLines(*logs_), expected);
+}
+
+// A refused row of a table without an old number of its own names the old
+// record it came from, not only its new key.
+TEST_F(FrameworkTest, ARefusedRowNamesItsOldRecord) {
+  auto ds = engine_->OpenAppendTable("ATRPOS");
+  {
+    const InvoicingImport::LogKeyScope named(*engine_, "A 10001;4");
+    ds->Append();
+    ds->FieldByName("LFDNR").SetAsInteger(77);
+    ds->FieldByName("ARTIKELNR").SetAsString("42");
+    ds->FieldByName("MENGE").SetAsFloat(1e30);
+    ds->Post();
+  }
+  EXPECT_EQ(ds->ApplyUpdates(), 1);
+  std::ifstream in(logs_->PathOf(RunLogKind::Refused), std::ios::binary);
+  std::string header, line;
+  std::getline(in, header);
+  std::getline(in, line);
+  EXPECT_EQ(line.rfind("Abgewiesen: ATRPOS (A 10001;4, LFDNR=77): Der Wert 1e+30 passt nicht in die Spalte MENGE", 0),
+            0u)
+      << line;
 }
 
 // A column the step sets itself refuses the whole row: it goes to the

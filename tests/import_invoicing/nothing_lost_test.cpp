@@ -10,6 +10,8 @@
 
 #include "paradox/table.h"
 #include "paradox/table_writer.h"
+#include "platform/tdatetime.h"
+#include "appended_records.h"
 #include "small_target.h"
 
 namespace nv {
@@ -28,42 +30,10 @@ class NothingLostTest : public testing::SmallTargetTest {
     return dir;
   }
 
-  // Rewrites `file` in `dir` unkeyed with its records plus `extra` (field
-  // name -> value; fields not named are NULL).
   static void AppendRecords(const fs::path& dir, const std::string& file,
                             const std::vector<std::map<std::string, px::FieldValue>>& extra,
                             const std::map<std::string, int>& widths = {}) {
-    std::vector<px::FieldDef> defs;
-    std::vector<std::vector<px::FieldValue>> rows;
-    {
-      px::Table t(dir, file);
-      for (int i = 0; i < t.FieldCount(); ++i) {
-        const auto w = widths.find(t.FieldAt(i).Name());
-        defs.push_back({t.FieldAt(i).Name(), t.FieldAt(i).Type(), w == widths.end() ? t.FieldAt(i).Size() : w->second});
-      }
-      for (t.First(); !t.Eof(); t.Next()) {
-        std::vector<px::FieldValue> row;
-        for (int i = 0; i < t.FieldCount(); ++i) row.push_back(t.FieldAt(i).Value());
-        rows.push_back(std::move(row));
-      }
-    }
-    for (const auto& e : extra) {
-      std::vector<px::FieldValue> row;
-      for (const auto& d : defs) {
-        const auto it = e.find(d.name);
-        row.push_back(it == e.end() ? px::FieldValue::Null() : it->second);
-      }
-      rows.push_back(std::move(row));
-    }
-    for (const auto& entry : fs::directory_iterator(dir)) {
-      const std::string stem = entry.path().stem().string(), want = fs::path(file).stem().string();
-      if (std::equal(stem.begin(), stem.end(), want.begin(), want.end(),
-                     [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
-        fs::remove(entry.path());
-    }
-    px::TableWriter w(dir, file, defs);
-    for (const auto& r : rows) w.Append(r);
-    w.Close();
+    testing::AppendRecords(dir, file, extra, widths);
   }
 
   ImportRun::Outcome RunOn(const fs::path& dataDir, int mode, bool cache) {
@@ -84,17 +54,24 @@ TEST_F(NothingLostTest, UnresolvedReferencesAreNamedAndCounted) {
   std::sort(lines.begin(), lines.end());
   // Numbers stored unaligned ("2", "102") are not found by the aligned
   // lookups; unknown numbers (99, 999, 998, ...) are not found at all.
+  // Records read by ranges of their parent's number that no parent reads
+  // (contact persons of no address or of an address stored otherwise, a
+  // position of no document, a price of no article) are named too.
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "ADRESSEN (102): NrZweitadresse = \"999\" nicht gefunden",
                        "ADRESSEN (102): VertreterNr = \"2\" nicht gefunden",
                        "ADRESSEN (103): VertreterNr = \"99\" nicht gefunden",
+                       "ANSPRECH (K 102;1): Nr = \"     102\" nicht gefunden",
+                       "ANSPRECH (K 999;1): Nr = \"     999\" nicht gefunden",
                        "ARTIKEL (A-100): LetzteBestellungNr = \"10001\" nicht gefunden",
                        "ARTIKEL (K-7): LetzteBestellungNr = \"9999\" nicht gefunden",
                        "ARTIKEL (K-7): LieferantNr = \"999\" nicht gefunden",
                        "ARTIKELPREISE (42;     999): Kundennr = \"     999\" nicht gefunden",
+                       "ARTIKELPREISE (4711;     101): Artikelnr = \"4711\" nicht gefunden",
                        "ARTSTLST (0815;K-7): OArtikelNr = \"0815\" nicht gefunden",
                        "ARTSTLST (42;4711): ArtikelNr = \"4711\" nicht gefunden",
                        "ATRPOS (A 10001;4): Artikelnr = \"4711\" nicht gefunden",
+                       "ATRPOS (A 99999;1): Auftragnr = \"99999\" nicht gefunden",
                        "AUFTRAG (A 10002): Kundennr = \"999\" nicht gefunden",
                        "AUFTRAG (A 10005): FortgefuehrtNr = \"5001\" nicht gefunden",
                        "AUFTRAG (B 10002): Kundennr = \"203\" nicht gefunden",
@@ -112,12 +89,12 @@ TEST_F(NothingLostTest, UnresolvedReferencesAreNamedAndCounted) {
                        "UMSATZ (5002): Auftragnr = \"5002\" nicht gefunden",
                        "UMSATZ (99999): Auftragnr = \"99999\" nicht gefunden",
                    }));
-  const std::map<std::string, int64_t> perTable = {{"ADRESSEN", 3}, {"ARTIKEL", 3},  {"ARTIKELPREISE", 1},
-                                                   {"ARTSTLST", 2}, {"ATRPOS", 1},   {"AUFTRAG", 4},
-                                                   {"GRZUORD", 2},  {"KONTAKTE", 3}, {"KUNLIEF", 1},
-                                                   {"FIBU", 1},     {"OFFPOS", 3},   {"UMSATZ", 2}};
+  const std::map<std::string, int64_t> perTable = {
+      {"ADRESSEN", 3}, {"ANSPRECH", 2}, {"ARTIKEL", 3}, {"ARTIKELPREISE", 2}, {"ARTSTLST", 2},
+      {"ATRPOS", 2},   {"AUFTRAG", 4},  {"GRZUORD", 2}, {"KONTAKTE", 3},      {"KUNLIEF", 1},
+      {"FIBU", 1},     {"OFFPOS", 3},   {"UMSATZ", 2}};
   for (const auto& [table, n] : perTable) EXPECT_EQ(logs_->CountOf(table, RunCount::Unresolved), n) << table;
-  EXPECT_EQ(logs_->Total(RunCount::Unresolved), 26);
+  EXPECT_EQ(logs_->Total(RunCount::Unresolved), 30);
 }
 
 // A customer stored with its number as typed ("130") is not found by the
@@ -229,6 +206,61 @@ TEST_F(NothingLostTest, DuplicateAndOverLongNumbersAndGroupNames) {
               1)
         << "named by the group's own name, once";
   }
+}
+
+// Value damage planted in a copy of the small installation: dates outside
+// 1900 to 2500, duplicate article and document numbers, amounts beyond their
+// column's declared digits; the fixture's contact person of no address. The run
+// ends as done, every planted value is named in a log, and what the rule
+// keeps out stays out.
+TEST_F(NothingLostTest, PlantedValueDamageIsNamedAndTheRunEnds) {
+  const fs::path data = CopyOfData("schaden");
+  AppendRecords(data, "Kunden.db",
+                {{{"Nr", "     130"}, {"NAME", "Alte Aenderung"},
+                  {"GeaendertAm", px::FieldValue::DateTime(EncodeDate(1850, 1, 1))}},
+                 {{"Nr", "     131"}, {"NAME", "Spaete Aenderung"},
+                  {"GeaendertAm", px::FieldValue::DateTime(EncodeDate(2600, 6, 1))}}});
+  AppendRecords(data, "Artikel.db", {{{"Artikelnr", "42"}, {"Bezeichnung", "Zweiter Hammer"}}});
+  AppendRecords(data, "Auftrag.db", {{{"Auftragnr", "10002"}, {"Name", "Zweiter Beleg"}}});
+  AppendRecords(data, "Offpos.db", {{{"Auftragnr", "10003"}, {"Betrag", 1e15}, {"Bezahlt", 7.75}}});
+  AppendRecords(data, "Umsatz.db", {{{"Auftragnr", "10003"}, {"Betrag", -2.5e14}, {"Skonto", 7.75}}});
+  AppendRecords(data, "StSatz.db", {{{"Lfdnr", 9}, {"Steuersatz", "9"}, {"Bezeichnung", "Kaputt"}, {"Steuer", 1e12}}});
+
+  ASSERT_EQ(RunOn(data, 1, true), ImportRun::Outcome::Done);
+
+  const auto warnings = LogLines(RunLogKind::Warning);
+  const auto unresolved = LogLines(RunLogKind::Unresolved);
+  const auto has = [](const std::vector<std::string>& lines, const std::string& prefix) {
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  };
+  const std::string out = "; der Wert wurde nicht übernommen";
+  const std::string twice = ": die Nummer kommt in der Tabelle mehrfach vor; jeder Datensatz wird importiert";
+  for (const std::string& line :
+       {"Kunden.db (130): GeaendertAm: Datum 01.01.1850 liegt außerhalb der Jahre 1900 bis 2500" + out,
+        "Kunden.db (131): GeaendertAm: Datum 01.06.2600 liegt außerhalb der Jahre 1900 bis 2500" + out,
+        "Artikel.db (42): Artikelnr" + twice, "Auftrag.db (10002): Auftragnr" + twice,
+        "Offpos.db (10003): Betrag: Der Wert 1e+15 passt nicht in die Spalte BETRAG: erlaubt sind höchstens 13 Stellen "
+        "vor dem Komma (NUMERIC(15,2))" + out,
+        "Umsatz.db (10003): Betrag: Der Wert -250000000000000 passt nicht in die Spalte BETRAG: erlaubt sind höchstens 13 "
+        "Stellen vor dem Komma (NUMERIC(15,2))" + out,
+        "StSatz.db (9): Steuer: Der Wert 1000000000000 passt nicht in die Spalte STEUER: erlaubt sind höchstens 11 "
+        "Stellen vor dem Komma (NUMERIC(15,4))" + out})
+    EXPECT_EQ(has(warnings, line), 1) << line;
+  EXPECT_EQ(has(unresolved, "ANSPRECH (K 999;1): Nr = \"     999\" nicht gefunden"), 1);
+  EXPECT_TRUE(std::none_of(warnings.begin(), warnings.end(),
+                           [](const std::string& l) { return l.find("(ohne Schlüssel)") != std::string::npos; }))
+      << "every warning names its record";
+
+  // What is written: the rows arrive without the values their columns
+  // cannot take; duplicates arrive both.
+  EXPECT_EQ(Value("SELECT GEAENDERTAM FROM ADRESSEN WHERE NR = '     130'"), "<null>");
+  EXPECT_EQ(Value("SELECT GEAENDERTAM FROM ADRESSEN WHERE NR = '     131'"), "<null>");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM ARTIKEL WHERE ARTIKELNR = '" + Blanks(18) + "42'"), 2);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUFTRAG WHERE ART = 'A' AND AUFTRAGNR = '" + Blanks(7) + "10002'"), 2);
+  EXPECT_EQ(Value("SELECT BETRAG FROM OFFPOS WHERE BEZAHLT = 7.75"), "<null>");
+  EXPECT_EQ(Value("SELECT BETRAG FROM UMSATZ WHERE SKONTO = 7.75"), "<null>");
+  EXPECT_EQ(Value("SELECT STEUER FROM STSATZ WHERE BEZEICHNUNG = 'Kaputt'"), "<null>");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM ANSPRECH WHERE NAME = 'Verwaist'"), 0) << "kept out, only named";
 }
 
 // A date outside the format's range in a field the step reads itself is an

@@ -3,6 +3,8 @@
 // across tables and the link log.
 #include "mail_steps_fixture.h"
 
+#include "appended_records.h"
+
 #include "import_invoicing/invoicing_import.h"
 #include "paradox/table.h"
 
@@ -165,6 +167,27 @@ TEST_F(MailsTest, ArchivesOnlyWithTheAnswerAndThenTheirReferencesResolve) {
   EXPECT_EQ(log.find("LfdNrAntwort"), std::string::npos);
   EXPECT_NE(log.find("LfdNrWeiterleitung             777"), std::string::npos);
   EXPECT_EQ(m.Counter(TImportCounter::imcEMail), 8);
+}
+
+// Two e-mails of one old number: both are imported (references find the
+// first), and the warning log names the number once per further e-mail.
+TEST_F(MailsTest, DuplicateNumbersAreNamedAndEveryMailImported) {
+  const auto dir = db_->folder() / "doppelt";
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy(*source_ / "mail", dir, std::filesystem::copy_options::recursive);
+  AppendRecords(dir, "MailEingang.DB",
+                {{{"LfdNr", 10}, {"Ordner", "Posteingang"}, {"Benutzer", 1}, {"Betreff", "Zweite Zehn"},
+                  {"Text", "doppelt"}, {"Format", "TXT"}}});
+  Module(false, dir).ImportMails();
+  EXPECT_EQ(Rows("SELECT LFDNR FROM EMAILS WHERE BETREFF = 'Zweite Zehn'").size(), 1u);
+  EXPECT_EQ(Rows("SELECT LFDNR FROM EMAILS WHERE BETREFF = 'Angebot für Sie'").size(), 1u);
+  const std::string warnings = LogText(RunLogKind::Warning);
+  const std::string line =
+      "EMAILS (10): LfdNr: die Nummer kommt in den Mailtabellen mehrfach vor; jede E-Mail wird importiert, Verweise "
+      "auf die Nummer finden die erste\n";
+  ASSERT_NE(warnings.find(line), std::string::npos) << warnings;
+  EXPECT_EQ(warnings.find(line), warnings.rfind(line)) << "named once";
+  EXPECT_EQ(warnings.find("mehrfach"), warnings.rfind("mehrfach")) << "no other number is named";
 }
 
 TEST_F(MailsTest, WithoutTheSortIndexFilesTheEstimateAndTheRowsAreTheSame) {
