@@ -175,7 +175,11 @@ void InvoicingImport::ImportKontakte() {
       if (existing >= 1 && a != 0 && artFits &&
           RowExists(*byAddress, {Value::Integer(a), Value::DateTime(when), Value::Text(art)}))
         continue;
-    } else if (existing >= 1) {
+    }
+    // A contact whose address number finds nothing has no address to be
+    // looked for by; without the check by name every further run of the
+    // same installation would write it again.
+    if (a == 0 && existing >= 1) {
       const std::string name = source->FieldByName("Name").AsString();
       if (static_cast<int>(name.size()) <= nameWidth && artFits &&
           RowExists(*byName, {Value::Text(name), Value::DateTime(when), Value::Text(art)}))

@@ -174,23 +174,15 @@ TEST_F(WayBack, ASecondRunAsksBeforeItAppendsAgainAndNoWritesNothingNew) {
   ASSERT_GT(afterFirst.at("DRUCKFORMULAR"), 0);
   ASSERT_GT(afterFirst.at("EMAILS"), 0);
 
-  // The contact history step looks for each contact it would write, but
-  // not for one whose address number finds nothing: those come again with
-  // every run, whatever the question says.
-  const auto withoutContacts = [](std::map<std::string, int64_t> counts) {
-    counts.erase("KONTAKTE");
-    return counts;
-  };
-
   // Unanswered: the dialog's default, no.
   ASSERT_EQ(Run({"--mode", "17"}), kExitDone) << out_ << err_;
   EXPECT_NE(out_.find("Daten eines früheren Imports dieser Installation"), std::string::npos) << out_;
   EXPECT_NE(out_.find(firstBackup.string()), std::string::npos) << "the earlier run's backup is named: " << out_;
   EXPECT_NE(out_.find("-> nein (Vorgabe)"), std::string::npos) << out_;
-  EXPECT_EQ(withoutContacts(Counts()), withoutContacts(afterFirst)) << out_;
+  EXPECT_EQ(Counts(), afterFirst) << out_;
 
   ASSERT_EQ(Run({"--mode", "17", "--repeat-import", "nein"}), kExitDone) << out_ << err_;
-  EXPECT_EQ(withoutContacts(Counts()), withoutContacts(afterFirst));
+  EXPECT_EQ(Counts(), afterFirst);
 
   // Yes: appended once more, as every run did before the question.
   ASSERT_EQ(Run({"--mode", "17", "--repeat-import", "ja"}), kExitDone) << out_ << err_;

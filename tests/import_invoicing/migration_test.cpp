@@ -141,9 +141,10 @@ TEST_F(MigrationTest, KeptAddressesAreNotDuplicated) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM ANSPRECH"), ansprech);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM GRZUORD"), grzuord);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM KUNLIEF"), 3) << "existing links are not written again";
-  // Contacts with an address or a name are checked; the two without address
-  // but with a number (kinds "l" and "X", the unknown customer) come again.
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM KONTAKTE"), 10 + 3);
+  // Contacts with an address are checked by it, every other one by its name:
+  // also those whose number finds no address (kinds "l" and "X", the unknown
+  // customer) do not come again.
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM KONTAKTE"), 10);
 }
 
 TEST_F(MigrationTest, SixExistingAddressesGoWithoutAQuestionSevenAsk) {
