@@ -236,13 +236,13 @@ TEST_F(HeadlessRun, TheReportLeadsWithRefusedRowsAndARunThatWritesNothingKeepsIt
   const fs::path json = db_->folder() / "bericht.json";
   ASSERT_EQ(Run({"--mode", "16", "--report-json", json.string()}), kExitRowsRefused) << ReadAll(err_);
   const std::string headline =
-      "Abgeschlossen mit 1 abgewiesenen Zeile, 5 verworfenen Zeilen, 14 nicht zugeordneten Verweisen und 1 gekürzten "
-      "Text";
+      "Abgeschlossen mit 1 abgewiesenen Zeile, 4 verworfenen Zeilen, 17 nicht zugeordneten Verweisen und 2 gekürzten "
+      "Texten";
   EXPECT_NE(ReadAll(out_).find("Ergebnis: " + headline + "\n"), std::string::npos) << ReadAll(out_);
   const fs::path latest = db_->folder() / "Migrationsbericht.html";
   const std::string page = ReadFile(latest);
   EXPECT_NE(page.find("<div class=\"headline findings\" id=\"ergebnis\"><p>Abgeschlossen mit <a "
-                      "href=\"Abgewiesene Zeilen.log\">1 abgewiesenen Zeile</a>, <a href=\"Verworfene Zeilen.log\">5 "
+                      "href=\"Abgewiesene Zeilen.log\">1 abgewiesenen Zeile</a>, <a href=\"Verworfene Zeilen.log\">4 "
                       "verworfenen Zeilen</a>"),
             std::string::npos)
       << page;

@@ -73,7 +73,7 @@ TEST(RunEndCheck, ATargetOrLogLostDuringTheRunEndsItAsAnErrorThatSaysWhy) {
     std::vector<std::string> errors;
     run.ReportError = [&](const std::string& m) { errors.push_back(m); };
     const ImportRun::Outcome outcome = run.RunFull();
-    reporter.Finish(engine, outcome == ImportRun::Outcome::Done ? "Abgeschlossen" : "Mit Fehler beendet");
+    reporter.Finish(engine, ResultOf(run, outcome));
     const MigrationReportData& report = reporter.Report();
 
     const ReportTable* adressen = nullptr;
@@ -84,7 +84,7 @@ TEST(RunEndCheck, ATargetOrLogLostDuringTheRunEndsItAsAnErrorThatSaysWhy) {
     if (*c.reason == '\0') {
       EXPECT_EQ(outcome, ImportRun::Outcome::Done);
       EXPECT_TRUE(errors.empty());
-      EXPECT_EQ(report.outcome, "Abgeschlossen");
+      EXPECT_EQ(report.outcome.rfind("Abgeschlossen", 0), 0u) << report.outcome;
       continue;
     }
     EXPECT_EQ(outcome, ImportRun::Outcome::Failed);
