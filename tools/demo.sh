@@ -7,7 +7,7 @@
 set -euo pipefail
 build=${1:?build directory}
 shift || true
-root=$(dirname "$(readlink -f "$0")")/..
+root=$(dirname "$(dirname "$(readlink -f "$0")")")
 demo=$root/demo-data
 customers=${NV_DEMO_CUSTOMERS:-1000}
 
