@@ -41,15 +41,6 @@ std::vector<Slot> SlotsOf(IMessageMetadata* meta) {
   });
 }
 
-std::vector<std::string> UserTables(nv::fb::Attachment& att, ITransaction* tra) {
-  nv::fb::Statement q(att, tra,
-                      "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1");
-  auto rs = q.OpenCursor(tra);
-  std::vector<std::string> names;
-  while (nv::fb::FetchNext(rs.get(), q.output())) names.push_back(q.output().Get(0, att.get(), tra).AsString());
-  return names;
-}
 
 std::string ReadWholeBlob(IAttachment* att, ITransaction* tra, ISC_QUAD id) {
   return nv::fb::Call([&](ThrowStatusWrapper* st) {

@@ -5,7 +5,6 @@
 #include <vector>
 
 namespace nv::bench {
-namespace {
 
 std::vector<std::string> UserTables(nv::fb::Attachment& att, Firebird::ITransaction* tra) {
   nv::fb::Statement q(att, tra,
@@ -16,8 +15,6 @@ std::vector<std::string> UserTables(nv::fb::Attachment& att, Firebird::ITransact
   while (nv::fb::FetchNext(rs.get(), q.output())) names.push_back(q.output().Get(0, att.get(), tra).AsString());
   return names;
 }
-
-}  // namespace
 
 std::map<std::string, int64_t> CountRows(const nv::fb::AttachParams& p) {
   auto att = nv::fb::Attachment::Attach(p);

@@ -4,10 +4,14 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "db/fb_client.h"
 
 namespace nv::bench {
+
+// The names of the database's user tables (no views), in order.
+std::vector<std::string> UserTables(nv::fb::Attachment& att, Firebird::ITransaction* tra);
 
 // Rows of every user table of the database.
 std::map<std::string, int64_t> CountRows(const nv::fb::AttachParams& p);
