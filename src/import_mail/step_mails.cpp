@@ -21,6 +21,7 @@
 #include "db/db_error.h"
 #include "db/statement_batch.h"
 #include "import_common/run_logs.h"
+#include "import_mail/folder_roots.h"
 #include "import_mail/mail_codes.h"
 #include "import_mail/mail_import.h"
 #include "import_mail/mail_texts.h"
@@ -136,7 +137,7 @@ void SetAddresses(TRQClientDataSet& ds, const char* column, const char* sortColu
 
 class MailStep {
  public:
-  explicit MailStep(TdmMailImport& m) : m_(m), state_(m.PartTwo()) {}
+  explicit MailStep(TdmMailImport& m) : m_(m), state_(m.PartTwo()), roots_(m) {}
 
   void Run();
 
@@ -153,6 +154,9 @@ class MailStep {
   PartTwoState& state_;
   std::unique_ptr<TRQClientDataSet> emails_;
   std::vector<MailLink> links_;
+  MailFolderRoots roots_;
+  // The lowest and the highest key of the e-mails written.
+  int firstKey_ = 0, lastKey_ = -1;
 };
 
 void MailStep::Run() {
@@ -177,6 +181,7 @@ void MailStep::Run() {
   m_.FlushRows(*emails_);
   emails_.reset();
   UpdateFolderRoots(m_);
+  roots_.Recheck(firstKey_, lastKey_);
   m_.ExecImportSQL(0,
                    "UPDATE EMAILS E\r\nSET E.STAMMLFDNR = (SELECT P.iParentLfdnr\r\n"
                    "                    FROM PRC_MAILBAUM_STAMM(E.ORDNERLFDNR) P)\r\n"
@@ -241,6 +246,8 @@ void MailStep::ImportTable(int type) {
 int MailStep::ImportMail(int type, const BoundFields& f, const std::string& key) {
   TRQClientDataSet& ds = *emails_;
   const int newKey = m_.AppendRow(ds);
+  firstKey_ = lastKey_ < firstKey_ ? newKey : std::min(firstKey_, newKey);
+  lastKey_ = std::max(lastKey_, newKey);
   const int userKey = static_cast<int>(m_.LnkUserImport.GetIntValue(f.Text("Benutzer")));
   ds.FieldByName("BENUTZERLFDNR").SetAsInteger(userKey);
 
@@ -251,6 +258,8 @@ int MailStep::ImportMail(int type, const BoundFields& f, const std::string& key)
     folderKey = kDefaultFolder[type];
   }
   ds.FieldByName("ORDNERLFDNR").SetAsInteger(folderKey);
+  if (DataField* stamm = ds.FindField("STAMMLFDNR"))
+    if (const std::optional<int> root = roots_.Of(folderKey)) stamm->SetAsInteger(*root);
 
   TosEMailAddressList& list = state_.addressList;
   SetText(ds, "VON", ConvertAddresses(list, f.Text("Von")));

@@ -155,6 +155,49 @@ TEST_F(MailsTest, AStopMidwayLeavesWhatWasWrittenBeforeItInTheTarget) {
   }
 }
 
+// Every e-mail ends with the root the target's procedure gives for its
+// folder once the step is done, whatever that procedure reads; e-mails
+// written before the run keep a root they had and get one they lacked.
+TEST_F(MailsTest, RootsOfTheEMailsAreWhatTheTargetsProcedureGivesAtTheEnd) {
+  struct Case {
+    const char* name;
+    const char* body;  // of PRC_MAILBAUM_STAMM; empty: the schema's own
+  };
+  const Case cases[] = {
+      {"the schema's procedure", ""},
+      // Its answer changes once the folders' own roots are filled.
+      {"an answer that changes", "SELECT COUNT(*) FROM MAILBAUM WHERE STAMMLFDNR IS NULL INTO :IPARENTLFDNR; SUSPEND;"},
+      {"no answer", "IF (1 = 0) THEN SUSPEND;"},
+      // The closing statement refuses two answers, as before.
+      {"two answers", "IPARENTLFDNR = 3; SUSPEND; SUSPEND;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    if (*c.body)
+      reader_->ExecSQL(std::string("ALTER PROCEDURE PRC_MAILBAUM_STAMM (ILFDNR INTEGER) RETURNS (IPARENTLFDNR INTEGER) "
+                                   "AS BEGIN ") + c.body + " END");
+    reader_->ExecSQL("INSERT INTO EMAILS (LFDNR, ORDNERLFDNR, BETREFF) VALUES (100, 7, 'vorher ohne')");
+    reader_->ExecSQL("INSERT INTO EMAILS (LFDNR, ORDNERLFDNR, BETREFF, STAMMLFDNR) VALUES (101, 7, 'vorher mit', 99)");
+    if (std::string(c.name) == "two answers") {
+      EXPECT_THROW(Module().ImportMails(), std::exception);
+      EXPECT_EQ(Count("SELECT COUNT(*) FROM EMAILS WHERE STAMMLFDNR IS NOT NULL"), 1);
+      continue;
+    }
+    Module().ImportMails();
+
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EMAILS"), 8);
+    EXPECT_EQ(Value("SELECT STAMMLFDNR FROM EMAILS WHERE LFDNR = 101"), "99");
+    for (const Row& r : Rows("SELECT E.LFDNR, E.ORDNERLFDNR, E.STAMMLFDNR, "
+                             "(SELECT P.IPARENTLFDNR FROM PRC_MAILBAUM_STAMM(E.ORDNERLFDNR) P) AS ROOT "
+                             "FROM EMAILS E WHERE E.LFDNR <> 101 ORDER BY E.LFDNR")) {
+      SCOPED_TRACE(r.at("LFDNR") + " in folder " + r.at("ORDNERLFDNR"));
+      EXPECT_EQ(r.at("STAMMLFDNR"), r.at("ROOT"));
+    }
+  }
+}
+
 TEST_F(MailsTest, ArchivesOnlyWithTheAnswerAndThenTheirReferencesResolve) {
   TdmMailImport& m = Module(/*archive=*/true);
   m.ImportMails();
