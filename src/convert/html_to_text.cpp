@@ -321,6 +321,10 @@ std::string PlainText(std::string_view html, bool scanner) {
     TextBuilder builder(utf8.size() / 2);
     if (html_text::ScanSimpleHtml(utf8, builder)) return builder.Finish();
   }
+  // libxml2 sets itself up once, before any thread parses: bodies are also
+  // converted on a reader's thread.
+  static const bool parserReady = (xmlInitParser(), true);
+  (void)parserReady;
   htmlSAXHandler sax{};
   sax.startElement = OnStart;
   sax.endElement = OnEnd;

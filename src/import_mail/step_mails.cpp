@@ -17,16 +17,19 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/html_to_text.h"
 #include "db/db_error.h"
 #include "db/statement_batch.h"
 #include "import_common/run_logs.h"
 #include "import_mail/folder_roots.h"
+#include "import_mail/mail_body.h"
 #include "import_mail/mail_codes.h"
 #include "import_mail/mail_import.h"
 #include "import_mail/mail_texts.h"
 #include "import_mail/part_two_helpers.h"
 #include "import_mail/part_two_state.h"
+#include "import_mail/rtf_body.h"
+#include "paradox/paradox_error.h"
+#include "paradox/record_read_ahead.h"
 #include "platform/cp1252.h"
 #include "platform/ini_file.h"
 
@@ -68,19 +71,41 @@ struct MailLink {
   bool Has(size_t i) const { return ((present >> i) & 1u) != 0; }
 };
 
-// Processor time of the calling thread: on a busy machine the wall time of
-// a conversion says more about the other processes than about it.
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (UpperIso8859_1(a[i]) != UpperIso8859_1(b[i])) return false;
   return true;
+}
+
+// A body worked out ahead, with what the row it belongs to must show.
+struct PreparedBody {
+  std::string key;                    // LfdNr
+  std::optional<std::string> format;  // Format
+  MailBody body;
+};
+
+// On the reader's thread: the body of the reader's current row; none where
+// a value cannot be read (the row's own reading names it). Characters the
+// windows-1252 text lacks end the reader: the table reports them once, on
+// the row that reads them.
+std::optional<PreparedBody> PrepareBody(paradox::Table& table, bool plainTextPart) {
+  paradox::Field& number = table.FieldByName("LfdNr");
+  paradox::Field& format = table.FieldByName("Format");
+  paradox::Field& text = table.FieldByName("Text");
+  PreparedBody prepared;
+  std::optional<std::string> body;
+  try {
+    if (!number.IsNull()) prepared.key = number.AsString();
+    if (!format.IsNull()) prepared.format = format.AsString();
+    if (!text.IsNull()) body = text.AsString();
+  } catch (const paradox::ParadoxValueError&) {
+    return std::nullopt;
+  }
+  if (!table.LossyFields().empty()) throw paradox::ParadoxValueError("verlustbehaftete Zeichen");
+  PassThroughRichEdit richEdit;
+  prepared.body = ConvertMailBody(richEdit, prepared.format, std::move(body), plainTextPart);
+  return prepared;
 }
 
 bool IsSkippedFolder(const std::string& folder) {
@@ -146,6 +171,7 @@ class MailStep {
   void ImportTable(int type);
   int ImportMail(int type, const BoundFields& f, const std::string& key);
   void Body(int type, const BoundFields& f, const std::string& key);
+  void StartBodiesAhead(int type);
   void Links(int newKey, const BoundFields& f, const std::string& key, const std::string& addressNumber);
   void SecondPass();
   void WriteMissingLink(const std::string& table, int64_t oldNumber, int64_t reference, const char* field);
@@ -154,6 +180,10 @@ class MailStep {
   PartTwoState& state_;
   std::unique_ptr<TRQClientDataSet> emails_;
   std::vector<MailLink> links_;
+  // The bodies of the open table's rows, worked out on a second thread, and
+  // the place of the current row in the table's order.
+  std::unique_ptr<paradox::RecordReadAhead<PreparedBody>> bodiesAhead_;
+  int64_t place_ = 0;
   MailFolderRoots roots_;
   // The lowest and the highest key of the e-mails written.
   int firstKey_ = 0, lastKey_ = -1;
@@ -214,7 +244,9 @@ int64_t MailStep::Estimate() {
 void MailStep::ImportTable(int type) {
   SourceTable src = m_.OpenSource(m_.PdxConnectionProp().MailDir(), kMailTableFiles[type], kMailFields);
   const BoundFields& f = src.fields;
-  for (src->First(); !src->Eof(); src->Next()) {
+  StartBodiesAhead(type);
+  place_ = 0;
+  for (src->First(); !src->Eof(); src->Next(), ++place_) {
     const std::string key = f.Text("LfdNr");
     const std::string user = f.Text("Benutzer");
     if (m_.LnkUserImport.IndexOfName(user) < 0) {
@@ -241,6 +273,21 @@ void MailStep::ImportTable(int type) {
     }
     links_.push_back(link);
   }
+  bodiesAhead_.reset();
+}
+
+void MailStep::StartBodiesAhead(int type) {
+  bodiesAhead_.reset();
+  // A rich-edit round trip other than the pass-through may not be used from
+  // a second thread: such runs convert every body on the row's own thread.
+  if (!m_.ReadAhead || !dynamic_cast<PassThroughRichEdit*>(state_.richEdit.get())) return;
+  const std::string dir = m_.PdxConnectionProp().MailDir();
+  const std::string file = kMailTableFiles[type];
+  const bool plainTextPart = type != kOutbox;
+  bodiesAhead_ = std::make_unique<paradox::RecordReadAhead<PreparedBody>>(
+      [dir, file] { return std::make_unique<paradox::Table>(dir, file); },
+      [plainTextPart](paradox::Table& table) { return PrepareBody(table, plainTextPart); },
+      [](const PreparedBody& p) { return p.key.size() + p.body.Bytes(); });
 }
 
 int MailStep::ImportMail(int type, const BoundFields& f, const std::string& key) {
@@ -332,43 +379,39 @@ int MailStep::ImportMail(int type, const BoundFields& f, const std::string& key)
 
 void MailStep::Body(int type, const BoundFields& f, const std::string& key) {
   TRQClientDataSet& ds = *emails_;
-  const std::string format = f.Text("Format");
-  std::optional<std::string> text = TextOrNull(f, "Text");
+  const bool plainTextPart = type != kOutbox;
+  const std::optional<std::string> format = TextOrNull(f, "Format");
+  std::optional<MailBody> body;
+  if (bodiesAhead_) {
+    std::optional<PreparedBody> prepared = bodiesAhead_->Take(place_);
+    if (prepared && prepared->key == key && prepared->format == format) body = std::move(prepared->body);
+  }
+  if (!body) body = ConvertMailBody(*state_.richEdit, format, TextOrNull(f, "Text"), plainTextPart);
+
+  SetText(ds, "FORMAT", body->format);
+  if (!body->rtfError.empty() && m_.Logs())
+    m_.Logs()->Warning("EMAILS", key, "TEXT", "RTF nicht vollständig lesbar, Rest als Text übernommen: " + body->rtfError);
+  if (body->setText) {
+    // The plain-text part follows FORMAT as the column holds it.
+    if (plainTextPart && body->text && EqualsIgnoringCase(ds.FieldByName("FORMAT").AsString(), "HTM")) {
+      if (!body->alternativeTried) AddPlainTextPart(*body);
+      if (!body->alternativeError.empty()) {
+        if (m_.Logs()) m_.Logs()->Warning("EMAILS", key, "TEXTALTERN", "kein Textteil: " + body->alternativeError);
+      } else if (body->alternative) {
+        ds.FieldByName("TEXTALTERN").SetAsString(std::move(*body->alternative));
+      } else {
+        ds.FieldByName("TEXTALTERN").Clear();
+      }
+    }
+    // The body goes to its column last, handed over instead of copied.
+    if (body->text) ds.FieldByName("TEXT").SetAsString(std::move(*body->text));
+    else ds.FieldByName("TEXT").Clear();
+  }
   PartTwoState::ConversionStats& stats = state_.conversion;
   ++stats.bodies;
-  stats.bodyBytes += text ? static_cast<int64_t>(text->size()) : 0;
-  // Only the conversions themselves are timed.
-  auto timed = [&stats](auto&& convert) {
-    const auto started = std::chrono::steady_clock::now();
-    const double cpuStarted = ThreadCpuSeconds();
-    auto result = convert();
-    stats.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    stats.cpuSeconds += ThreadCpuSeconds() - cpuStarted;
-    return result;
-  };
-  if (EqualsIgnoringCase(format, "RTF")) {
-    if (!text || text->empty()) {
-      ds.FieldByName("FORMAT").SetAsString("TXT");
-      return;
-    }
-    ds.FieldByName("FORMAT").SetAsString("HTM");
-    text = timed([&] { return RtfBodyToHtml(m_, std::move(*text), "EMAILS", key, "TEXT"); });
-  } else {
-    SetText(ds, "FORMAT", TextOrNull(f, "Format"));
-  }
-  // The plain-text alternative is derived; a failure leaves it empty.
-  if (type != kOutbox && text && EqualsIgnoringCase(ds.FieldByName("FORMAT").AsString(), "HTM")) {
-    try {
-      std::string alternative = timed([&] { return HtmlToPlainText(*text); });
-      if (alternative.empty()) ds.FieldByName("TEXTALTERN").Clear();
-      else ds.FieldByName("TEXTALTERN").SetAsString(std::move(alternative));
-    } catch (const std::exception& e) {
-      if (m_.Logs()) m_.Logs()->Warning("EMAILS", key, "TEXTALTERN", std::string("kein Textteil: ") + e.what());
-    }
-  }
-  // The body goes to its column last, handed over instead of copied.
-  if (text) ds.FieldByName("TEXT").SetAsString(std::move(*text));
-  else ds.FieldByName("TEXT").Clear();
+  stats.bodyBytes += body->sourceBytes;
+  stats.seconds += body->seconds;
+  stats.cpuSeconds += body->cpuSeconds;
 }
 
 void MailStep::Links(int newKey, const BoundFields& f, const std::string& key, const std::string& addressNumber) {

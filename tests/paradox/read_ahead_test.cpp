@@ -2,7 +2,9 @@
 // its consumer keeps the order, ends where the producer ends, hands the
 // producer's error over after the items before it, never holds more than it
 // may, and lets either side stop without the other hanging; a table read
-// ahead shows the same records and values as one read without.
+// ahead shows the same records and values as one read without; values
+// prepared ahead from a table's records reach the consumer by the record's
+// place, and where the reader has none the consumer is told so.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +17,7 @@
 
 #include "paradox/paradox_error.h"
 #include "paradox/read_ahead_queue.h"
+#include "paradox/record_read_ahead.h"
 #include "paradox/table.h"
 #include "paradox/table_writer.h"
 #include "test_dir.h"
@@ -211,6 +214,72 @@ TEST(TableReadAhead, ATableLeftInTheMiddleOfAScanClosesWithoutWaiting) {
     // Let the reader fill its queue and wait for room.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }  // each table's destructor stops its reader; a hang fails the test by its timeout
+  SUCCEED();
+}
+
+// The value of a record as the consumer would work it out itself.
+std::string Prepared(Table& t) { return t.FieldByName("Nr").AsString() + ":" + t.FieldByName("Text").AsString(); }
+
+TEST(RecordReadAhead, ValuesByPlaceDeclinedOnesAndAReaderThatEnds) {
+  TempDir dir;
+  WriteTable(dir.path(), 600);
+  Table plain(dir.path(), "Mails.db");
+  std::vector<std::string> expected;
+  for (plain.First(); !plain.Eof(); plain.Next()) expected.push_back(Prepared(plain));
+
+  const struct {
+    const char* what;
+    std::function<std::optional<std::string>(Table&)> prepare;
+    int lastPrepared;  // places after it have none
+  } cases[] = {
+      {"every record", [](Table& t) { return std::optional<std::string>(Prepared(t)); }, 599},
+      {"every third declined",
+       [](Table& t) {
+         return t.FieldByName("Nr").AsInteger() % 3 == 0 ? std::nullopt : std::optional<std::string>(Prepared(t));
+       },
+       599},
+      {"a reader that raises at 401",
+       [](Table& t) {
+         if (t.FieldByName("Nr").AsInteger() == 401) throw std::runtime_error("kaputt");
+         return std::optional<std::string>(Prepared(t));
+       },
+       399},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordReadAhead<std::string> ahead([&] { return std::make_unique<Table>(dir.path(), "Mails.db"); }, c.prepare,
+                                       [](const std::string& v) { return v.size(); });
+    // The consumer skips every fifth place, as a step skips rows it filters out.
+    for (int place = 0; place < 600; ++place) {
+      if (place % 5 == 4) continue;
+      const std::optional<std::string> value = ahead.Take(place);
+      const bool declined = std::string(c.what) == "every third declined" && (place + 1) % 3 == 0;
+      if (place > c.lastPrepared || declined) {
+        EXPECT_FALSE(value) << place;
+      } else {
+        ASSERT_TRUE(value) << place;
+        EXPECT_EQ(*value, expected[static_cast<size_t>(place)]);
+      }
+    }
+  }
+  // A table the reader cannot open: nothing prepared, no wait.
+  RecordReadAhead<std::string> none([&] { return std::make_unique<Table>(dir.path(), "Fehlt.db"); },
+                                    [](Table& t) { return std::optional<std::string>(Prepared(t)); },
+                                    [](const std::string& v) { return v.size(); });
+  EXPECT_FALSE(none.Take(0));
+  EXPECT_FALSE(none.Take(1));
+}
+
+TEST(RecordReadAhead, AConsumerThatStopsEarlyDoesNotWait) {
+  TempDir dir;
+  WriteTable(dir.path(), 3000);  // far more than the reader may hold ahead
+  for (int stopAfter : {0, 1, 40}) {
+    RecordReadAhead<std::string> ahead([&] { return std::make_unique<Table>(dir.path(), "Mails.db"); },
+                                       [](Table& t) { return std::optional<std::string>(Prepared(t)); },
+                                       [](const std::string& v) { return v.size(); });
+    for (int place = 0; place < stopAfter; ++place) EXPECT_TRUE(ahead.Take(place));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }  // each destructor stops its reader; a hang fails the test by its timeout
   SUCCEED();
 }
 
