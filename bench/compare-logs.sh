@@ -30,12 +30,15 @@ for side in before after; do
       -e "s#$work/(before|after)#<run>#g" "$f"
   done
 done
-logs=$(ls "$work/log-before" | grep -E '\.(log|txt)$' | wc -l)
+logs=$(ls "$work/log-before" | grep -E '\.(log|txt)$' | grep -vc '^Ziel vor dem Import ')
 lines=$(cat "$work/log-before"/*.log | wc -l)
-if diff -r -x '*.html' -x '*.json' -x 'ERR *' -x '*trace*' "$work/log-before" "$work/log-after" >/dev/null; then
+# Reports, traces and the backup of the target before the run (named by the
+# time of the run) are left out.
+skip=(-x '*.html' -x '*.json' -x 'ERR *' -x '*trace*' -x 'Ziel vor dem Import *')
+if diff -r "${skip[@]}" "$work/log-before" "$work/log-after" >/dev/null; then
   echo "same logs: $logs files, $lines lines in the five logs"
 else
   echo "DIFFERENT logs:"
-  diff -r -x '*.html' -x '*.json' -x 'ERR *' -x '*trace*' "$work/log-before" "$work/log-after" | head -50
+  diff -r "${skip[@]}" "$work/log-before" "$work/log-after" | head -50
   exit 1
 fi

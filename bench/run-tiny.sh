@@ -61,4 +61,13 @@ else
   cat "$out"
   refuse '^DIFFERENT' "compare-targets.sh found differences between one build and itself"
 fi
+
+echo "== compare-logs.sh (the build with itself)"
+if ! "$here/compare-logs.sh" "$build" "$build" --customers 30 --articles 30 --orders 40 --emails 40 >"$out" 2>&1; then
+  cat "$out"
+  echo "FAILED: compare-logs.sh of one build with itself"
+  failed=1
+else
+  cat "$out"
+fi
 exit $failed
