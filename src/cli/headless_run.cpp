@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "cli/cli_state.h"
 #include "cli/link_log_command.h"
 #include "cli/run_summary.h"
 #include "cli/terminal_progress.h"
@@ -55,14 +56,9 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
   struct ForgetTraceHandler {
     ~ForgetTraceHandler() { TDiagnosys::Instance().SetMessageHandler(nullptr); }
   } forgetTraceHandler;
-  TRQDBDBXProvider provider;
-  DbxTargetConnection connection(provider);
-  WizardState state(session.registry, session.paths, *session.environment, &connection);
-  state.Create();
-  IniFile ini(session.settingsFile);
-  state.LoadSettings(ini);
-  state.SetOverrides(options.wizard);
-  state.SetChecks((options.mode & 1) != 0, (options.mode & 16) != 0);
+  const std::unique_ptr<CliState> cli = OpenCliState(session, (options.mode & 1) != 0, (options.mode & 16) != 0);
+  TRQDBDBXProvider& provider = cli->provider;
+  WizardState& state = cli->state;
   try {
     state.Next01();
   } catch (const EUnknownProduct& e) {
@@ -131,7 +127,7 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
     h.stopRequested = [] { return StopRequested(); };
     mailLines = RunMailImport(std::move(h), ui, [&engine](const std::string& key) { engine.ImportKeyProgress(key); });
   };
-  run.SaveSettings = [&] { state.SaveSettings(ini); };
+  run.SaveSettings = [&] { state.SaveSettings(cli->ini); };
   run.ReportError = [&](const std::string& message) {
     ui.Finish();
     ReportUnexpectedError(err, session.debugLogFile.parent_path(), Plain(message));

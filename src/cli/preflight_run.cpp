@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "cli/cli_state.h"
 #include "db/provider.h"
 #include "import_common/migration_report.h"
 #include "platform/cp1252.h"
@@ -42,14 +43,9 @@ int RunPreflightHeadless(const CliOptions& options, std::FILE* out, std::FILE* e
     return kExitRefusedInput;
   }
   WizardSession session = OpenWizardSession(options.wizard, std::move(environment));
-  TRQDBDBXProvider provider;
-  DbxTargetConnection connection(provider);
-  WizardState state(session.registry, session.paths, *session.environment, &connection);
-  state.Create();
-  IniFile ini(session.settingsFile);
-  state.LoadSettings(ini);
-  state.SetOverrides(options.wizard);
-  state.SetChecks((options.mode & 1) != 0, (options.mode & 16) != 0);
+  const std::unique_ptr<CliState> cli = OpenCliState(session, (options.mode & 1) != 0, (options.mode & 16) != 0);
+  TRQDBDBXProvider& provider = cli->provider;
+  WizardState& state = cli->state;
   try {
     state.Next01();
   } catch (const std::exception& e) {

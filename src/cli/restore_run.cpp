@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "cli/cli_state.h"
 #include "cli/terminal_progress.h"
 #include "db/provider.h"
 #include "import_common/target_backup.h"
@@ -24,14 +25,10 @@ int RunRestoreHeadless(const CliOptions& options, std::FILE* out, std::FILE* err
     return kExitRefusedInput;
   }
   WizardSession session = OpenWizardSession(options.wizard, std::move(environment));
-  TRQDBDBXProvider provider;
-  DbxTargetConnection connection(provider);
-  WizardState state(session.registry, session.paths, *session.environment, &connection);
-  state.Create();
-  IniFile ini(session.settingsFile);
-  state.LoadSettings(ini);
-  state.SetOverrides(options.wizard);
-  state.SetChecks(options.mode == 0 || (options.mode & 1) != 0, options.mode == 0 || (options.mode & 16) != 0);
+  const std::unique_ptr<CliState> cli = OpenCliState(session, options.mode == 0 || (options.mode & 1) != 0,
+                                                     options.mode == 0 || (options.mode & 16) != 0);
+  TRQDBDBXProvider& provider = cli->provider;
+  WizardState& state = cli->state;
   try {
     state.Next01();
   } catch (const EUnknownProduct& e) {

@@ -302,6 +302,11 @@ std::unique_ptr<paradox::Table> TdmMailImport::OpenSource(const std::string& dir
   try {
     auto table = std::make_unique<paradox::Table>(dir, file);
     table->SetReadAhead(ReadAhead);
+    // Once per table and field: characters the target's windows-1252 lacks.
+    table->SetLossyFieldHandler([this, file](const std::string& field) {
+      if (logs_)
+        logs_->Warning(file, lastKey_, field, "Zeichen ohne Entsprechung in windows-1252 wurden durch \"?\" ersetzt");
+    });
     return table;
   } catch (const std::exception& e) {
     std::string folder = dir;

@@ -78,31 +78,52 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// A body worked out ahead, with what the row it belongs to must show.
-struct PreparedBody {
+// The address fields, in the order the row converts them (VON, ANTWORTADRESSE, AN, CC, BCC).
+const char* const kAddressFields[] = {"Von", "AntwortSendenAn", "An", "CC", "BCC"};
+constexpr size_t kAddressCount = std::size(kAddressFields);
+
+// What an e-mail row gets from its old row's texts, worked out ahead, with
+// what the row it belongs to must show.
+struct PreparedMail {
   std::string key;                    // LfdNr
   std::optional<std::string> format;  // Format
+  std::array<std::optional<std::string>, kAddressCount> addresses;  // ConvertAddresses of kAddressFields
+  std::optional<std::string> headers;  // ConvertHeaders of Kopfzeilen
   MailBody body;
+
+  size_t Bytes() const {
+    size_t n = key.size() + (headers ? headers->size() : 0) + body.Bytes();
+    for (const auto& a : addresses) n += a ? a->size() : 0;
+    return n;
+  }
 };
 
-// On the reader's thread: the body of the reader's current row; none where
+// On the reader's thread: the texts of the reader's current row; none where
 // a value cannot be read (the row's own reading names it). Characters the
 // windows-1252 text lacks end the reader: the table reports them once, on
 // the row that reads them.
-std::optional<PreparedBody> PrepareBody(paradox::Table& table, bool plainTextPart) {
-  paradox::Field& number = table.FieldByName("LfdNr");
-  paradox::Field& format = table.FieldByName("Format");
-  paradox::Field& text = table.FieldByName("Text");
-  PreparedBody prepared;
+std::optional<PreparedMail> PrepareMail(paradox::Table& table, TosEMailAddressList& list, bool plainTextPart) {
+  // "" for NULL, as the row reads them.
+  auto text = [&table](const char* name) {
+    paradox::Field& f = table.FieldByName(name);
+    return f.IsNull() ? std::optional<std::string>() : std::optional<std::string>(f.AsString());
+  };
+  PreparedMail prepared;
   std::optional<std::string> body;
+  std::array<std::string, kAddressCount> addresses;
+  std::string headers;
   try {
-    if (!number.IsNull()) prepared.key = number.AsString();
-    if (!format.IsNull()) prepared.format = format.AsString();
-    if (!text.IsNull()) body = text.AsString();
+    prepared.key = text("LfdNr").value_or(std::string());
+    prepared.format = text("Format");
+    for (size_t i = 0; i < kAddressCount; ++i) addresses[i] = text(kAddressFields[i]).value_or(std::string());
+    headers = text("Kopfzeilen").value_or(std::string());
+    body = text("Text");
   } catch (const paradox::ParadoxValueError&) {
     return std::nullopt;
   }
   if (!table.LossyFields().empty()) throw paradox::ParadoxValueError("verlustbehaftete Zeichen");
+  for (size_t i = 0; i < kAddressCount; ++i) prepared.addresses[i] = ConvertAddresses(list, addresses[i]);
+  prepared.headers = ConvertHeaders(headers);
   PassThroughRichEdit richEdit;
   prepared.body = ConvertMailBody(richEdit, prepared.format, std::move(body), plainTextPart);
   return prepared;
@@ -170,8 +191,9 @@ class MailStep {
   int64_t Estimate();
   void ImportTable(int type);
   int ImportMail(int type, const BoundFields& f, const std::string& key);
-  void Body(int type, const BoundFields& f, const std::string& key);
-  void StartBodiesAhead(int type);
+  std::optional<PreparedMail> TakePrepared(const BoundFields& f, const std::string& key);
+  void Body(int type, const BoundFields& f, const std::string& key, std::optional<MailBody> prepared);
+  void StartReadingAhead(int type);
   void Links(int newKey, const BoundFields& f, const std::string& key, const std::string& addressNumber);
   void SecondPass();
   void WriteMissingLink(const std::string& table, int64_t oldNumber, int64_t reference, const char* field);
@@ -180,9 +202,9 @@ class MailStep {
   PartTwoState& state_;
   std::unique_ptr<TRQClientDataSet> emails_;
   std::vector<MailLink> links_;
-  // The bodies of the open table's rows, worked out on a second thread, and
+  // The texts of the open table's rows, worked out on a second thread, and
   // the place of the current row in the table's order.
-  std::unique_ptr<paradox::RecordReadAhead<PreparedBody>> bodiesAhead_;
+  std::unique_ptr<paradox::RecordReadAhead<PreparedMail>> ahead_;
   int64_t place_ = 0;
   MailFolderRoots roots_;
   // The lowest and the highest key of the e-mails written.
@@ -244,7 +266,7 @@ int64_t MailStep::Estimate() {
 void MailStep::ImportTable(int type) {
   SourceTable src = m_.OpenSource(m_.PdxConnectionProp().MailDir(), kMailTableFiles[type], kMailFields);
   const BoundFields& f = src.fields;
-  StartBodiesAhead(type);
+  StartReadingAhead(type);
   place_ = 0;
   for (src->First(); !src->Eof(); src->Next(), ++place_) {
     const std::string key = f.Text("LfdNr");
@@ -273,21 +295,22 @@ void MailStep::ImportTable(int type) {
     }
     links_.push_back(link);
   }
-  bodiesAhead_.reset();
+  ahead_.reset();
 }
 
-void MailStep::StartBodiesAhead(int type) {
-  bodiesAhead_.reset();
+void MailStep::StartReadingAhead(int type) {
+  ahead_.reset();
   // A rich-edit round trip other than the pass-through may not be used from
   // a second thread: such runs convert every body on the row's own thread.
   if (!m_.ReadAhead || !dynamic_cast<PassThroughRichEdit*>(state_.richEdit.get())) return;
   const std::string dir = m_.PdxConnectionProp().MailDir();
   const std::string file = kMailTableFiles[type];
   const bool plainTextPart = type != kOutbox;
-  bodiesAhead_ = std::make_unique<paradox::RecordReadAhead<PreparedBody>>(
+  auto list = std::make_shared<TosEMailAddressList>();
+  ahead_ = std::make_unique<paradox::RecordReadAhead<PreparedMail>>(
       [dir, file] { return std::make_unique<paradox::Table>(dir, file); },
-      [plainTextPart](paradox::Table& table) { return PrepareBody(table, plainTextPart); },
-      [](const PreparedBody& p) { return p.key.size() + p.body.Bytes(); });
+      [plainTextPart, list](paradox::Table& table) { return PrepareMail(table, *list, plainTextPart); },
+      [](const PreparedMail& p) { return p.Bytes(); });
 }
 
 int MailStep::ImportMail(int type, const BoundFields& f, const std::string& key) {
@@ -308,23 +331,28 @@ int MailStep::ImportMail(int type, const BoundFields& f, const std::string& key)
   if (DataField* stamm = ds.FindField("STAMMLFDNR"))
     if (const std::optional<int> root = roots_.Of(folderKey)) stamm->SetAsInteger(*root);
 
+  std::optional<PreparedMail> prepared = TakePrepared(f, key);
   TosEMailAddressList& list = state_.addressList;
-  SetText(ds, "VON", ConvertAddresses(list, f.Text("Von")));
-  SetText(ds, "ANTWORTADRESSE", ConvertAddresses(list, f.Text("AntwortSendenAn")));
-  SetAddresses(ds, "AN", "SORTAN", ConvertAddresses(list, f.Text("An")));
-  SetAddresses(ds, "CC", "SORTCC", ConvertAddresses(list, f.Text("CC")));
-  SetAddresses(ds, "BCC", "SORTBCC", ConvertAddresses(list, f.Text("BCC")));
+  auto addresses = [&](size_t i) {
+    return prepared ? std::move(prepared->addresses[i]) : ConvertAddresses(list, f.Text(kAddressFields[i]));
+  };
+  SetText(ds, "VON", addresses(0));
+  SetText(ds, "ANTWORTADRESSE", addresses(1));
+  SetAddresses(ds, "AN", "SORTAN", addresses(2));
+  SetAddresses(ds, "CC", "SORTCC", addresses(3));
+  SetAddresses(ds, "BCC", "SORTBCC", addresses(4));
   if (!f.IsNull("Betreff")) ds.FieldByName("BETREFF").SetAsString(SubjectOf(f.Text("Betreff")));
   ds.FieldByName("PRIORITAET").SetAsString(PriorityCode(f.Text("Prioritaet")));
   ds.FieldByName("VERTRAULICHKEIT").SetAsString(ConfidentialityCode(f.Text("Vertraulichkeit")));
 
-  const std::optional<std::string> headers = ConvertHeaders(f.Text("Kopfzeilen"));
+  const std::optional<std::string> headers =
+      prepared ? std::move(prepared->headers) : ConvertHeaders(f.Text("Kopfzeilen"));
   SetText(ds, "KOPFZEILEN", headers);
   if (headers) {
     const std::string messageId = MessageIdOf(*headers);
     if (!messageId.empty()) ds.FieldByName("MESSAGEID").SetAsString(messageId);
   }
-  Body(type, f, key);
+  Body(type, f, key, prepared ? std::optional<MailBody>(std::move(prepared->body)) : std::nullopt);
 
   if (!f.IsNull("Nachverfolgung")) SetTextOrNull(ds, "FLAG", FollowUpText(f.Text("Nachverfolgung")));
   SetText(ds, "BESTAETIGUNG", TextOrNull(f, "Bestaetigung"));
@@ -377,16 +405,18 @@ int MailStep::ImportMail(int type, const BoundFields& f, const std::string& key)
   return newKey;
 }
 
-void MailStep::Body(int type, const BoundFields& f, const std::string& key) {
+// The current row's texts as the reader worked them out, where they belong to it.
+std::optional<PreparedMail> MailStep::TakePrepared(const BoundFields& f, const std::string& key) {
+  if (!ahead_) return std::nullopt;
+  std::optional<PreparedMail> prepared = ahead_->Take(place_);
+  if (prepared && (prepared->key != key || prepared->format != TextOrNull(f, "Format"))) return std::nullopt;
+  return prepared;
+}
+
+void MailStep::Body(int type, const BoundFields& f, const std::string& key, std::optional<MailBody> body) {
   TRQClientDataSet& ds = *emails_;
   const bool plainTextPart = type != kOutbox;
-  const std::optional<std::string> format = TextOrNull(f, "Format");
-  std::optional<MailBody> body;
-  if (bodiesAhead_) {
-    std::optional<PreparedBody> prepared = bodiesAhead_->Take(place_);
-    if (prepared && prepared->key == key && prepared->format == format) body = std::move(prepared->body);
-  }
-  if (!body) body = ConvertMailBody(*state_.richEdit, format, TextOrNull(f, "Text"), plainTextPart);
+  if (!body) body = ConvertMailBody(*state_.richEdit, TextOrNull(f, "Format"), TextOrNull(f, "Text"), plainTextPart);
 
   SetText(ds, "FORMAT", body->format);
   if (!body->rtfError.empty() && m_.Logs())

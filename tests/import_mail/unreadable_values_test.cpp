@@ -1,11 +1,14 @@
 // Values the mail steps read themselves that cannot be read (a memo file
 // emptied, a memo longer than its leader, a date outside the calendar): the
 // record arrives without that value, as it would with the field empty, and
-// the value is named in the warning log and counted.
+// the value is named in the warning log and counted. Characters the target's
+// windows-1252 lacks are named too.
 #include <cmath>
+#include <fstream>
 
 #include "mail_steps_fixture.h"
 #include "paradox/stored_values.h"
+#include "paradox/table_header.h"
 #include "stored_field_patch.h"
 
 namespace nv::testing {
@@ -113,6 +116,45 @@ TEST_F(UnreadableMailValuesTest, ATaskWithAnUnreadableDayArrivesAsOneWithoutADay
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(Names(lines, "Aufgaben.DB", "1", "Datum")) << lines[0];
   EXPECT_EQ(logs_->CountOf("Aufgaben.DB", RunCount::Unreadable), 1);
+}
+
+// A mail table whose header names code page 866: its "ü" and "€" read as
+// Cyrillic letters and box lines, which windows-1252 lacks. Each becomes
+// "?", and the warning log names the table and field once per field, the
+// same whether the e-mails' texts are worked out ahead on a second thread or
+// on the row's own; the rows are the same too. (Its counter row's folder no
+// longer reads as the counter-row text, so that row arrives as an e-mail.)
+TEST_F(UnreadableMailValuesTest, CharactersWithoutWindows1252AreNamedOnceWithOrWithoutReadingAhead) {
+  std::vector<std::string> warnings[2];
+  std::vector<Row> rows[2];
+  for (const bool ahead : {true, false}) {
+    SCOPED_TRACE(ahead ? "reading ahead" : "on one thread");
+    TearDown();
+    SetUp();
+    const fs::path mail = CopyOf("mail");
+    {
+      std::fstream f(mail / "MailGesendet.DB", std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(paradox::hdr::kCodePage);
+      f.write("\x62\x03", 2);  // 866, little-endian
+    }
+    TdmMailImport& m = Module(false, mail);
+    m.ReadAhead = ahead;
+    m.ImportTasks();
+    m.ImportMails();
+    warnings[ahead] = WarningsAbout("MailGesendet.DB");
+    rows[ahead] = Rows("SELECT BETREFF, VON, AN, KOPFZEILEN, TEXT, TEXTALTERN FROM EMAILS ORDER BY LFDNR");
+  }
+  EXPECT_EQ(warnings[1], warnings[0]);
+  EXPECT_EQ(rows[1], rows[0]);
+  int betreff = 0;
+  for (const std::string& line : warnings[0]) {
+    EXPECT_NE(line.find("durch \"?\" ersetzt"), std::string::npos) << line;
+    if (line.find("): Betreff:") != std::string::npos) ++betreff;
+  }
+  EXPECT_EQ(betreff, 1) << "once per field";
+  int offer = 0;
+  for (const Row& r : rows[0]) offer += r.at("BETREFF") == "Angebot f?r Sie";
+  EXPECT_EQ(offer, 1);
 }
 
 }  // namespace
