@@ -40,8 +40,10 @@ class RecordReadAhead {
   // Bytes a prepared value holds, for the queue's bound.
   using Size = std::function<size_t(const T& value)>;
 
-  static constexpr size_t kMaxItems = 256;
-  static constexpr size_t kMaxBytes = 8u << 20;
+  // Enough to keep the reader busy while the consumer writes; more would
+  // only hold memory.
+  static constexpr size_t kMaxItems = 64;
+  static constexpr size_t kMaxBytes = 2u << 20;
 
   RecordReadAhead(Open open, Prepare prepare, Size size)
       : open_(std::move(open)), prepare_(std::move(prepare)), size_(std::move(size)), thread_([this] { Read(); }) {}
