@@ -5,6 +5,7 @@
 #include "db/provider.h"
 #include "db/query.h"
 #include "db/sql_params.h"
+#include "db/user_tables.h"
 
 namespace nv {
 namespace {
@@ -43,14 +44,8 @@ const char* LogCounts(RunLogKind kind) {
 }  // namespace
 
 std::map<std::string, int64_t> CountTargetTables(TRQDBProvider& db) {
-  std::vector<std::string> tables;
-  auto list = db.CreateQuery(
-      "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-      "AND RDB$VIEW_BLR IS NULL ORDER BY 1");
-  for (list->Open(); !list->GetDataSet().Eof(); list->GetDataSet().Next())
-    tables.push_back(list->GetDataSet().Field(0).AsString());
   std::map<std::string, int64_t> counts;
-  for (const auto& t : tables) {
+  for (const auto& t : TargetUserTables(db)) {
     if (!IsSqlIdentifier(t)) continue;  // a name this program never writes to
     auto q = db.CreateQuery("SELECT COUNT(*) FROM " + t);
     q->Open();

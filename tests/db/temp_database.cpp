@@ -11,6 +11,7 @@
 #include "db/fb_client.h"
 #include "db/query.h"
 #include "db/sql_params.h"
+#include "db/user_tables.h"
 #include "db/sql_script.h"
 
 namespace nv::testing {
@@ -29,14 +30,8 @@ void ConfigureDbx(TRQDBDBXProvider& p, const std::string& server, const std::str
 }
 
 std::map<std::string, TableDigest> TableDigests(TRQDBProvider& db) {
-  std::vector<std::string> tables;
-  auto list = db.CreateQuery(
-      "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-      "AND RDB$VIEW_BLR IS NULL ORDER BY 1");
-  for (list->Open(); !list->GetDataSet().Eof(); list->GetDataSet().Next())
-    tables.push_back(list->GetDataSet().Field(0).AsString());
   std::map<std::string, TableDigest> digests;
-  for (const auto& table : tables) {
+  for (const auto& table : TargetUserTables(db)) {
     RequireSqlIdentifier(table);
     auto q = db.CreateQuery("SELECT * FROM " + table);
     std::vector<std::string> rows;
