@@ -306,11 +306,15 @@ void MailStep::StartReadingAhead(int type) {
   const std::string dir = m_.PdxConnectionProp().MailDir();
   const std::string file = kMailTableFiles[type];
   const bool plainTextPart = type != kOutbox;
-  auto list = std::make_shared<TosEMailAddressList>();
+  // Two readers: the conversions take longer than writing the rows, so the
+  // core of the row's thread converts too while that thread waits.
   ahead_ = std::make_unique<paradox::RecordReadAhead<PreparedMail>>(
       [dir, file] { return std::make_unique<paradox::Table>(dir, file); },
-      [plainTextPart, list](paradox::Table& table) { return PrepareMail(table, *list, plainTextPart); },
-      [](const PreparedMail& p) { return p.Bytes(); });
+      [plainTextPart] {
+        auto list = std::make_shared<TosEMailAddressList>();
+        return [plainTextPart, list](paradox::Table& table) { return PrepareMail(table, *list, plainTextPart); };
+      },
+      [](const PreparedMail& p) { return p.Bytes(); }, 2);
 }
 
 int MailStep::ImportMail(int type, const BoundFields& f, const std::string& key) {

@@ -230,42 +230,47 @@ TEST(RecordReadAhead, ValuesByPlaceDeclinedOnesAndAReaderThatEnds) {
   const struct {
     const char* what;
     std::function<std::optional<std::string>(Table&)> prepare;
-    int lastPrepared;  // places after it have none
+    int raisesAt;  // the place whose reader raises there, ending its later places; -1: none
   } cases[] = {
-      {"every record", [](Table& t) { return std::optional<std::string>(Prepared(t)); }, 599},
+      {"every record", [](Table& t) { return std::optional<std::string>(Prepared(t)); }, -1},
       {"every third declined",
        [](Table& t) {
          return t.FieldByName("Nr").AsInteger() % 3 == 0 ? std::nullopt : std::optional<std::string>(Prepared(t));
        },
-       599},
+       -1},
       {"a reader that raises at 401",
        [](Table& t) {
          if (t.FieldByName("Nr").AsInteger() == 401) throw std::runtime_error("kaputt");
          return std::optional<std::string>(Prepared(t));
        },
-       399},
+       400},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    RecordReadAhead<std::string> ahead([&] { return std::make_unique<Table>(dir.path(), "Mails.db"); }, c.prepare,
-                                       [](const std::string& v) { return v.size(); });
-    // The consumer skips every fifth place, as a step skips rows it filters out.
-    for (int place = 0; place < 600; ++place) {
-      if (place % 5 == 4) continue;
-      const std::optional<std::string> value = ahead.Take(place);
-      const bool declined = std::string(c.what) == "every third declined" && (place + 1) % 3 == 0;
-      if (place > c.lastPrepared || declined) {
-        EXPECT_FALSE(value) << place;
-      } else {
-        ASSERT_TRUE(value) << place;
-        EXPECT_EQ(*value, expected[static_cast<size_t>(place)]);
+  for (const int readers : {1, 2, 3}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", readers: " + std::to_string(readers));
+      RecordReadAhead<std::string> ahead([&] { return std::make_unique<Table>(dir.path(), "Mails.db"); },
+                                         [&] { return c.prepare; }, [](const std::string& v) { return v.size(); },
+                                         readers);
+      // The consumer skips every fifth place, as a step skips rows it filters out.
+      for (int place = 0; place < 600; ++place) {
+        if (place % 5 == 4) continue;
+        const std::optional<std::string> value = ahead.Take(place);
+        const bool declined = std::string(c.what) == "every third declined" && (place + 1) % 3 == 0;
+        // A reader that raises ends only its own places.
+        const bool ended = c.raisesAt >= 0 && place >= c.raisesAt && place % readers == c.raisesAt % readers;
+        if (ended || declined) {
+          EXPECT_FALSE(value) << place;
+        } else {
+          ASSERT_TRUE(value) << place;
+          EXPECT_EQ(*value, expected[static_cast<size_t>(place)]);
+        }
       }
     }
   }
   // A table the reader cannot open: nothing prepared, no wait.
   RecordReadAhead<std::string> none([&] { return std::make_unique<Table>(dir.path(), "Fehlt.db"); },
-                                    [](Table& t) { return std::optional<std::string>(Prepared(t)); },
-                                    [](const std::string& v) { return v.size(); });
+                                    [] { return [](Table& t) { return std::optional<std::string>(Prepared(t)); }; },
+                                    [](const std::string& v) { return v.size(); }, 2);
   EXPECT_FALSE(none.Take(0));
   EXPECT_FALSE(none.Take(1));
 }
@@ -275,8 +280,8 @@ TEST(RecordReadAhead, AConsumerThatStopsEarlyDoesNotWait) {
   WriteTable(dir.path(), 3000);  // far more than the reader may hold ahead
   for (int stopAfter : {0, 1, 40}) {
     RecordReadAhead<std::string> ahead([&] { return std::make_unique<Table>(dir.path(), "Mails.db"); },
-                                       [](Table& t) { return std::optional<std::string>(Prepared(t)); },
-                                       [](const std::string& v) { return v.size(); });
+                                       [] { return [](Table& t) { return std::optional<std::string>(Prepared(t)); }; },
+                                       [](const std::string& v) { return v.size(); }, 2);
     for (int place = 0; place < stopAfter; ++place) EXPECT_TRUE(ahead.Take(place));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }  // each destructor stops its reader; a hang fails the test by its timeout
