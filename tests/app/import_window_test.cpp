@@ -377,7 +377,9 @@ TEST_F(ImportWindow, LocationOptionsFillPageTwo) {
   for (bool invoicing : {true, false}) {
     ToPageTwo(invoicing, !invoicing);
     EXPECT_EQ(frm->edtDataPath->currentText().toStdString(), *options.DataPath);
-    if (!invoicing) EXPECT_EQ(frm->edtMailDataPath->currentText().toStdString(), *options.MailDataPath);
+    if (!invoicing) {
+      EXPECT_EQ(frm->edtMailDataPath->currentText().toStdString(), *options.MailDataPath);
+    }
     EXPECT_EQ(frm->edtFormPath->currentText().toStdString(), *options.FormPath);
     EXPECT_EQ(frm->edtDBServer->currentText(), "embedded");
     EXPECT_EQ(frm->edtDBName->currentText().toStdString(), *options.DBName);
@@ -447,8 +449,9 @@ TEST_F(ImportWindow, NothingTouchingOrCut) {
     for (QLabel* l : page->findChildren<QLabel*>()) {
       if (l->text().isEmpty() || l->wordWrap() || !l->isVisibleTo(page)) continue;
       labels.push_back(l);
-      if (l->textFormat() != Qt::RichText && !l->text().contains('\n'))
+      if (l->textFormat() != Qt::RichText && !l->text().contains('\n')) {
         EXPECT_LE(l->sizeHint().width(), l->width() + 2) << label << ": cut: " << l->text().toStdString();
+      }
     }
     for (size_t i = 0; i < labels.size(); ++i)
       for (size_t j = i + 1; j < labels.size(); ++j) {

@@ -128,7 +128,9 @@ TEST_F(PendingRowsTest, RowsAssigningDifferentColumnsShareBlocksAndKeepDefaults)
     EXPECT_EQ(r.Field(3).IsNull(), i % 3 != 0);
     EXPECT_EQ(r.Field(4).IsNull(), i % 5 != 0);
     EXPECT_EQ(r.Field(5).IsNull(), i % 7 != 0);
-    if (i % 7 == 0) EXPECT_EQ(r.Field(5).AsString(), "memo " + std::to_string(i));
+    if (i % 7 == 0) {
+      EXPECT_EQ(r.Field(5).AsString(), "memo " + std::to_string(i));
+    }
   }
   EXPECT_EQ(n, kRows - 1);
   EXPECT_EQ(log_->Total(), 1);

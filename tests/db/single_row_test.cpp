@@ -59,7 +59,9 @@ TEST_F(SingleRowTest, EveryColumnTypeAndNullArriveAsTheCursorBringsThem) {
     for (size_t i = 0; i < cursor.size(); ++i) {
       EXPECT_EQ(single[i].IsNull(), cursor[i].IsNull()) << i;
       EXPECT_EQ(single[i].kind(), cursor[i].kind()) << i;
-      if (!cursor[i].IsNull()) EXPECT_EQ(single[i].AsString(), cursor[i].AsString()) << i;
+      if (!cursor[i].IsNull()) {
+        EXPECT_EQ(single[i].AsString(), cursor[i].AsString()) << i;
+      }
     }
     // Row 2 holds only its key and group.
     for (size_t i = 2; i < cursor.size(); ++i) EXPECT_EQ(single[i].IsNull(), id == 2) << i;

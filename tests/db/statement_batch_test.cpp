@@ -239,8 +239,9 @@ TEST_F(BatchTest, ValuesOfEveryTypeArriveAsOneExecutionPerRowBringsThem) {
       for (const auto& o : batch.Flush(tra)) EXPECT_FALSE(o.refused) << o.message;
       // One execution per row would be 150 calls, and two more per blob: the
       // blocks were taken, and the blobs travelled inside them.
-      if (shortBlobs == StatementBatch::ShortBlobs::Inside)
+      if (shortBlobs == StatementBatch::ShortBlobs::Inside) {
         EXPECT_LT(fb::ServerCalls() - before, static_cast<uint64_t>(kRows));
+      }
     });
 
     // Compared in the database, as stored: texts as their bytes.
