@@ -243,6 +243,10 @@ class TdmMailImport {
 
   // Raises OnKeyProgress; the key is also named in the logs' lines.
   void KeyProgress(const std::string& key);
+  // The key the logs' lines name from now on, without a progress event: a
+  // row's values read before the row is announced (its filters) are named
+  // under its own key, not the previous row's.
+  void NoteRowKey(const std::string& key) { lastKey_ = key; }
   const std::string& LastKey() const { return lastKey_; }
   void MaxProgress(TImportCounter counter, int64_t total);
 

@@ -270,6 +270,7 @@ void MailStep::ImportTable(int type) {
   place_ = 0;
   for (src->First(); !src->Eof(); src->Next(), ++place_) {
     const std::string key = f.Text("LfdNr");
+    m_.NoteRowKey(key);
     const std::string user = f.Text("Benutzer");
     if (m_.LnkUserImport.IndexOfName(user) < 0) {
       m_.ReportUnresolved("EMAILS", key, "Benutzer", user);

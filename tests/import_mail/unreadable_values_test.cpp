@@ -149,6 +149,8 @@ TEST_F(UnreadableMailValuesTest, CharactersWithoutWindows1252AreNamedOnceWithOrW
   int betreff = 0;
   for (const std::string& line : warnings[0]) {
     EXPECT_NE(line.find("durch \"?\" ersetzt"), std::string::npos) << line;
+    // Also a value the row's filters read is named under the row's own number.
+    EXPECT_EQ(line.find("ohne Schl"), std::string::npos) << line;
     if (line.find("): Betreff:") != std::string::npos) ++betreff;
   }
   EXPECT_EQ(betreff, 1) << "once per field";
