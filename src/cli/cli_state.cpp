@@ -10,8 +10,4 @@ CliState::CliState(const WizardSession& session, bool invoicing, bool mail)
   state.SetChecks(invoicing, mail);
 }
 
-std::unique_ptr<CliState> OpenCliState(const WizardSession& session, bool invoicing, bool mail) {
-  return std::make_unique<CliState>(session, invoicing, mail);
-}
-
 }  // namespace nv

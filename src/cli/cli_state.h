@@ -3,8 +3,6 @@
 // connection of its own, the settings file read (and kept for saving), the command line's
 // locations over the detected ones and the products to check. Pages one
 // and two are left to the caller, which answers their errors its own way.
-#include <memory>
-
 #include "db/provider.h"
 #include "platform/ini_file.h"
 #include "wizard/dbx_target_connection.h"
@@ -23,7 +21,5 @@ struct CliState {
   IniFile ini;
   WizardState state;
 };
-
-std::unique_ptr<CliState> OpenCliState(const WizardSession& session, bool invoicing, bool mail);
 
 }  // namespace nv

@@ -56,7 +56,7 @@ int RunHeadless(const CliOptions& options, std::FILE* out, std::FILE* err, std::
   struct ForgetTraceHandler {
     ~ForgetTraceHandler() { TDiagnosys::Instance().SetMessageHandler(nullptr); }
   } forgetTraceHandler;
-  const std::unique_ptr<CliState> cli = OpenCliState(session, (options.mode & 1) != 0, (options.mode & 16) != 0);
+  const auto cli = std::make_unique<CliState>(session, (options.mode & 1) != 0, (options.mode & 16) != 0);
   TRQDBDBXProvider& provider = cli->provider;
   WizardState& state = cli->state;
   try {

@@ -43,7 +43,7 @@ int RunPreflightHeadless(const CliOptions& options, std::FILE* out, std::FILE* e
     return kExitRefusedInput;
   }
   WizardSession session = OpenWizardSession(options.wizard, std::move(environment));
-  const std::unique_ptr<CliState> cli = OpenCliState(session, (options.mode & 1) != 0, (options.mode & 16) != 0);
+  const auto cli = std::make_unique<CliState>(session, (options.mode & 1) != 0, (options.mode & 16) != 0);
   TRQDBDBXProvider& provider = cli->provider;
   WizardState& state = cli->state;
   try {

@@ -25,8 +25,9 @@ int RunRestoreHeadless(const CliOptions& options, std::FILE* out, std::FILE* err
     return kExitRefusedInput;
   }
   WizardSession session = OpenWizardSession(options.wizard, std::move(environment));
-  const std::unique_ptr<CliState> cli = OpenCliState(session, options.mode == 0 || (options.mode & 1) != 0,
-                                                     options.mode == 0 || (options.mode & 16) != 0);
+  const bool invoicing = options.mode == 0 || (options.mode & 1) != 0;
+  const bool mail = options.mode == 0 || (options.mode & 16) != 0;
+  const auto cli = std::make_unique<CliState>(session, invoicing, mail);
   TRQDBDBXProvider& provider = cli->provider;
   WizardState& state = cli->state;
   try {

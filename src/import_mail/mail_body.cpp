@@ -3,11 +3,10 @@
 #include <chrono>
 #include <ctime>
 #include <exception>
-#include <string_view>
 
 #include "convert/html_to_text.h"
 #include "import_mail/rtf_body.h"
-#include "platform/cp1252.h"
+#include "platform/ini_file.h"
 
 namespace nv {
 
@@ -19,13 +18,6 @@ double ThreadCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (UpperIso8859_1(a[i]) != UpperIso8859_1(b[i])) return false;
-  return true;
 }
 
 // Only the conversions themselves are timed.
@@ -61,7 +53,7 @@ MailBody ConvertMailBody(RichEditRoundTrip& richEdit, const std::optional<std::s
                          std::optional<std::string> text, bool plainTextPart) {
   MailBody body;
   body.sourceBytes = text ? static_cast<int64_t>(text->size()) : 0;
-  if (EqualsIgnoringCase(format.value_or(std::string()), "RTF")) {
+  if (NamesEqualIgnoringCase(format.value_or(std::string()), "RTF")) {
     if (!text || text->empty()) {
       body.format = "TXT";
       body.setText = false;
@@ -77,7 +69,7 @@ MailBody ConvertMailBody(RichEditRoundTrip& richEdit, const std::optional<std::s
   body.text = std::move(text);
   // The plain-text part is derived; a failure leaves it empty. (Where the
   // column cuts another format to "HTM", the row's writer adds it.)
-  if (plainTextPart && body.text && body.format && EqualsIgnoringCase(*body.format, "HTM")) AddPlainTextPart(body);
+  if (plainTextPart && body.text && body.format && NamesEqualIgnoringCase(*body.format, "HTM")) AddPlainTextPart(body);
   return body;
 }
 

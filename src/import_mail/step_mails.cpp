@@ -98,36 +98,61 @@ struct PreparedMail {
   }
 };
 
-// On the reader's thread: the texts of the reader's current row; none where
+// On a reader's thread: the texts of the reader's current row; none where
 // a value cannot be read (the row's own reading names it). Characters the
 // windows-1252 text lacks end the reader: the table reports them once, on
 // the row that reads them.
-std::optional<PreparedMail> PrepareMail(paradox::Table& table, TosEMailAddressList& list, bool plainTextPart) {
-  // "" for NULL, as the row reads them.
-  auto text = [&table](const char* name) {
-    paradox::Field& f = table.FieldByName(name);
-    return f.IsNull() ? std::optional<std::string>() : std::optional<std::string>(f.AsString());
-  };
-  PreparedMail prepared;
-  std::optional<std::string> body;
-  std::array<std::string, kAddressCount> addresses;
-  std::string headers;
-  try {
-    prepared.key = text("LfdNr").value_or(std::string());
-    prepared.format = text("Format");
-    for (size_t i = 0; i < kAddressCount; ++i) addresses[i] = text(kAddressFields[i]).value_or(std::string());
-    headers = text("Kopfzeilen").value_or(std::string());
-    body = text("Text");
-  } catch (const paradox::ParadoxValueError&) {
-    return std::nullopt;
+class MailPreparer {
+ public:
+  explicit MailPreparer(bool plainTextPart) : plainTextPart_(plainTextPart) {}
+
+  std::optional<PreparedMail> operator()(paradox::Table& table) {
+    if (bound_ != &table) Bind(table);
+    PreparedMail prepared;
+    std::optional<std::string> body;
+    std::array<std::string, kAddressCount> addresses;
+    std::string headers;
+    try {
+      prepared.key = Text(*number_).value_or(std::string());
+      prepared.format = Text(*format_);
+      for (size_t i = 0; i < kAddressCount; ++i) addresses[i] = Text(*addresses_[i]).value_or(std::string());
+      headers = Text(*headers_).value_or(std::string());
+      body = Text(*text_);
+    } catch (const paradox::ParadoxValueError&) {
+      return std::nullopt;
+    }
+    if (!table.LossyFields().empty()) throw paradox::ParadoxValueError("verlustbehaftete Zeichen");
+    for (size_t i = 0; i < kAddressCount; ++i) prepared.addresses[i] = ConvertAddresses(list_, addresses[i]);
+    prepared.headers = ConvertHeaders(headers);
+    PassThroughRichEdit richEdit;
+    prepared.body = ConvertMailBody(richEdit, prepared.format, std::move(body), plainTextPart_);
+    return prepared;
   }
-  if (!table.LossyFields().empty()) throw paradox::ParadoxValueError("verlustbehaftete Zeichen");
-  for (size_t i = 0; i < kAddressCount; ++i) prepared.addresses[i] = ConvertAddresses(list, addresses[i]);
-  prepared.headers = ConvertHeaders(headers);
-  PassThroughRichEdit richEdit;
-  prepared.body = ConvertMailBody(richEdit, prepared.format, std::move(body), plainTextPart);
-  return prepared;
-}
+
+ private:
+  // The fields are found by name once per table, not per row.
+  void Bind(paradox::Table& table) {
+    number_ = &table.FieldByName("LfdNr");
+    format_ = &table.FieldByName("Format");
+    for (size_t i = 0; i < kAddressCount; ++i) addresses_[i] = &table.FieldByName(kAddressFields[i]);
+    headers_ = &table.FieldByName("Kopfzeilen");
+    text_ = &table.FieldByName("Text");
+    bound_ = &table;
+  }
+  // None for NULL, as the row reads them.
+  static std::optional<std::string> Text(const paradox::Field& f) {
+    return f.IsNull() ? std::nullopt : std::optional<std::string>(f.AsString());
+  }
+
+  bool plainTextPart_;
+  paradox::Table* bound_ = nullptr;
+  paradox::Field* number_ = nullptr;
+  paradox::Field* format_ = nullptr;
+  std::array<paradox::Field*, kAddressCount> addresses_{};
+  paradox::Field* headers_ = nullptr;
+  paradox::Field* text_ = nullptr;
+  TosEMailAddressList list_;
+};
 
 bool IsSkippedFolder(const std::string& folder) {
   return EqualsIgnoringCase(folder, kCounterRowFolder) || folder.rfind("\\\\", 0) == 0;
@@ -312,8 +337,8 @@ void MailStep::StartReadingAhead(int type) {
   ahead_ = std::make_unique<paradox::RecordReadAhead<PreparedMail>>(
       [dir, file] { return std::make_unique<paradox::Table>(dir, file); },
       [plainTextPart] {
-        auto list = std::make_shared<TosEMailAddressList>();
-        return [plainTextPart, list](paradox::Table& table) { return PrepareMail(table, *list, plainTextPart); };
+        auto preparer = std::make_shared<MailPreparer>(plainTextPart);
+        return [preparer](paradox::Table& table) { return (*preparer)(table); };
       },
       [](const PreparedMail& p) { return p.Bytes(); }, 2);
 }
